@@ -1,0 +1,39 @@
+// norvane-iptc: shows and edits the IPTC caption data of JPEG files.
+#include <CLI/CLI.hpp>
+#include <iostream>
+
+#include "commands.h"
+
+#ifndef NORVANE_VERSION
+#define NORVANE_VERSION "0"
+#endif
+
+int main(int argc, char** argv)
+{
+    CLI::App app{"Shows and edits the IPTC caption data (by-line, caption, keywords, copyright and more)\n"
+                 "that photographers and agencies keep inside their JPEG files.",
+                 "norvane-iptc"};
+    app.set_version_flag("--version", "norvane-iptc " NORVANE_VERSION);
+    app.require_subcommand(1);
+    app.footer("Exit status: 0 when every FILE succeeded, 1 when any FILE failed, 2 for a usage error.");
+
+    norvane::cli::ShowOptions show;
+    norvane::cli::AddShowCommand(app, show);
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "norvane-iptc: " << e.what() << "\nTry 'norvane-iptc --help' for more information.\n";
+        return norvane::cli::kExitUsage;
+    }
+
+    if (app.got_subcommand("show"))
+        return norvane::cli::RunShow(show);
+    return norvane::cli::kExitUsage;
+}

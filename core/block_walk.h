@@ -1,0 +1,13 @@
+// The walk over the datasets of one IPTC block, shared by the load (which
+// stores) and by its dry run over a partial image (which only checks that
+// the walk stays inside what has been read).
+#pragma once
+
+#include "image_view.h"
+#include "iptc_status.h"
+
+class CIptcData;
+
+// Stores into *pStore when given. Answers NeedMore only for a partial
+// image, and then before anything would depend on the missing bytes.
+IptcStatus WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore);

@@ -1,0 +1,97 @@
+// CIptcData: the IPTC caption data of one JPEG image - sixteen text fields
+// and two lists, each bound to one IIM record-2 dataset - and the
+// operations that find it in a file, load it and save it back.
+#pragma once
+
+#include <cstddef>
+
+#include "byte_string.h"
+#include "image_view.h"
+#include "iptc_status.h"
+#include "string_list.h"
+#include "types.h"
+
+// What ReadDataset found at a position.
+enum class DatasetKind {
+    None,        // no 0x1C tag: the walk ends here
+    Record2,     // a dataset of record 2: number and value are set
+    OtherRecord, // 0x1C with another record number: stepped over
+    Truncated,   // a dataset whose header or data runs past the image
+};
+
+class CIptcData {
+public:
+    CIptcData();
+    virtual ~CIptcData();
+
+    CString m_strByline;                     // 2:80
+    CString m_strBylineTitle;                // 2:85
+    CString m_strCredits;                    // 2:110
+    CString m_strSource;                     // 2:115
+    CString m_strCaptionWriter;              // 2:122
+    CString m_strCaption;                    // 2:120
+    CString m_strHeadline;                   // 2:105
+    CString m_strSpecialInstructions;        // 2:40
+    CString m_strObjectName;                 // 2:05
+    CString m_strDateCreated;                // 2:55
+    CString m_strCity;                       // 2:90
+    CString m_strState;                      // 2:95
+    CString m_strCountry;                    // 2:101
+    CString m_strOrigTR;                     // 2:103
+    CString m_strCategory;                   // 2:15
+    CStringArray m_saSupplementalCategories; // 2:20
+    CStringArray m_saKeywords;               // 2:25
+    CString m_strCopyright;                  // 2:116
+
+    // Loads the file's IPTC data into the record. True when the data was
+    // read or the file has none (the walk met SOS first); on false the
+    // record is exactly as it was. The reason goes to *pOutcome.
+    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr);
+
+    // The load's work on an image already in memory. With a partial image
+    // it may answer NeedMore (and change nothing); a complete image never.
+    BOOL LoadFromImage(const ImageView& image, IptcOutcome* pOutcome = nullptr);
+
+    // Saves the record into the file's existing IPTC block, in place.
+    BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr);
+
+    // Walks the JPEG segments from p (the first segment after SOI) to the
+    // first one with the wanted marker and gives the position of its
+    // payload, or null: at SOS (*pWhy NoIptcData), at a malformed segment
+    // (MalformedSegment), at the end of a partial image (NeedMore).
+    static const BYTE* FindSegment(const ImageView& image, const BYTE* p, const BYTE marker[2],
+                                   INT32& nPayloadLength, IptcStatus* pWhy = nullptr);
+
+    // Scans an APP13 payload byte by byte for "8BIM" and the resource id;
+    // gives the position of the IPTC block (the low half of the resource's
+    // size field), or null.
+    static const BYTE* FindResource(const ImageView& image, const BYTE* q, const BYTE id[2], UINT32 nLength,
+                                    IptcStatus* pWhy = nullptr);
+
+    // Walks the IPTC block at b and stores each dataset the record carries.
+    void ParseBlock(const ImageView& image, const BYTE* b);
+
+    // Decodes the dataset at p. Gives its data length; kind tells a dataset
+    // with no data apart from no dataset at all.
+    static UINT ReadDataset(const ImageView& image, const BYTE* p, BYTE& nDataset, CString& strValue,
+                            DatasetKind* pKind = nullptr);
+
+    // The block for the record alone: two length bytes, then the datasets.
+    // nSize receives the block's size; null when no buffer can be had.
+    // The caller releases the block with free().
+    BYTE* BuildBlock(UINT32& nSize) const;
+
+    // Puts one dataset in front of the accumulation and updates the total.
+    static BYTE* PrependDataset(BYTE* pAccum, BYTE nDataset, UINT32& nTotal, CString strValue);
+
+    // Stores one record-2 value by its dataset number; other numbers are
+    // ignored.
+    void StoreDataset(BYTE nDataset, const CString& strValue);
+};
+
+// The markers and ids the walks look for, as two bytes in file order.
+inline constexpr BYTE kMarkerApp13[2] = {0xFF, 0xED};
+inline constexpr BYTE kMarkerSos[2] = {0xFF, 0xDA};
+inline constexpr BYTE kResourceIptc[2] = {0x04, 0x04};
+inline constexpr char kPhotoshopSignature[] = "Photoshop 3.0"; // and its zero byte: 14 bytes
+inline constexpr std::size_t kPhotoshopSignatureSize = 14;

@@ -1,0 +1,17 @@
+// Showing byte values as text: bytes that are valid UTF-8 are that text;
+// any other value is read byte by byte as Windows-1252, whose five
+// undefined bytes map to the code point of the same number.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+bool IsValidUtf8(std::string_view bytes);
+
+// The value as UTF-8 text, by the rule above.
+std::string BytesToText(std::string_view bytes);
+
+// The inverse of BytesToText for a value that BytesToText gave as
+// Windows-1252: UTF-8 text back to single bytes. False when the text holds
+// a character that Windows-1252 cannot carry.
+bool TextToWindows1252(std::string_view utf8, std::string& bytes);

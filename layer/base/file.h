@@ -1,0 +1,103 @@
+// CFile: one file of the file system, opened and read or written through
+// POSIX calls. Open reports failure as a false result and never raises;
+// every other operation on an open file raises CFileException on failure.
+#pragma once
+
+#include <cstddef>
+#include <exception>
+#include <string>
+
+#include "byte_string.h"
+#include "types.h"
+
+class CFileException : public std::exception {
+public:
+    enum Cause {
+        none,
+        genericException,
+        fileNotFound,
+        badPath,
+        tooManyOpenFiles,
+        accessDenied,
+        invalidFile,
+        directoryFull,
+        badSeek,
+        hardIO,
+        sharingViolation,
+        lockViolation,
+        diskFull,
+        endOfFile,
+        notRegularFile, // a directory, FIFO, socket or device
+        fileExists,
+    };
+
+    CFileException() = default;
+    CFileException(Cause cause, int osError, CString fileName, const char* operation = "");
+
+    Cause m_cause = none;
+    int m_lOsError = 0; // errno of the failing call, 0 if none
+    CString m_strFileName;
+    std::string m_operation; // "read", "write", ...
+
+    // "read failed: Input/output error" - the file name is kept apart so
+    // each caller can place it where its message wants it.
+    std::string Reason() const;
+    const char* what() const noexcept override { return m_what.c_str(); }
+
+    static Cause CauseFromErrno(int err);
+
+private:
+    std::string m_what;
+};
+
+class CFile {
+public:
+    enum OpenFlags : UINT {
+        modeRead = 0x0000,
+        modeWrite = 0x0001,
+        modeReadWrite = 0x0002,
+        modeCreate = 0x1000,     // create, truncating an existing file
+        modeNoTruncate = 0x2000, // with modeCreate: keep an existing file's bytes
+        modeCreateNew = 0x4000,  // create, failing if the name exists (O_EXCL)
+    };
+    enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
+
+    CFile() = default;
+    CFile(const CFile&) = delete;
+    CFile& operator=(const CFile&) = delete;
+    ~CFile(); // closes a file still open, raising nothing
+
+    // Only regular files open: anything else (a directory, a FIFO, which is
+    // opened without blocking, a device) is refused with notRegularFile.
+    BOOL Open(const CString& path, UINT flags, CFileException* pError = nullptr);
+
+    // Reads up to n bytes; fewer only at the end of the file.
+    UINT Read(void* buffer, UINT n);
+    std::size_t ReadBig(void* buffer, std::size_t n);
+    void Write(const void* buffer, std::size_t n);
+    ULONGLONG Seek(LONGLONG offset, UINT from);
+    ULONGLONG GetLength() const;
+    void SetLength(ULONGLONG length);
+    void Flush(); // to stable storage (fsync)
+    void Close();
+    void Abort(); // closes without raising
+
+    bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+    const CString& GetFilePath() const { return m_path; }
+
+private:
+    [[noreturn]] void Raise(const char* operation, int err) const;
+
+    int m_fd = -1;
+    CString m_path;
+};
+
+// A test seam: when set, the hook is asked before each operation on an open
+// file and may make it fail with the errno it returns (0 lets it run).
+namespace file_faults {
+enum class Op { Read, Write, Seek, GetLength, SetLength, Flush, Close };
+using Hook = int (*)(Op op, const CString& path);
+void SetHook(Hook hook);
+int Check(Op op, const CString& path);
+} // namespace file_faults

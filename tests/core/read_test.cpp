@@ -1,0 +1,493 @@
+// Reading: the segment walk, the resource scan, the dataset codec and the
+// load, as tables of the format.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "temp_dir.h"
+
+using namespace fixture;
+
+namespace {
+
+const BYTE* Find(const Bytes& image, std::size_t from, INT32& len, IptcStatus& why)
+{
+    const ImageView v = View(image);
+    return CIptcData::FindSegment(v, v.data + from, kMarkerApp13, len, &why);
+}
+
+} // namespace
+
+TEST(FindSegment, StepsOverSegmentsToTheFirstApp13)
+{
+    const Bytes app13 = Segment(0xED, "abc");
+    const Bytes image =
+        Jpeg({Jfif(), Segment(0xDB, "qq"), Segment(0xC4, ""), app13, Segment(0xED, "second")});
+    INT32 len = -1;
+    IptcStatus why{};
+    const BYTE* p = Find(image, 2, len, why);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p - reinterpret_cast<const BYTE*>(image.data()), 2 + 18 + 6 + 4 + 4);
+    EXPECT_EQ(len, 3);
+    EXPECT_EQ(why, IptcStatus::Loaded);
+}
+
+TEST(FindSegment, App13RightAfterJfifSitsAtOffset24)
+{
+    const Bytes image = Jpeg({Jfif(), Segment(0xED, "xy")});
+    INT32 len = 0;
+    IptcStatus why{};
+    EXPECT_EQ(Find(image, 2, len, why) - reinterpret_cast<const BYTE*>(image.data()), 24);
+    EXPECT_EQ(len, 2);
+}
+
+TEST(FindSegment, SkipsFillBytesBeforeAMarker)
+{
+    const Bytes image = "\xFF\xD8" + Jfif() + "\xFF\xFF" + Segment(0xED, "z") + ScanTail();
+    INT32 len = 0;
+    IptcStatus why{};
+    ASSERT_NE(Find(image, 2, len, why), nullptr);
+    EXPECT_EQ(len, 1);
+}
+
+struct WalkCase {
+    const char* name;
+    Bytes image;
+    IptcStatus why;
+    friend void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class FindSegmentFails : public ::testing::TestWithParam<WalkCase> {};
+
+TEST_P(FindSegmentFails, GivesNoPositionAndTheReason)
+{
+    INT32 len = 99;
+    IptcStatus why{};
+    EXPECT_EQ(Find(GetParam().image, 2, len, why), nullptr);
+    EXPECT_EQ(len, 0);
+    EXPECT_EQ(why, GetParam().why);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FindSegmentFails,
+    ::testing::Values(
+        WalkCase{"SosBeforeApp13", "\xFF\xD8" + Jfif() + ScanTail() + Segment(0xED, "late"),
+                 IptcStatus::NoIptcData},
+        WalkCase{"NoMarkerByte", "\xFF\xD8" + Jfif() + "\x12\x34", IptcStatus::MalformedSegment},
+        WalkCase{"LengthZero", "\xFF\xD8" + Jfif() + Bytes("\xFF\xE1\x00\x00", 4) + ScanTail(),
+                 IptcStatus::MalformedSegment},
+        WalkCase{"LengthOne", "\xFF\xD8" + Jfif() + Bytes("\xFF\xE1\x00\x01", 4) + ScanTail(),
+                 IptcStatus::MalformedSegment},
+        WalkCase{"LengthFFFFPastTheEnd", "\xFF\xD8" + Jfif() + "\xFF\xE1\xFF\xFF" + "short",
+                 IptcStatus::MalformedSegment},
+        WalkCase{"App13CutShort", "\xFF\xD8" + Jfif() + Segment(0xED, "0123456789").substr(0, 8),
+                 IptcStatus::MalformedSegment},
+        WalkCase{"EndsWithoutSos", "\xFF\xD8" + Jfif(), IptcStatus::MalformedSegment},
+        WalkCase{"EndsInsideFill", "\xFF\xD8" + Jfif() + "\xFF\xFF\xFF", IptcStatus::MalformedSegment}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FindSegment, PartialImageAsksForMore)
+{
+    const Bytes image = Jpeg({Jfif(), Segment(0xE1, Bytes(100, 'x')), Segment(0xED, "abc")});
+    const ImageView partial{reinterpret_cast<const BYTE*>(image.data()), 60, false};
+    INT32 len = 0;
+    IptcStatus why{};
+    EXPECT_EQ(CIptcData::FindSegment(partial, partial.data + 2, kMarkerApp13, len, &why), nullptr);
+    EXPECT_EQ(why, IptcStatus::NeedMore);
+}
+
+namespace {
+
+std::ptrdiff_t ResourceOffset(const Bytes& payload)
+{
+    const Bytes image = payload + Bytes(16, '\0');
+    const ImageView v = View(image);
+    const BYTE* b = CIptcData::FindResource(v, v.data, kResourceIptc, static_cast<UINT32>(payload.size()));
+    return b ? b - v.data : -1;
+}
+
+} // namespace
+
+TEST(FindResource, BlockOffsetFollowsTheNameLength)
+{
+    // a = 0, 1, 2, 3 give the block at 10, 10, 12, 12 from "8BIM".
+    const struct {
+        Bytes name;
+        std::ptrdiff_t offset;
+    } rows[] = {{"", 10}, {"a", 10}, {"ab", 12}, {"abc", 12}};
+    for (const auto& row : rows)
+        EXPECT_EQ(ResourceOffset(Resource(0x0404, "data", row.name)), row.offset) << row.name;
+}
+
+TEST(FindResource, PassesOtherIdsAndTakesTheFirstMatchAnywhere)
+{
+    const Bytes other = Resource(0x03ED, Bytes(16, 'r'));
+    EXPECT_EQ(ResourceOffset(other + Resource(0x0404, "x")), static_cast<std::ptrdiff_t>(other.size()) + 10);
+    // "8BIM" 04 04 inside another resource's data is taken as the match.
+    const Bytes inside = Resource(0x03ED, Bytes("ab8BIM\x04\x04\x00\x00", 10));
+    EXPECT_EQ(ResourceOffset(inside + Resource(0x0404, "x")), 12 + 2 + 10);
+    EXPECT_EQ(ResourceOffset(Resource(0x03ED, "only")), -1);
+    EXPECT_EQ(ResourceOffset(""), -1);
+}
+
+TEST(FindResource, NameLength255StaysInsideTheImage)
+{
+    const Bytes payload = Bytes("8BIM\x04\x04\xFF", 7) + "abc"; // the name runs past the end
+    const ImageView v = View(payload);
+    const BYTE* b = CIptcData::FindResource(v, v.data, kResourceIptc, static_cast<UINT32>(payload.size()));
+    EXPECT_EQ(b, v.end()); // a block with nothing in it
+}
+
+TEST(ReadDataset, DecodesTheFormat)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+        DatasetKind kind;
+        UINT n;
+        BYTE number;
+        Bytes value;
+    } rows[] = {
+        {"ByLine",
+         Bytes("\x1C\x02\x50\x00\x03"
+               "ABC"
+               "\x1C",
+               9),
+         DatasetKind::Record2, 3, 80, "ABC"},
+        {"ZeroInside",
+         Bytes("\x1C\x02\x78\x00\x03"
+               "a\0b",
+               8),
+         DatasetKind::Record2, 3, 120, Bytes("a\0b", 3)},
+        {"Empty", Bytes("\x1C\x02\x74\x00\x00", 5), DatasetKind::Record2, 0, 116, ""},
+        {"Record1",
+         Bytes("\x1C\x01\x5A\x00\x01"
+               "A",
+               6),
+         DatasetKind::OtherRecord, 1, 0, "keep"},
+        {"NoTag", Bytes("\x00\x02\x50\x00\x00", 5), DatasetKind::None, 0, 0, "keep"},
+        {"HeaderCut", Bytes("\x1C\x02\x50\x00", 4), DatasetKind::Truncated, 0, 0, "keep"},
+        {"DataCut",
+         Bytes("\x1C\x02\x50\x00\x05"
+               "ab",
+               7),
+         DatasetKind::Truncated, 0, 0, "keep"},
+    };
+    for (const auto& row : rows) {
+        BYTE number = 0;
+        CString value("keep");
+        DatasetKind kind{};
+        const ImageView v = View(row.bytes);
+        EXPECT_EQ(CIptcData::ReadDataset(v, v.data, number, value, &kind), row.n) << row.name;
+        EXPECT_EQ(kind, row.kind) << row.name;
+        EXPECT_EQ(number, row.number) << row.name;
+        EXPECT_EQ(value.Str(), row.value) << row.name;
+    }
+}
+
+TEST(ReadDataset, ALengthOf0x8000IsAnOrdinaryLength)
+{
+    const Bytes bytes = Bytes("\x1C\x02\x78\x80\x00", 5) + Bytes(32768, 'c');
+    BYTE number = 0;
+    CString value;
+    const ImageView v = View(bytes);
+    EXPECT_EQ(CIptcData::ReadDataset(v, v.data, number, value), 32768u);
+    EXPECT_EQ(number, 120);
+    EXPECT_EQ(value.GetLength(), 32768);
+}
+
+namespace {
+
+CIptcData LoadBytes(const Bytes& image, BOOL& ok, IptcStatus& status)
+{
+    CIptcData r;
+    IptcOutcome o;
+    ok = r.LoadFromImage(View(image), &o);
+    status = o.status;
+    return r;
+}
+
+} // namespace
+
+TEST(Load, StoresEveryKnownDatasetInItsMember)
+{
+    const Bytes image = JfifWithIptc({
+        Ds(0, Bytes("\x00\x04", 2)),
+        Ds(80, "Ann"),
+        Ds(85, "Staff"),
+        Ds(110, "Credit"),
+        Ds(115, "Src"),
+        Ds(122, "Writer"),
+        Ds(120, "A caption"),
+        Ds(105, "Head"),
+        Ds(40, "Instr"),
+        Ds(5, "Obj"),
+        Ds(55, "20261222"),
+        Ds(90, "Oslo"),
+        Ds(95, "Viken"),
+        Ds(101, "Norway"),
+        Ds(103, "TR1"),
+        Ds(15, "SPO"),
+        Ds(116, "(c) Ann"),
+        Ds(20, "s1"),
+        Ds(25, "k1"),
+        Ds(26, "unknown"),
+        Ds(200, "x"),
+        Ds(25, "k2"),
+        Ds(20, "s2"),
+        Ds(25, "k3"),
+    });
+    BOOL ok = FALSE;
+    IptcStatus status{};
+    const CIptcData r = LoadBytes(image, ok, status);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(status, IptcStatus::Loaded);
+    const std::pair<const CString&, const char*> expect[] = {
+        {r.m_strByline, "Ann"},
+        {r.m_strBylineTitle, "Staff"},
+        {r.m_strCredits, "Credit"},
+        {r.m_strSource, "Src"},
+        {r.m_strCaptionWriter, "Writer"},
+        {r.m_strCaption, "A caption"},
+        {r.m_strHeadline, "Head"},
+        {r.m_strSpecialInstructions, "Instr"},
+        {r.m_strObjectName, "Obj"},
+        {r.m_strDateCreated, "20261222"},
+        {r.m_strCity, "Oslo"},
+        {r.m_strState, "Viken"},
+        {r.m_strCountry, "Norway"},
+        {r.m_strOrigTR, "TR1"},
+        {r.m_strCategory, "SPO"},
+        {r.m_strCopyright, "(c) Ann"},
+    };
+    for (const auto& [member, value] : expect)
+        EXPECT_EQ(member.Str(), value);
+    ASSERT_EQ(r.m_saKeywords.GetSize(), 3);
+    EXPECT_EQ(r.m_saKeywords[0].Str(), "k1");
+    EXPECT_EQ(r.m_saKeywords[2].Str(), "k3");
+    ASSERT_EQ(r.m_saSupplementalCategories.GetSize(), 2);
+    EXPECT_EQ(r.m_saSupplementalCategories[1].Str(), "s2");
+}
+
+TEST(Load, BlockWalkRules)
+{
+    const struct {
+        const char* name;
+        Bytes image;
+        const char* byline;
+        int keywords;
+    } rows[] = {
+        {"LastRepeatWins", JfifWithIptc({Ds(80, "A"), Ds(80, "B")}), "B", 0},
+        {"Record1IsSteppedOver", JfifWithIptc({Dataset(1, 90, "\x1B%G"), Ds(80, "A")}), "A", 0},
+        {"ZeroLengthDoesNotEndTheWalk", JfifWithIptc({Ds(15, ""), Ds(25, ""), Ds(80, "A")}), "A", 1},
+        {"NonDatasetBytesEndTheWalk", JfifWithIptc({Ds(80, "A"), Bytes(5, '\0'), Ds(25, "k")}), "A", 0},
+        {"UnknownNumbersAreSteppedOver", JfifWithIptc({Ds(26, "x"), Ds(200, "y"), Ds(80, "A")}), "A", 0},
+    };
+    for (const auto& row : rows) {
+        BOOL ok = FALSE;
+        IptcStatus status{};
+        const CIptcData r = LoadBytes(row.image, ok, status);
+        EXPECT_TRUE(ok) << row.name;
+        EXPECT_EQ(r.m_strByline.Str(), row.byline) << row.name;
+        EXPECT_EQ(r.m_saKeywords.GetSize(), row.keywords) << row.name;
+    }
+}
+
+TEST(Load, OnlyTheLowHalfOfTheResourceSizeCounts)
+{
+    // A size of 65,536 + 6 is walked as a block of 6 bytes: one dataset.
+    const Bytes data = Ds(80, "A") + Ds(90, "B");
+    const Bytes res = "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(1) + Be16(6) + data;
+    BOOL ok = FALSE;
+    IptcStatus status{};
+    const CIptcData r = LoadBytes(Jpeg({Jfif(), Segment(0xED, Photoshop({res}))}), ok, status);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r.m_strByline.Str(), "A");
+    EXPECT_EQ(r.m_strCity.Str(), "");
+}
+
+TEST(Load, DatasetRunningPastTheImageEndsTheWalkKeepingWhatCameBefore)
+{
+    // The block's length claims more than the segment holds; the last
+    // dataset's data would run past the end of the file.
+    const Bytes block = Be16(400) + Ds(80, "A") +
+                        Bytes("\x1C\x02\x5A\x01\x00"
+                              "Os",
+                              7);
+    const Bytes payload =
+        Bytes("Photoshop 3.0", 14) + "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(0) + block;
+    const Bytes image = "\xFF\xD8" + Jfif() + Segment(0xED, payload);
+    BOOL ok = FALSE;
+    IptcStatus status{};
+    const CIptcData r = LoadBytes(image, ok, status);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(status, IptcStatus::Loaded);
+    EXPECT_EQ(r.m_strByline.Str(), "A");
+    EXPECT_EQ(r.m_strCity.Str(), "");
+}
+
+struct LoadCase {
+    const char* name;
+    Bytes image;
+    BOOL ok;
+    IptcStatus status;
+    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class LoadOutcome : public ::testing::TestWithParam<LoadCase> {};
+
+TEST_P(LoadOutcome, GivesTheResultAndTheReasonAndKeepsTheRecordOnFalse)
+{
+    CIptcData r;
+    r.m_strCity = "Before";
+    r.m_saKeywords.Add("old");
+    IptcOutcome o;
+    EXPECT_EQ(r.LoadFromImage(View(GetParam().image), &o), GetParam().ok);
+    EXPECT_EQ(o.status, GetParam().status);
+    EXPECT_STRNE(StatusMessage(o.status), "");
+    EXPECT_EQ(r.m_strCity.Str(), "Before");
+    EXPECT_EQ(r.m_saKeywords.GetSize(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LoadOutcome,
+    ::testing::Values(LoadCase{"Empty", "", FALSE, IptcStatus::NotJpeg},
+                      LoadCase{"TenBytes", Bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10).substr(0, 2), FALSE,
+                               IptcStatus::NotJpeg},
+                      LoadCase{"NotJpeg", "GIF89a....................", FALSE, IptcStatus::NotJpeg},
+                      LoadCase{"NoApp13", Jpeg({Jfif(), Segment(0xDB, "q")}), TRUE, IptcStatus::NoIptcData},
+                      LoadCase{"ExifWithoutApp13", Jpeg({ExifApp1()}), TRUE, IptcStatus::NoIptcData},
+                      LoadCase{"OtherApp13",
+                               Jpeg({Jfif(), Segment(0xED, "Adobe_CM stuff..."),
+                                     Segment(0xED, Photoshop({IptcResource({Ds(90, "X")})}))}),
+                               FALSE, IptcStatus::NotPhotoshop},
+                      LoadCase{"App13ShorterThanSignature", Jpeg({Jfif(), Segment(0xED, "Photo")}), FALSE,
+                               IptcStatus::NotPhotoshop},
+                      LoadCase{"No0404",
+                               Jpeg({Jfif(), Segment(0xED, Photoshop({Resource(0x03ED, "resolution")}))}),
+                               FALSE, IptcStatus::NoIptcResource},
+                      LoadCase{"MalformedSegment", "\xFF\xD8" + Jfif() + "\xFF\xE1\x00\x01", FALSE,
+                               IptcStatus::MalformedSegment},
+                      LoadCase{"App13AtTheVeryEnd",
+                               "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(80, "X")})})),
+                               TRUE, IptcStatus::Loaded}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Load, ExifFileLoads)
+{
+    BOOL ok = FALSE;
+    IptcStatus status{};
+    const CIptcData r = LoadBytes(Jpeg({ExifApp1(), Segment(0xE2, "ICC_PROFILE"),
+                                        Segment(0xED, Photoshop({IptcResource({Ds(90, "Oslo")})}))}),
+                                  ok, status);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(r.m_strCity.Str(), "Oslo");
+}
+
+TEST(Load, NeverClearsTheRecord)
+{
+    const Bytes a = JfifWithIptc({Ds(90, "Oslo"), Ds(25, "k")});
+    const Bytes b = JfifWithIptc({Ds(80, "Ann")});
+    CIptcData r;
+    ASSERT_TRUE(r.LoadFromImage(View(a)));
+    ASSERT_TRUE(r.LoadFromImage(View(a)));
+    ASSERT_TRUE(r.LoadFromImage(View(b)));
+    EXPECT_EQ(r.m_strCity.Str(), "Oslo");
+    EXPECT_EQ(r.m_strByline.Str(), "Ann");
+    EXPECT_EQ(r.m_saKeywords.GetSize(), 2);
+}
+
+TEST(Load, EveryCutOfARealFileGivesAResultAndTheSameAsAPartialRead)
+{
+    const Bytes whole = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+    for (std::size_t len = 0; len <= std::min<std::size_t>(whole.size(), 4096); ++len) {
+        const Bytes cut = whole.substr(0, len);
+        CIptcData full;
+        IptcOutcome o;
+        const BOOL ok = full.LoadFromImage(View(cut), &o);
+        ASSERT_NE(o.status, IptcStatus::NeedMore);
+        if (!ok) {
+            EXPECT_EQ(full.m_saKeywords.GetSize(), 0) << len;
+        }
+        // Any beginning of the cut file, read as partial, agrees or asks for more.
+        for (std::size_t prefix : {std::size_t{0}, len / 3, len / 2, len}) {
+            CIptcData part;
+            IptcOutcome po;
+            const BOOL pok = part.LoadFromImage(
+                ImageView{reinterpret_cast<const BYTE*>(cut.data()), prefix, prefix == len}, &po);
+            if (po.status == IptcStatus::NeedMore)
+                continue;
+            EXPECT_EQ(pok, ok) << len << " " << prefix;
+            EXPECT_EQ(po.status, o.status) << len << " " << prefix;
+            EXPECT_EQ(part.m_saKeywords, full.m_saKeywords) << len << " " << prefix;
+            EXPECT_EQ(part.m_strCaption, full.m_strCaption) << len << " " << prefix;
+        }
+    }
+}
+
+class LoadFile : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(LoadFile, RefusesWhatIsNotARegularFileWithAReason)
+{
+    ASSERT_EQ(::mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkdir(dir.File("dir").c_str(), 0700), 0);
+    const struct {
+        std::string path;
+        IptcStatus status;
+    } rows[] = {
+        {dir.File("missing.jpg"), IptcStatus::CannotOpen},
+        {"", IptcStatus::CannotOpen},
+        {dir.File("fifo"), IptcStatus::NotRegularFile}, // must not block
+        {dir.File("dir"), IptcStatus::NotRegularFile},
+    };
+    for (const auto& row : rows) {
+        CIptcData r;
+        IptcOutcome o;
+        EXPECT_FALSE(r.LoadFromFile(CString(row.path), &o)) << row.path;
+        EXPECT_EQ(o.status, row.status) << row.path;
+    }
+}
+
+TEST_F(LoadFile, RefusesFilesOf4GiBOrMore)
+{
+    const std::string path = dir.File("huge.jpg");
+    WriteFile(path, JfifWithIptc({Ds(90, "Oslo")}));
+    ASSERT_EQ(::truncate(path.c_str(), 0x100000000LL), 0); // sparse
+    CIptcData r;
+    IptcOutcome o;
+    EXPECT_FALSE(r.LoadFromFile(CString(path), &o));
+    EXPECT_EQ(o.status, IptcStatus::FileTooLarge);
+}
+
+TEST_F(LoadFile, ReadsBlocksBeyondTheFirstRead)
+{
+    // A large Exif segment chain pushes APP13 past the first read.
+    Bytes image = "\xFF\xD8";
+    for (int i = 0; i < 8; ++i)
+        image += Segment(0xE1, Bytes(60000, 'e'));
+    image += Segment(0xED, Photoshop({IptcResource({Ds(90, "Far")})})) + ScanTail();
+    const std::string path = dir.File("far.jpg");
+    WriteFile(path, image);
+    CIptcData r;
+    IptcOutcome o;
+    EXPECT_TRUE(r.LoadFromFile(CString(path), &o));
+    EXPECT_EQ(o.status, IptcStatus::Loaded);
+    EXPECT_EQ(r.m_strCity.Str(), "Far");
+}
+
+TEST_F(LoadFile, LoadsARealFileMadeByExiftool)
+{
+    CIptcData r;
+    IptcOutcome o;
+    EXPECT_TRUE(r.LoadFromFile(CString(NORVANE_FIXTURES "/exif_iptc.jpg"), &o));
+    EXPECT_EQ(o.status, IptcStatus::Loaded);
+    EXPECT_EQ(r.m_strCity.Str(), "Bergen");
+    ASSERT_EQ(r.m_saKeywords.GetSize(), 3);
+    EXPECT_EQ(r.m_saKeywords[0].Str(), "harbour");
+}

@@ -1,0 +1,54 @@
+// Small byte builders for JPEG files, Photoshop resources and IIM datasets,
+// so that each test shows the bytes it is about.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+
+#include "iptc_data.h"
+
+namespace fixture {
+
+using Bytes = std::string;
+
+Bytes Be16(unsigned v);
+Bytes Be32(std::uint32_t v);
+Bytes Cat(std::initializer_list<Bytes> parts);
+
+// 1C record number length(2) data
+Bytes Dataset(BYTE record, BYTE number, const Bytes& value);
+inline Bytes Ds(BYTE number, const Bytes& value)
+{
+    return Dataset(2, number, value);
+}
+
+// "8BIM" id name-length name [pad] size(4) data [pad]; pad bytes keep the
+// layout even, as Photoshop writes it.
+Bytes Resource(std::uint16_t id, const Bytes& data, const Bytes& name = "", bool padData = true);
+// The resource 0x0404 whose data are the given datasets.
+Bytes IptcResource(std::initializer_list<Bytes> datasets);
+
+// "Photoshop 3.0\0" and the resources.
+Bytes Photoshop(std::initializer_list<Bytes> resources);
+
+// FF code length(2) payload
+Bytes Segment(BYTE code, const Bytes& payload);
+Bytes Jfif();     // the 16-byte JFIF APP0 segment
+Bytes ExifApp1(); // a small Exif APP1 segment
+Bytes ScanTail(); // SOS, a few bytes of scan data and EOI
+
+// SOI, the segments, then ScanTail().
+Bytes Jpeg(std::initializer_list<Bytes> segments);
+// A JFIF file whose APP13 holds the given datasets.
+Bytes JfifWithIptc(std::initializer_list<Bytes> datasets);
+
+Bytes ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const Bytes& bytes);
+
+inline ImageView View(const Bytes& b, bool complete = true)
+{
+    return ImageView{reinterpret_cast<const BYTE*>(b.data()), b.size(), complete};
+}
+
+} // namespace fixture
