@@ -50,3 +50,11 @@ struct IptcOutcome {
     // "cannot open the file: No such file or directory"
     std::string Message() const;
 };
+
+// A load that failed, or found nothing, only because the file carries no
+// IPTC block: such a file can be given one.
+inline bool IsNoIptcBlock(IptcStatus status)
+{
+    return status == IptcStatus::NoIptcData || status == IptcStatus::NotPhotoshop ||
+           status == IptcStatus::NoIptcResource;
+}

@@ -1,7 +1,7 @@
 // Saving the record into the file's IPTC block.
 #include "iptc_data.h"
 
-BOOL CIptcData::SaveToFile(CString, IptcOutcome* pOutcome)
+BOOL CIptcData::SaveToFile(CString, IptcOutcome* pOutcome, BOOL)
 {
     if (pOutcome)
         *pOutcome = IptcOutcome{IptcStatus::NoBlockToReplace, 0, 0};
