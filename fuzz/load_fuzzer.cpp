@@ -1,0 +1,73 @@
+// The load: arbitrary bytes as a file image, through LoadFromImage (the
+// work LoadFromFile does on what it has read) and through LoadFromFile on a
+// real file. The whole image never asks for more; a beginning of it, read
+// as a partial image, either asks for more or gives exactly the whole
+// image's answer and record.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_check.h"
+#include "fuzz_temp.h"
+#include "iptc_data.h"
+
+namespace {
+
+bool Succeeded(IptcStatus s)
+{
+    return s == IptcStatus::Loaded || s == IptcStatus::NoIptcData;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CIptcData before;
+    fuzz::Prefill(before);
+
+    CIptcData whole = before;
+    IptcOutcome wo;
+    const BOOL ok = whole.LoadFromImage(ImageView{data, size, true}, &wo);
+    FUZZ_CHECK(wo.status != IptcStatus::NeedMore);
+    FUZZ_CHECK(!!ok == Succeeded(wo.status));
+    FUZZ_CHECK(StatusMessage(wo.status)[0] != '\0');
+    FUZZ_CHECK(wo.offset <= size);
+    if (wo.status != IptcStatus::Loaded)
+        FUZZ_CHECK(fuzz::SameRecord(whole, before));
+
+    // Beginnings of the image, each in a block of its own size.
+    const std::size_t cuts[] = {0,        1,
+                                2,        3,
+                                4,        20,
+                                24,       size / 4,
+                                size / 2, size - size / 4,
+                                size - 1, size > 0 ? data[0] * std::size_t{256} + data[size - 1] : 0};
+    for (std::size_t cut : cuts) {
+        if (cut >= size)
+            continue;
+        const auto prefix = fuzz::Exact(data, cut);
+        CIptcData part = before;
+        IptcOutcome po;
+        const BOOL pok = part.LoadFromImage(ImageView{prefix.data(), prefix.size(), false}, &po);
+        if (po.status == IptcStatus::NeedMore) {
+            FUZZ_CHECK(!pok);
+            FUZZ_CHECK(fuzz::SameRecord(part, before));
+            continue;
+        }
+        FUZZ_CHECK(pok == ok);
+        FUZZ_CHECK(po.status == wo.status);
+        FUZZ_CHECK(po.offset == wo.offset);
+        FUZZ_CHECK(fuzz::SameRecord(part, whole));
+    }
+
+    // The real file path gives the same as the image in memory.
+    const std::string path = fuzz::ScratchPath() + "/load.jpg";
+    FUZZ_CHECK(fuzz::WriteAll(path, data, size));
+    CIptcData fromFile = before;
+    IptcOutcome fo;
+    const BOOL fok = fromFile.LoadFromFile(CString(path), &fo);
+    FUZZ_CHECK(fok == ok);
+    FUZZ_CHECK(fo.status == wo.status);
+    FUZZ_CHECK(fo.offset == wo.offset);
+    FUZZ_CHECK(fuzz::SameRecord(fromFile, whole));
+    return 0;
+}
