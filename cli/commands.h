@@ -6,7 +6,8 @@
 
 namespace CLI {
 class App;
-}
+class Option;
+} // namespace CLI
 
 namespace norvane::cli {
 
@@ -23,5 +24,30 @@ struct ShowOptions {
 };
 void AddShowCommand(CLI::App& app, ShowOptions& options);
 int RunShow(const ShowOptions& options);
+
+struct TextOption;
+struct ListOption;
+// One edit of `set`: a text field's new value, or one list operation.
+struct SetEdit {
+    const TextOption* text;
+    const ListOption* list;
+    std::string value;
+};
+struct SetOptions {
+    struct Bound {
+        CLI::Option* option;
+        const TextOption* text;
+        const ListOption* list;
+    };
+    CLI::App* command = nullptr;
+    std::vector<Bound> options;
+    bool create = false;
+    std::vector<std::string> files;
+};
+void AddSetCommand(CLI::App& app, SetOptions& options);
+int RunSet(const SetOptions& options);
+// The command line with every empty "--option=" value of `set` made a
+// separate empty argument, which the parser then takes as the value.
+std::vector<std::string> SplitEmptyValues(int argc, char** argv);
 
 } // namespace norvane::cli

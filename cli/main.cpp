@@ -19,9 +19,15 @@ int main(int argc, char** argv)
 
     norvane::cli::ShowOptions show;
     norvane::cli::AddShowCommand(app, show);
+    norvane::cli::SetOptions set;
+    norvane::cli::AddSetCommand(app, set);
 
     try {
-        app.parse(argc, argv);
+        std::vector<std::string> args = norvane::cli::SplitEmptyValues(argc, argv);
+        std::vector<char*> argvSplit;
+        for (auto& a : args)
+            argvSplit.push_back(a.data());
+        app.parse(static_cast<int>(argvSplit.size()), argvSplit.data());
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::CallForAllHelp& e) {
@@ -35,5 +41,7 @@ int main(int argc, char** argv)
 
     if (app.got_subcommand("show"))
         return norvane::cli::RunShow(show);
+    if (app.got_subcommand("set"))
+        return norvane::cli::RunSet(set);
     return norvane::cli::kExitUsage;
 }

@@ -80,8 +80,9 @@ public:
                             DatasetKind* pKind = nullptr);
 
     // The block for the record alone: two length bytes, then the datasets.
-    // nSize receives the block's size; null when no buffer can be had.
-    // The caller releases the block with free().
+    // nSize receives the block's size; null (and nSize 0) when no buffer
+    // can be had or the datasets exceed the 65,535 bytes the length bytes
+    // can describe. The caller releases the block with free().
     BYTE* BuildBlock(UINT32& nSize) const;
 
     // Puts one dataset in front of the accumulation and updates the total.

@@ -50,6 +50,28 @@ private:
     std::string m_what;
 };
 
+// What the replace of a file needs to know of it: who it is (device and
+// inode), its size and modification time (to notice another writer), and
+// the attributes a replacement must carry over.
+struct CFileStatus {
+    ULONGLONG m_dev = 0;
+    ULONGLONG m_ino = 0;
+    ULONGLONG m_size = 0;
+    LONGLONG m_mtimeSec = 0;
+    LONGLONG m_mtimeNsec = 0;
+    UINT m_mode = 0; // permission bits, setuid/setgid/sticky included
+    UINT m_uid = 0;
+    UINT m_gid = 0;
+    ULONGLONG m_nlink = 0;
+
+    // Same file, same size, same modification time.
+    bool SameContentStamp(const CFileStatus& o) const
+    {
+        return m_dev == o.m_dev && m_ino == o.m_ino && m_size == o.m_size && m_mtimeSec == o.m_mtimeSec &&
+               m_mtimeNsec == o.m_mtimeNsec;
+    }
+};
+
 class CFile {
 public:
     enum OpenFlags : UINT {
@@ -82,6 +104,23 @@ public:
     void Close();
     void Abort(); // closes without raising
 
+    CFileStatus GetStatus() const; // fstat of the open file
+    // Gives the open file an owner (where the process may set one: a refusal
+    // is ignored) and then the permission bits, in that order because a
+    // change of owner clears setuid and setgid.
+    void SetOwnerAndMode(UINT uid, UINT gid, UINT mode);
+
+    // Operations on names. Rename replaces `to` atomically; SyncDirectory
+    // makes a rename in the directory durable. Both raise CFileException.
+    static void Rename(const CString& from, const CString& to);
+    static void SyncDirectory(const CString& directory);
+    // Removes a name; false (and nothing raised) when it cannot.
+    static bool Remove(const CString& path);
+    // stat of a path, following symbolic links; false when it has none.
+    static bool GetStatus(const CString& path, CFileStatus& status);
+    // The path with every symbolic link resolved; false when it cannot be.
+    static bool ResolvePath(const CString& path, CString& resolved);
+
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
     const CString& GetFilePath() const { return m_path; }
@@ -96,7 +135,22 @@ private:
 // A test seam: when set, the hook is asked before each operation on an open
 // file and may make it fail with the errno it returns (0 lets it run).
 namespace file_faults {
-enum class Op { Read, Write, Seek, GetLength, SetLength, Flush, Close };
+// Create: an open that creates a file; OpenWrite: an open for writing of an
+// existing file (both make Open return false); the rest raise.
+enum class Op {
+    Read,
+    Write,
+    Seek,
+    GetLength,
+    SetLength,
+    Flush,
+    Close,
+    Create,
+    OpenWrite,
+    Rename,
+    SetMode,
+    SyncDirectory
+};
 using Hook = int (*)(Op op, const CString& path);
 void SetHook(Hook hook);
 int Check(Op op, const CString& path);
