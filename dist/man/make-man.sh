@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Writes a manual page with help2man.
+#
+#   make-man.sh cli BINARY INCLUDE OUT      the page of a CLI11 program, from
+#                                           its --help and every subcommand's
+#   make-man.sh window VERSION INCLUDE OUT  the page of the window, which reads
+#                                           no command line: all of its text is
+#                                           in INCLUDE
+#
+# help2man runs this same script as the program (with --help or --version);
+# NORVANE_MAN_MODE tells the two roles apart.
+set -euo pipefail
+
+# CLI11 lays out --help its own way; reshape it into the conventions help2man
+# reads: every usage line joins the synopsis, each subcommand becomes a
+# sub-section of COMMANDS, the "Exit status:" footer its own section.
+cli_help() {
+    local bin="$1" top sub subs footer
+    top="$("$bin" --help)"
+    footer="$(sed -n '/^Exit status:/p' <<<"$top")"
+    subs="$(sed -n '/^Subcommands:$/,/^$/{/^  [^ ]/s/^  \([^ ]*\).*/\1/p}' <<<"$top")"
+
+    sed -n 's/^Usage: /Usage: /p' <<<"$top"
+    for sub in $subs; do
+        "$bin" "$sub" --help | sed -n 's/^Usage: /  or:  /p'
+    done
+    # Description and options of the program itself.
+    sed -e '/^Usage: /d' -e '/^Subcommands:$/,$d' <<<"$top"
+
+    echo "*Commands*"
+    for sub in $subs; do
+        local help
+        help="$("$bin" "$sub" --help)"
+        sed -n 's/^Usage: norvane-iptc \(.*\)/\1:/p; s/^Usage: \([^ ]*\) \(.*\)/\2:/p' <<<"$help" | head -n 1
+        # The description, indented so that help2man keeps it in the sub-section.
+        sed -n '/^Usage: /q; s/^/  /p' <<<"$help"
+        echo
+        # Arguments and options; the headings would start sections of their own.
+        sed -e '1,/^Usage: /d' -e '/^[A-Za-z].*:$/d' -e '/^Exit status:/d' -e '/^$/d' <<<"$help"
+        echo
+    done
+
+    if [ -n "$footer" ]; then
+        echo "*Exit status*"
+        echo "${footer#Exit status: }"
+    fi
+}
+
+case "${NORVANE_MAN_MODE:-}" in
+cli)
+    case "$1" in
+    --version) exec "$NORVANE_MAN_BIN" --version ;;
+    *) cli_help "$NORVANE_MAN_BIN" ;;
+    esac
+    exit 0
+    ;;
+window)
+    case "$1" in
+    --version) echo "norvane $NORVANE_MAN_VERSION" ;;
+    *) echo "Usage: norvane" ;;
+    esac
+    exit 0
+    ;;
+esac
+
+[ $# -eq 4 ] || {
+    echo "usage: $0 cli BINARY INCLUDE OUT | window VERSION INCLUDE OUT" >&2
+    exit 2
+}
+mode="$1" include="$3" out="$4"
+export NORVANE_MAN_MODE="$mode"
+case "$mode" in
+cli)
+    NORVANE_MAN_BIN="$(realpath "$2")"
+    export NORVANE_MAN_BIN
+    version="$("$NORVANE_MAN_BIN" --version)"
+    version="${version##* }"
+    ;;
+window) export NORVANE_MAN_VERSION="$2" version="$2" ;;
+*) echo "$0: unknown mode $mode" >&2 && exit 2 ;;
+esac
+
+tmp="$out.tmp"
+help2man --no-info --section=1 --manual="User Commands" --source="Norvane $version" --include="$include" \
+    --output="$tmp" "$0"
+# help2man keeps the colon that marked a sub-section heading.
+sed -i 's/^\(\.SS ".*\):"$/\1"/' "$tmp"
+mv "$tmp" "$out"
