@@ -1,0 +1,346 @@
+// Hostile files: every input gives a result and a clear reason, never hangs
+// and never crashes, and a load that fails leaves the record as it was. The
+// rows complement the format tables of read_test.cpp: limits of the length
+// fields, nested offsets past the end, odd file kinds and paths, and every
+// cut of the real fixtures through the real file path.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "temp_dir.h"
+
+using namespace fixture;
+
+namespace {
+
+void Prefill(CIptcData& r)
+{
+    r.m_strCity = "Before";
+    r.m_saKeywords.Add("old");
+}
+
+bool Untouched(const CIptcData& r)
+{
+    CIptcData fresh;
+    Prefill(fresh);
+    return r.m_strCity == fresh.m_strCity && r.m_strByline.IsEmpty() && r.m_strCaption.IsEmpty() &&
+           r.m_saKeywords == fresh.m_saKeywords && r.m_saSupplementalCategories.IsEmpty();
+}
+
+struct Loaded {
+    BOOL ok = FALSE;
+    IptcOutcome outcome;
+    CIptcData record;
+};
+
+Loaded LoadPath(const std::string& path)
+{
+    Loaded l;
+    Prefill(l.record);
+    l.ok = l.record.LoadFromFile(CString(path), &l.outcome);
+    return l;
+}
+
+// An APP13 segment whose Photoshop payload is given whole.
+Bytes App13(const Bytes& payload)
+{
+    return Segment(0xED, payload);
+}
+
+Bytes Header()
+{
+    return "\xFF\xD8" + Jfif();
+}
+
+// "8BIM" 04 04, empty name, the given 32-bit size, then the data.
+Bytes IptcWithSize(std::uint32_t size, const Bytes& data)
+{
+    return "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be32(size) + data;
+}
+
+Bytes Ps(const Bytes& resources)
+{
+    return Bytes("Photoshop 3.0", 14) + resources;
+}
+
+} // namespace
+
+struct HostileBytes {
+    const char* name;
+    Bytes image;
+    IptcStatus status;
+    const char* city;        // after the load; "Before" when it was not set
+    std::size_t captionSize; // bytes of m_strCaption after the load
+    friend void PrintTo(const HostileBytes& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostileLoad : public ::testing::TestWithParam<HostileBytes> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(HostileLoad, GivesAResultAndAReasonThroughTheFilePath)
+{
+    const auto& row = GetParam();
+    const std::string path = dir.File("hostile.jpg");
+    WriteFile(path, row.image);
+    const Loaded l = LoadPath(path);
+    EXPECT_EQ(l.outcome.status, row.status) << l.outcome.Message();
+    EXPECT_EQ(!!l.ok, row.status == IptcStatus::Loaded || row.status == IptcStatus::NoIptcData);
+    EXPECT_NE(l.outcome.Message().find(StatusMessage(row.status)), std::string::npos);
+    if (!l.ok) {
+        EXPECT_TRUE(Untouched(l.record));
+    }
+    EXPECT_EQ(l.record.m_strCity.Str(), row.city);
+    EXPECT_EQ(l.record.m_strCaption.Size(), row.captionSize);
+}
+
+namespace {
+
+const Bytes kCity = Ds(90, "Oslo");
+
+std::vector<HostileBytes> HostileRows()
+{
+    using S = IptcStatus;
+    const Bytes filler(70000, 'f');
+    std::vector<HostileBytes> rows = {
+        // Segment lengths at their limits.
+        {"SegmentLength2", Jpeg({Jfif(), Segment(0xE1, ""), App13(Ps(IptcResource({kCity})))}), S::Loaded,
+         "Oslo", 0},
+        {"App13Length0xFFFF",
+         Jpeg({Jfif(), App13(Ps(IptcResource({kCity}) + Resource(0x0425, Bytes(65485, 'p'), "", false)))}),
+         S::Loaded, "Oslo", 0},
+        {"App13Length0xFFFFPastTheEnd", Header() + "\xFF\xED\xFF\xFF" + Ps(IptcResource({kCity})),
+         S::MalformedSegment, "Before", 0},
+        {"ManyEmptySegments",
+         [] {
+             Bytes b = Header();
+             for (int i = 0; i < 20000; ++i)
+                 b += Segment(0xE5, "");
+             return b + App13(Ps(IptcResource({kCity}))) + ScanTail();
+         }(),
+         S::Loaded, "Oslo", 0},
+        {"FillBytesPastTheFirstRead",
+         Header() + Bytes(300000, '\xFF') + App13(Ps(IptcResource({kCity}))) + ScanTail(), S::Loaded, "Oslo",
+         0},
+        {"FillBytesToTheEnd", Header() + Bytes(300000, '\xFF'), S::MalformedSegment, "Before", 0},
+        // The block's own length at its limits.
+        {"BlockLength0", Jpeg({Jfif(), App13(Ps(IptcWithSize(0, kCity)))}), S::Loaded, "Before", 0},
+        {"BlockLength1", Jpeg({Jfif(), App13(Ps(IptcWithSize(1, kCity)))}), S::Loaded, "Before", 0},
+        {"BlockLength0xFFFFPastTheSegment", Jpeg({Jfif(), App13(Ps(IptcWithSize(0xFFFF, kCity)))}), S::Loaded,
+         "Oslo", 0},
+        {"BlockLength0xFFFFToTheEnd", Header() + App13(Ps(IptcWithSize(0xFFFF, kCity))), S::Loaded, "Oslo",
+         0},
+        // Only the low half of the resource size counts: 65,536 + k is a
+        // block of k bytes.
+        {"ResourceSize65536", Jpeg({Jfif(), App13(Ps(IptcWithSize(0x10000, kCity)))}), S::Loaded, "Before",
+         0},
+        {"ResourceSize65536Plus7", Jpeg({Jfif(), App13(Ps(IptcWithSize(0x10007, kCity + kCity)))}), S::Loaded,
+         "Oslo", 0},
+        {"ResourceSize0xFFFFFFFF", Jpeg({Jfif(), App13(Ps(IptcWithSize(0xFFFFFFFF, kCity)))}), S::Loaded,
+         "Oslo", 0},
+        // Dataset lengths at their limits. The data of a dataset may run
+        // past its segment into the rest of the image.
+        {"DatasetLength0xFFFFInsideTheImage",
+         Header() + App13(Ps(IptcWithSize(0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) + filler,
+         S::Loaded, "Oslo", 0xFFFF},
+        {"DatasetLength0xFFFFPastTheImage",
+         Header() + App13(Ps(IptcWithSize(0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) +
+             filler.substr(0, 1000),
+         S::Loaded, "Oslo", 0},
+        {"DatasetLength0x8000", JfifWithIptc({kCity, Ds(120, Bytes(0x8000, 'c'))}), S::Loaded, "Oslo",
+         0x8000},
+        {"DatasetHeaderCutByTheEnd", Header() + App13(Ps(IptcWithSize(20, kCity + "\x1C\x02"))), S::Loaded,
+         "Oslo", 0},
+        // Nested offsets past the end.
+        {"NameLength255", Jpeg({Jfif(), App13(Ps(Resource(0x0404, kCity, Bytes(255, 'n'))))}), S::Loaded,
+         "Oslo", 0},
+        {"NameLength255PastTheEnd", Header() + App13(Ps(Bytes("8BIM\x04\x04\xFF", 7) + "abc")), S::Loaded,
+         "Before", 0},
+        {"SizeFieldCutByTheEnd", Header() + App13(Ps(Bytes("8BIM\x04\x04\x00\x00\x00", 9))), S::Loaded,
+         "Before", 0},
+        {"BlockLengthByteAtTheEnd", Header() + App13(Ps(Bytes("8BIM\x04\x04\x00\x00\x00\x00\x00", 11))),
+         S::Loaded, "Before", 0},
+        // The resource header may reach past the payload: its id and size
+        // stand in the bytes behind the segment.
+        {"ResourceHeaderBehindThePayload",
+         Header() + App13(Ps("8BIM")) + Bytes("\x04\x04\x00\x00", 4) + Be32(9) + kCity, S::Loaded, "Oslo", 0},
+        {"ResourceIdCutByTheEnd", Header() + App13(Ps("8BIM\x04")), S::NoIptcResource, "Before", 0},
+        {"SignatureCutByTheEnd", Header() + App13("Photoshop 3."), S::NotPhotoshop, "Before", 0},
+    };
+    return rows;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileLoad, ::testing::ValuesIn(HostileRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Every cut of each real file, loaded through the file path: up to the
+// point where the walk has what it needs the file is malformed, from there
+// on the answer is the whole file's.
+TEST(HostileLoadCuts, EveryCutOfARealFileGivesTheWholeAnswerOrMalformed)
+{
+    const struct {
+        const char* file;
+        std::size_t enough; // the first cut that holds what the walk needs
+        IptcStatus status;
+    } rows[] = {
+        {"exif_iptc.jpg", 418, IptcStatus::Loaded},     // the end of its APP13 segment
+        {"exif_base.jpg", 505, IptcStatus::NoIptcData}, // its SOS marker
+        {"plain_jfif.jpg", 277, IptcStatus::NoIptcData},
+    };
+    TempDir dir;
+    const std::string path = dir.File("cut.jpg");
+    for (const auto& row : rows) {
+        const Bytes whole = ReadFile(std::string(NORVANE_FIXTURES "/") + row.file);
+        const Loaded full = LoadPath(std::string(NORVANE_FIXTURES "/") + row.file);
+        ASSERT_EQ(full.outcome.status, row.status) << row.file;
+        for (std::size_t len = 0; len <= whole.size(); ++len) {
+            WriteFile(path, whole.substr(0, len));
+            const Loaded l = LoadPath(path);
+            const IptcStatus want = len < 3            ? IptcStatus::NotJpeg
+                                    : len < row.enough ? IptcStatus::MalformedSegment
+                                                       : row.status;
+            ASSERT_EQ(l.outcome.status, want) << row.file << " cut at " << len;
+            if (l.ok) {
+                EXPECT_EQ(l.record.m_strCity, full.record.m_strCity) << len;
+                EXPECT_EQ(l.record.m_saKeywords, full.record.m_saKeywords) << len;
+            } else {
+                EXPECT_TRUE(Untouched(l.record)) << len;
+            }
+        }
+    }
+}
+
+// Odd file kinds and paths. Each row makes its path in a fresh directory.
+struct HostilePath {
+    const char* name;
+    std::function<std::string(const TempDir&)> make;
+    IptcStatus status;
+    int osError; // the system's error the outcome carries, 0 for none
+    friend void PrintTo(const HostilePath& c, std::ostream* os) { *os << c.name; }
+};
+
+class HostileLoadPath : public ::testing::TestWithParam<HostilePath> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(HostileLoadPath, GivesAResultAndAReasonAtOnce)
+{
+    const std::string path = GetParam().make(dir);
+    const Loaded l = LoadPath(path);
+    EXPECT_EQ(l.outcome.status, GetParam().status) << l.outcome.Message();
+    EXPECT_EQ(l.outcome.osError, GetParam().osError) << l.outcome.Message();
+    EXPECT_NE(l.outcome.Message().find(StatusMessage(GetParam().status)), std::string::npos);
+    if (l.ok) {
+        EXPECT_EQ(l.record.m_strCity.Str(), "Oslo");
+    } else {
+        EXPECT_TRUE(Untouched(l.record));
+    }
+}
+
+namespace {
+
+std::string Captioned(const TempDir& d, const std::string& name)
+{
+    const std::string path = d.File(name);
+    WriteFile(path, JfifWithIptc({kCity}));
+    return path;
+}
+
+std::string Sparse(const TempDir& d, const Bytes& head, long long size)
+{
+    const std::string path = d.File("sparse.jpg");
+    WriteFile(path, head);
+    if (::truncate(path.c_str(), size) != 0)
+        ADD_FAILURE() << "cannot make a sparse file of " << size << " bytes";
+    return path;
+}
+
+std::vector<HostilePath> PathRows()
+{
+    using S = IptcStatus;
+    return {
+        {"EmptyFile",
+         [](const TempDir& d) {
+             WriteFile(d.File("empty.jpg"), "");
+             return d.File("empty.jpg");
+         },
+         S::NotJpeg, 0},
+        {"SymlinkLoop",
+         [](const TempDir& d) {
+             (void)::symlink(d.File("b").c_str(), d.File("a").c_str());
+             (void)::symlink(d.File("a").c_str(), d.File("b").c_str());
+             return d.File("a");
+         },
+         S::CannotOpen, ELOOP},
+        {"DanglingSymlink",
+         [](const TempDir& d) {
+             (void)::symlink(d.File("gone").c_str(), d.File("link").c_str());
+             return d.File("link");
+         },
+         S::CannotOpen, ENOENT},
+        {"SymlinkToADirectory",
+         [](const TempDir& d) {
+             ::mkdir(d.File("dir").c_str(), 0700);
+             (void)::symlink(d.File("dir").c_str(), d.File("link").c_str());
+             return d.File("link");
+         },
+         S::NotRegularFile, 0},
+        {"SymlinkToAFifo",
+         [](const TempDir& d) {
+             ::mkfifo(d.File("fifo").c_str(), 0600);
+             (void)::symlink(d.File("fifo").c_str(), d.File("link").c_str());
+             return d.File("link");
+         },
+         S::NotRegularFile, 0},
+        {"Socket",
+         [](const TempDir& d) {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             sockaddr_un addr{};
+             addr.sun_family = AF_UNIX;
+             const std::string p = d.File("sock");
+             p.copy(addr.sun_path, sizeof addr.sun_path - 1);
+             (void)::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+             ::close(fd);
+             return p;
+         },
+         // open() itself refuses a socket, and the system's reason is clear.
+         S::CannotOpen, ENXIO},
+        {"CharacterDevice", [](const TempDir&) { return std::string("/dev/null"); }, S::NotRegularFile, 0},
+        {"FileUsedAsADirectory", [](const TempDir& d) { return Captioned(d, "photo.jpg") + "/"; },
+         S::CannotOpen, ENOTDIR},
+        {"PathTooLong", [](const TempDir& d) { return d.File(std::string(5000, 'x')); }, S::CannotOpen,
+         ENAMETOOLONG},
+        {"NameWithSpaces", [](const TempDir& d) { return Captioned(d, "my holiday photo .jpg"); }, S::Loaded,
+         0},
+        {"NameWithNewlines", [](const TempDir& d) { return Captioned(d, "line\none\r\n.jpg"); }, S::Loaded,
+         0},
+        {"NameNotUtf8", [](const TempDir& d) { return Captioned(d, "\xFF\xFE\xC3(\x80.jpg"); }, S::Loaded, 0},
+        {"NameOf255Bytes", [](const TempDir& d) { return Captioned(d, std::string(251, 'n') + ".jpg"); },
+         S::Loaded, 0},
+        {"NameStartingWithADash", [](const TempDir& d) { return Captioned(d, "-rf.jpg"); }, S::Loaded, 0},
+        // Sparse files: a large file is answered from its beginning.
+        {"SparseJustBelow4GiB",
+         [](const TempDir& d) { return Sparse(d, JfifWithIptc({kCity}), 0xFFFFFFFFLL); }, S::Loaded, 0},
+        {"SparseJustBelow4GiBOfZeros", [](const TempDir& d) { return Sparse(d, Header(), 0xFFFFFFFFLL); },
+         S::MalformedSegment, 0},
+        {"Sparse5GiB", [](const TempDir& d) { return Sparse(d, JfifWithIptc({kCity}), 5LL << 30); },
+         S::FileTooLarge, 0},
+    };
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileLoadPath, ::testing::ValuesIn(PathRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
