@@ -1,0 +1,290 @@
+#include "dialog.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+#include <climits>
+
+#include "qt_bridge.h"
+#include "resources.h"
+#include "win_app.h"
+
+using namespace ui_detail;
+
+namespace ui_detail {
+
+DialogWidget::DialogWidget(CWnd* owner, QWidget* parent) : QDialog(parent), m_owner(owner) {}
+
+void DialogWidget::paintEvent(QPaintEvent* event)
+{
+    m_paintEvent = event;
+    Dispatch(m_owner, WM_PAINT);
+    m_paintEvent = nullptr;
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        Dispatch(m_owner, WM_COMMAND, MAKEWPARAM(ID_HELP, 0));
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+static std::vector<CString> LocalFiles(const QMimeData* mime)
+{
+    std::vector<CString> files;
+    if (mime == nullptr || !mime->hasUrls())
+        return files;
+    for (const QUrl& url : mime->urls())
+        if (url.isLocalFile())
+            files.push_back(CString(QFile::encodeName(url.toLocalFile()).toStdString()));
+    return files;
+}
+
+void DialogWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_acceptFiles && !LocalFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void DialogWidget::dropEvent(QDropEvent* event)
+{
+    HDROP__ drop{LocalFiles(event->mimeData())};
+    if (!m_acceptFiles || drop.files.empty())
+        return;
+    event->acceptProposedAction();
+    Dispatch(m_owner, WM_DROPFILES, reinterpret_cast<WPARAM>(&drop));
+}
+
+// Escape and the close box come here; they are the Cancel command.
+void DialogWidget::reject()
+{
+    Dispatch(m_owner, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED));
+}
+
+void DialogWidget::accept()
+{
+    Dispatch(m_owner, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED));
+}
+
+} // namespace ui_detail
+
+namespace {
+
+// Dialog units to pixels, rounded to nearest as the platform does.
+int MulDiv(int a, int b, int c)
+{
+    const long long p = static_cast<long long>(a) * b;
+    return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+QFont DialogFont(const DialogTemplate& t)
+{
+    if (t.faceName != nullptr && QFontDatabase::families().contains(QString::fromLatin1(t.faceName)))
+        return QFont(QString::fromLatin1(t.faceName), t.pointSize);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(t.pointSize);
+    return font;
+}
+
+QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* parent)
+{
+    const QString text = ToQt(item.text);
+    QWidget* w = nullptr;
+    switch (item.cls) {
+    case ControlClass::Button:
+        if ((item.style & BS_TYPEMASK) == BS_GROUPBOX) {
+            auto* group = new QGroupBox(text, parent);
+            // A group box is a frame drawn behind its neighbours; clicks go
+            // through it to them.
+            group->setAttribute(Qt::WA_TransparentForMouseEvents);
+            // The classic frame: one line, its caption set into the top edge.
+            group->setStyleSheet(
+                QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
+                               "QGroupBox::title { subcontrol-origin: margin; left: 6px;"
+                               " padding: 0 2px; }")
+                    .arg(QFontMetrics(parent->font()).height() / 2));
+            w = group;
+        } else {
+            auto* button = new QPushButton(text, parent);
+            button->setAutoDefault(true);
+            button->setDefault((item.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+            const int id = item.id;
+            QObject::connect(button, &QPushButton::clicked, button, [owner, id, button] {
+                Dispatch(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED),
+                         reinterpret_cast<LPARAM>(Handle(button)));
+            });
+            w = button;
+        }
+        break;
+    case ControlClass::Edit: {
+        auto* edit = new QLineEdit(parent);
+        edit->setFrame((item.style & WS_BORDER) != 0);
+        edit->setReadOnly((item.style & ES_READONLY) != 0);
+        edit->setMaxLength(INT_MAX); // no limit: a long caption must not be cut
+        w = edit;
+        break;
+    }
+    case ControlClass::Static: {
+        auto* label = new QLabel(text, parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        w = label;
+        break;
+    }
+    case ControlClass::ListBox: {
+        auto* list = new QListWidget(parent);
+        list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
+                                                                   : Qt::ScrollBarAlwaysOff);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setFrameShape((item.style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        w = list;
+        break;
+    }
+    }
+    w->setProperty("norvane_id", item.id);
+    w->setProperty("norvane_style", static_cast<uint>(item.style));
+    w->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
+    w->setVisible((item.style & WS_VISIBLE) != 0);
+    return w;
+}
+
+QString AccessibleNameFor(const DialogTemplate& t, std::size_t index)
+{
+    const DialogItemTemplate& item = t.items[index];
+    for (const AccessibleName& n : t.accessibleNames)
+        if (n.id == item.id)
+            return QString::fromUtf8(n.name);
+    // Otherwise the nearest label in front of it, as the dialog manager
+    // names an unlabelled control.
+    for (std::size_t i = index; i-- > 0;)
+        if (t.items[i].cls == ControlClass::Static)
+            return ToQt(t.items[i].text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return QString();
+}
+
+} // namespace
+
+// CDialog
+
+BEGIN_MESSAGE_MAP(CDialog, CWnd)
+ON_COMMAND(IDOK, &CDialog::OnOK)
+ON_COMMAND(IDCANCEL, &CDialog::OnCancel)
+END_MESSAGE_MAP()
+
+CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
+
+CDialog::~CDialog() = default;
+
+INT_PTR CDialog::DoModal()
+{
+    const DialogTemplate* t = FindDialogResource(m_nIDTemplate);
+    if (t == nullptr)
+        return -1;
+
+    auto widget =
+        std::make_unique<DialogWidget>(this, m_pParentWnd ? Widget(m_pParentWnd->GetSafeHwnd()) : nullptr);
+    DialogWidget* w = widget.get();
+    const QFont font = DialogFont(*t);
+    w->setFont(font);
+
+    // Dialog units: a quarter of the font's average character width, an
+    // eighth of its height.
+    const QFontMetrics fm(font);
+    const int baseX =
+        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 +
+         1) /
+        2;
+    const int baseY = fm.height();
+    const auto px = [&](int dluX, int dluY, int dluW, int dluH) {
+        return QRect(MulDiv(dluX, baseX, 4), MulDiv(dluY, baseY, 8), MulDiv(dluW, baseX, 4),
+                     MulDiv(dluH, baseY, 8));
+    };
+
+    std::vector<QWidget*> tabStops;
+    std::vector<QWidget*> groups;
+    for (std::size_t i = 0; i < t->items.size(); ++i) {
+        const DialogItemTemplate& item = t->items[i];
+        QWidget* c = CreateControl(item, this, w);
+        c->setGeometry(px(item.x, item.y, item.cx, item.cy));
+        // A one-line label whose text the dialog font makes wider than its
+        // box grows to the right rather than lose its end: the template was
+        // laid out for a narrower font than many desktops have.
+        if (auto* label = qobject_cast<QLabel*>(c); label && !label->text().contains(QLatin1Char('\n'))) {
+            const int needed = fm.horizontalAdvance(label->text()) + 1;
+            if (needed > label->width())
+                label->resize(needed, label->height());
+        }
+        if (item.cls == ControlClass::Edit || item.cls == ControlClass::ListBox)
+            c->setAccessibleName(AccessibleNameFor(*t, i));
+        if (item.style & WS_TABSTOP)
+            tabStops.push_back(c);
+        if (item.cls == ControlClass::Button && (item.style & BS_TYPEMASK) == BS_GROUPBOX)
+            groups.push_back(c);
+    }
+    for (QWidget* g : groups)
+        g->lower();
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
+
+    // A fixed frame with a caption, a system menu and a close box only.
+    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    w->setWindowTitle(ToQt(t->caption));
+    w->setFixedSize(px(0, 0, t->cx, t->cy).size());
+    w->setModal(true);
+
+    Attach(Handle(w));
+    struct Cleanup {
+        CDialog* dlg;
+        ~Cleanup()
+        {
+            for (CWnd* c : dlg->m_attached)
+                c->Detach();
+            dlg->m_attached.clear();
+            dlg->Detach();
+        }
+    } cleanup{this};
+
+    if (OnInitDialog() && !tabStops.empty())
+        tabStops.front()->setFocus(Qt::OtherFocusReason);
+    return w->exec();
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::EndDialog(int nResult)
+{
+    if (auto* w = dynamic_cast<DialogWidget*>(Widget(m_hWnd)))
+        w->Finish(nResult);
+}
+
+void CDialog::OnOK()
+{
+    UpdateData(TRUE);
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}

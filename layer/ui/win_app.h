@@ -1,0 +1,39 @@
+// The application object: the program's entry finds the one object of a
+// class derived from CWinApp, calls its InitInstance once and ends when
+// it returns FALSE.
+#pragma once
+
+#include "message_map.h"
+#include "ui_types.h"
+
+class CWnd;
+
+class CWinApp : public CCmdTarget {
+public:
+    // A null name takes the program's file name.
+    explicit CWinApp(const char* pszAppName = nullptr);
+    ~CWinApp() override;
+
+    virtual BOOL InitInstance();
+    // The message loop, entered only when InitInstance returns TRUE.
+    virtual int Run();
+    virtual int ExitInstance();
+
+    HICON LoadIcon(UINT nIDResource) const;
+    // The three-dimensional look is the toolkit's own; nothing to ask for.
+    BOOL Enable3dControls() { return TRUE; }
+
+    // Help: the tool's name, version and copyright.
+    void OnHelp();
+
+    CWnd* m_pMainWnd = nullptr;
+    const char* m_pszAppName;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+CWinApp* AfxGetApp();
+
+// The program's entry: makes the toolkit's application object, then runs
+// the application object as above.
+int AfxWinMain(int argc, char** argv);

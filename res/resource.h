@@ -1,0 +1,28 @@
+// Resource ids of the program: the dialog, the icon and the controls.
+#pragma once
+
+#define IDD_MAIN 102
+#define IDI_MAIN 128
+
+#define IDC_FILE_PATH 1000
+#define IDC_SHOW_ME 1001
+#define IDC_BYLINE 1002
+#define IDC_BYLINE_TITLE 1003
+#define IDC_CREDITS 1004
+#define IDC_SOURCE 1005
+#define IDC_CAPTION 1006
+#define IDC_CAPTION_WRITER 1007
+#define IDC_HEADLINE 1008
+#define IDC_SPECIAL_INSTRUCTIONS 1009
+#define IDC_OBJECT_NAME 1010
+#define IDC_DATE_CREATED 1011
+#define IDC_CITY 1012
+#define IDC_STATE 1013
+#define IDC_COUNTRY 1014
+#define IDC_ORIG_TR 1015
+#define IDC_SUPPLEMENTAL_CATEGORIES 1016
+#define IDC_CATEGORY 1017
+#define IDC_KEYWORDS 1018
+#define IDC_SAVE 1019
+#define IDC_COPYRIGHT 1020
+#define IDC_STATUS 1021
