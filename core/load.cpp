@@ -1,5 +1,5 @@
 // Loading: the file's beginning is read in one go and walked in memory;
-// only when a walk needs bytes beyond it is the rest of the file read. The
+// only when a walk needs bytes beyond it is more of the file read. The
 // result is the same as a walk over the whole file, on every input.
 #include <cstdlib>
 #include <cstring>
@@ -8,11 +8,10 @@
 #include "block_walk.h"
 #include "file.h"
 #include "iptc_data.h"
+#include "load_reads.h"
 
 namespace {
 
-// Covers SOI, Exif with its thumbnail, ICC and XMP in nearly every photo.
-constexpr std::size_t kPrefixBytes = 256 * 1024;
 constexpr ULONGLONG kMaxFileBytes = 0xFFFFFFFFull; // lengths are 32-bit
 
 struct FreeDeleter {
@@ -76,7 +75,7 @@ BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome)
         return Report(pOutcome, IptcStatus::FileTooLarge);
     const auto whole = static_cast<std::size_t>(length);
 
-    std::size_t want = std::min(whole, kPrefixBytes);
+    std::size_t want = std::min(whole, kLoadFirstRead);
     HeapBytes image(static_cast<BYTE*>(std::malloc(want ? want : 1)));
     if (!image)
         return Report(pOutcome, IptcStatus::OutOfMemory);
@@ -87,21 +86,24 @@ BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome)
         return Report(pOutcome, IptcStatus::ShortRead);
 
     IptcOutcome outcome;
-    if (got < whole) {
+    while (got < whole) {
         LoadFromImage(ImageView{image.get(), got, false}, &outcome);
         if (outcome.status != IptcStatus::NeedMore) {
             if (pOutcome)
                 *pOutcome = outcome;
             return Report(nullptr, outcome.status);
         }
-        // The walk needs more than the beginning: read the rest behind it.
-        HeapBytes grown(static_cast<BYTE*>(std::realloc(image.get(), whole)));
+        // The walk needs more than has been read: read on behind it, a
+        // growing stretch at a time, so that a block far into the file
+        // costs a few reads and a block near its start costs one.
+        want = got > whole / kLoadGrowth ? whole : got * kLoadGrowth;
+        HeapBytes grown(static_cast<BYTE*>(std::realloc(image.get(), want)));
         if (!grown)
             return Report(pOutcome, IptcStatus::OutOfMemory);
         image.release();
         image = std::move(grown);
-        got += file.ReadBig(image.get() + got, whole - got);
-        if (got < whole)
+        got += file.ReadBig(image.get() + got, want - got);
+        if (got < want)
             return Report(pOutcome, IptcStatus::ShortRead);
     }
     const BOOL ok = LoadFromImage(ImageView{image.get(), got, true}, &outcome);

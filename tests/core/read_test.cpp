@@ -7,6 +7,7 @@
 
 #include "iptc_data.h"
 #include "jpeg_builder.h"
+#include "load_reads.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -479,6 +480,85 @@ TEST_F(LoadFile, ReadsBlocksBeyondTheFirstRead)
     EXPECT_TRUE(r.LoadFromFile(CString(path), &o));
     EXPECT_EQ(o.status, IptcStatus::Loaded);
     EXPECT_EQ(r.m_strCity.Str(), "Far");
+}
+
+namespace {
+
+// APP1 segments filling exactly n bytes (n = 0 or n >= 4), so that what
+// follows starts where a test wants it.
+Bytes Filler(std::size_t n)
+{
+    Bytes out;
+    while (n > 0) {
+        std::size_t take = std::min<std::size_t>(n, 0xFFFF + 2);
+        if (n - take > 0 && n - take < 4)
+            take -= 4; // leave room for one more whole segment
+        out += Segment(0xE1, Bytes(take - 4, 'f'));
+        n -= take;
+    }
+    return out;
+}
+
+} // namespace
+
+// The load reads the file in growing stretches; whatever stretch a walk
+// runs out in, the file load must answer exactly as a walk over the whole
+// image does.
+TEST_F(LoadFile, AgreesWithTheWholeImageWhereverTheWalkCrossesAReadBoundary)
+{
+    const Bytes block = Photoshop({IptcResource({Ds(90, "Oslo"), Ds(25, "a"), Ds(25, "b"), Ds(120, "Cap")})});
+    const Bytes cutBlock = Bytes("Photoshop 3.0", 14) + "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be32(400) +
+                           Ds(90, "Cut") + "\x1C\x02\x50\x01\x00" + "only a few bytes";
+    // What stands at `at`, how far before `at` it starts, whether the file
+    // ends behind it, and what a walk over the whole image says.
+    const struct {
+        const char* name;
+        Bytes segment;
+        std::size_t lead;
+        bool endsTheFile;
+        IptcStatus status;
+    } shapes[] = {
+        {"SegmentHeadAcross", Segment(0xED, block), 2, false, IptcStatus::Loaded},
+        {"SignatureAcross", Segment(0xED, block), 10, false, IptcStatus::Loaded},
+        {"ResourceAcross", Segment(0xED, block), 4 + 14 + 3, false, IptcStatus::Loaded},
+        {"DatasetsAcross", Segment(0xED, block), 4 + 14 + 14 + 6, false, IptcStatus::Loaded},
+        {"LastDatasetAcross", Segment(0xED, block), Segment(0xED, block).size() - 3, false,
+         IptcStatus::Loaded},
+        {"OtherApp13Behind", Segment(0xED, "Adobe_CM stuff"), 0, false, IptcStatus::NotPhotoshop},
+        {"SosBehind", Bytes(), 0, false, IptcStatus::NoIptcData},
+        {"SegmentRunsPastTheEnd", "\xFF\xE1\xFF\xFF" + Bytes(100, 'x'), 0, true,
+         IptcStatus::MalformedSegment},
+        {"DatasetRunsPastTheEnd", Segment(0xED, cutBlock), 0, true, IptcStatus::Loaded},
+    };
+    std::size_t boundary = kLoadFirstRead;
+    std::vector<std::size_t> boundaries;
+    for (int i = 0; i < 3; ++i, boundary *= kLoadGrowth)
+        boundaries.push_back(boundary);
+    for (const std::size_t at : boundaries) {
+        for (const auto& shape : shapes) {
+            const std::size_t start = at - shape.lead;
+            Bytes image = "\xFF\xD8" + Filler(start - 2) + shape.segment;
+            if (!shape.endsTheFile)
+                image += ScanTail() + Bytes(at, 's'); // a file well past the boundary
+            const std::string path = dir.File("cross.jpg");
+            WriteFile(path, image);
+
+            CIptcData whole;
+            IptcOutcome wo;
+            const BOOL wok = whole.LoadFromImage(View(image), &wo);
+            CIptcData file;
+            IptcOutcome fo;
+            const BOOL fok = file.LoadFromFile(CString(path), &fo);
+            const std::string where = std::string(shape.name) + " at " + std::to_string(at);
+            ASSERT_EQ(wo.status, shape.status) << where;
+            EXPECT_EQ(fok, wok) << where;
+            EXPECT_EQ(fo.status, wo.status) << where;
+            EXPECT_EQ(fo.offset, wo.offset) << where;
+            EXPECT_EQ(file.m_strCity, whole.m_strCity) << where;
+            EXPECT_EQ(file.m_strCaption, whole.m_strCaption) << where;
+            EXPECT_EQ(file.m_saKeywords, whole.m_saKeywords) << where;
+        }
+    }
 }
 
 TEST_F(LoadFile, LoadsARealFileMadeByExiftool)
