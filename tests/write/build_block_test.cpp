@@ -1,0 +1,116 @@
+// Building the block: its byte layout, its order, and what happens when a
+// buffer cannot be had.
+#include <gtest/gtest.h>
+
+#include "heap.h"
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+
+using namespace fixture;
+
+namespace {
+
+Bytes Build(const CIptcData& record)
+{
+    UINT32 size = 0;
+    BYTE* block = record.BuildBlock(size);
+    EXPECT_NE(block, nullptr);
+    Bytes out(reinterpret_cast<const char*>(block), size);
+    heap::Free(block);
+    return out;
+}
+
+// Refuses the nth allocation, counted from 1.
+int g_alloc = 0;
+int g_failAt = 0;
+bool FailNth(std::size_t)
+{
+    return ++g_alloc == g_failAt;
+}
+
+struct ScopedAllocFailure {
+    explicit ScopedAllocFailure(int nth)
+    {
+        g_alloc = 0;
+        g_failAt = nth;
+        heap::SetFailHook(FailNth);
+    }
+    ~ScopedAllocFailure() { heap::SetFailHook(nullptr); }
+};
+
+} // namespace
+
+TEST(BuildBlock, EmptyRecordGivesSixteenEmptyDatasetsIn82Bytes)
+{
+    const Bytes block = Build(CIptcData{});
+    ASSERT_EQ(block.size(), 82u);
+    EXPECT_EQ(block.substr(0, 2), Be16(80));
+    const BYTE order[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(block.substr(2 + 5 * i, 5), Ds(order[i], "")) << "dataset " << i;
+}
+
+TEST(BuildBlock, ListsComeFirstLastItemFirst)
+{
+    CIptcData r;
+    r.m_saKeywords.Add("a");
+    r.m_saKeywords.Add("bc");
+    r.m_saSupplementalCategories.Add("x");
+    const Bytes block = Build(r);
+    EXPECT_EQ(block.substr(0, 2), Be16(99));
+    EXPECT_EQ(block.substr(2, 24), Ds(25, "bc") + Ds(25, "a") + Ds(20, "x") + Ds(15, ""));
+}
+
+TEST(BuildBlock, BylineEndsTheBlockAndZeroBytesCount)
+{
+    CIptcData r;
+    r.m_strByline = "ab";
+    r.m_strCaption = CString("a\0b", 3);
+    const Bytes block = Build(r);
+    EXPECT_EQ(block.substr(0, 2), Be16(85));
+    EXPECT_EQ(block.substr(block.size() - 7), Ds(80, "ab"));
+    EXPECT_NE(block.find(Ds(120, Bytes("a\0b", 3))), Bytes::npos);
+}
+
+TEST(PrependDataset, EncodesInFrontOfTheAccumulation)
+{
+    UINT32 total = 0;
+    BYTE* acc = CIptcData::PrependDataset(nullptr, 25, total, "abc");
+    acc = CIptcData::PrependDataset(acc, 116, total, "");
+    ASSERT_EQ(total, 13u);
+    EXPECT_EQ(Bytes(reinterpret_cast<char*>(acc), total), Ds(116, "") + Ds(25, "abc"));
+    heap::Free(acc);
+}
+
+TEST(BuildBlock, ADatasetWithoutABufferIsLeftOutAndTheLengthAgrees)
+{
+    CIptcData r;
+    r.m_strByline = "first"; // made first: the first allocation
+    ScopedAllocFailure fail(1);
+    UINT32 size = 0;
+    BYTE* b = r.BuildBlock(size);
+    ASSERT_NE(b, nullptr);
+    const Bytes got(reinterpret_cast<char*>(b), size);
+    heap::Free(b);
+    EXPECT_EQ(got.size(), 77u); // the fifteen other datasets, all empty
+    EXPECT_EQ(got.substr(0, 2), Be16(75));
+    EXPECT_EQ(got.find(Bytes("\x1C\x02\x50", 3)), Bytes::npos);
+}
+
+TEST(BuildBlock, NoBufferForTheFinishedBlockGivesNull)
+{
+    ScopedAllocFailure fail(17); // sixteen datasets, then the block
+    UINT32 size = 99;
+    EXPECT_EQ(CIptcData{}.BuildBlock(size), nullptr);
+    EXPECT_EQ(size, 0u);
+}
+
+TEST(BuildBlock, DatasetsBeyond65535BytesAreNotMadeIntoABlock)
+{
+    CIptcData r;
+    r.m_strCaption = CString(std::string(40000, 'c'));
+    r.m_strHeadline = CString(std::string(40000, 'h'));
+    UINT32 size = 99;
+    EXPECT_EQ(r.BuildBlock(size), nullptr);
+    EXPECT_EQ(size, 0u);
+}

@@ -1,0 +1,207 @@
+// The save under failure: every step of the file layer made to fail in
+// turn, and a saving process killed at random moments. Afterwards the
+// photo is always whole: the old file, or (where the replace had already
+// happened) exactly the new one; never anything in between.
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "save_support.h"
+#include "temp_dir.h"
+
+using namespace fixture;
+using file_faults::Op;
+
+namespace {
+
+const char* OpName(Op op)
+{
+    switch (op) {
+    case Op::Read: return "read";
+    case Op::Write: return "write";
+    case Op::Seek: return "seek";
+    case Op::GetLength: return "status";
+    case Op::SetLength: return "length change";
+    case Op::Flush: return "sync";
+    case Op::Close: return "close";
+    case Op::Create: return "create";
+    case Op::OpenWrite: return "open for writing";
+    case Op::Rename: return "rename";
+    case Op::SetMode: return "permission change";
+    case Op::SyncDirectory: return "directory sync";
+    }
+    return "?";
+}
+
+CIptcData NewRecord()
+{
+    CIptcData r;
+    r.m_strCaption = "after the failure";
+    r.m_strByline = "Kari Nordmann";
+    r.m_saKeywords.Add("harbour");
+    return r;
+}
+
+struct Attempt {
+    bool threw = false;
+    BOOL ok = FALSE;
+    IptcOutcome outcome;
+    Bytes after;
+    std::vector<std::string> files;
+    std::vector<Op> ops;
+};
+
+// One save of the fixture with the hook failing the operation numbered
+// failAt (none for -1); with inPlace every temporary file is refused.
+Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace)
+{
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, before);
+    Attempt a;
+    {
+        ScopedFileHook hook([&](Op op, const CString&) {
+            if (inPlace && op == Op::Create)
+                return EACCES;
+            const int n = static_cast<int>(a.ops.size());
+            a.ops.push_back(op);
+            if (n != failAt)
+                return 0;
+            return op == Op::Write ? ENOSPC : EIO;
+        });
+        CIptcData record = NewRecord();
+        try {
+            a.ok = record.SaveToFile(CString(path), &a.outcome);
+        } catch (const CFileException& e) {
+            a.threw = true;
+            EXPECT_NE(e.m_lOsError, 0);
+        }
+    }
+    a.after = ReadFile(path);
+    a.files = ListDir(dir.Path());
+    return a;
+}
+
+} // namespace
+
+TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
+{
+    const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+    int points = 0;
+    int damaged = 0;
+    for (const bool inPlace : {false, true}) {
+        const Attempt clean = SaveWithFault(before, -1, inPlace);
+        ASSERT_TRUE(clean.ok);
+        const Bytes expectedNew = clean.after;
+        ASSERT_NE(expectedNew, before);
+        for (int k = 0; k < static_cast<int>(clean.ops.size()); ++k) {
+            const Op op = clean.ops[static_cast<std::size_t>(k)];
+            SCOPED_TRACE(std::string(inPlace ? "in place, " : "replace, ") + "step " + std::to_string(k) +
+                         " (" + OpName(op) + ")");
+            const Attempt a = SaveWithFault(before, k, inPlace);
+            ++points;
+            EXPECT_EQ(a.files, std::vector<std::string>{"photo.jpg"}) << "a temporary file was left";
+            if (op == Op::Create) {
+                // No sibling: the save goes on in place, and succeeds.
+                EXPECT_TRUE(a.ok);
+                EXPECT_EQ(a.after, expectedNew);
+                continue;
+            }
+            if (op == Op::OpenWrite) {
+                EXPECT_FALSE(a.ok);
+                EXPECT_FALSE(a.threw);
+                EXPECT_EQ(a.outcome.status, IptcStatus::CannotOpen);
+            } else {
+                EXPECT_TRUE(a.threw) << "the failure did not reach the caller";
+            }
+            // After the rename (directory sync) or the in-place sync (close)
+            // the new file is complete and in place; before, the old one.
+            const bool committed = op == Op::SyncDirectory || (inPlace && op == Op::Close && k > 3);
+            const Bytes& expected = committed ? expectedNew : before;
+            if (a.after != expected)
+                ++damaged;
+            EXPECT_EQ(a.after, expected);
+        }
+    }
+    std::cout << "[ figures  ] injection points=" << points << " damaged=" << damaged << '\n';
+    EXPECT_GE(points, 20);
+    EXPECT_EQ(damaged, 0);
+}
+
+// A child process saves a large file and is killed at a random moment; the
+// file must then be exactly the old or exactly the new version.
+TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
+{
+    const char* env = std::getenv("NORVANE_CRASH_RUNS");
+    const int runs = env ? std::atoi(env) : 20;
+    const Bytes scan(4 * 1024 * 1024, '\x5A');
+    const Bytes old = "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(120, "old")})})) +
+                      Segment(0xDA, Bytes("\x01\x01\x00\x00\x3F\x00", 6)) + scan + "\xFF\xD9";
+
+    TempDir dir;
+    const std::string path = dir.File("big.jpg");
+    // The new version, and how long one save takes.
+    WriteFile(path, old);
+    const auto t0 = std::chrono::steady_clock::now();
+    {
+        CIptcData r = NewRecord();
+        ASSERT_TRUE(r.SaveToFile(CString(path)));
+    }
+    const auto took = std::chrono::steady_clock::now() - t0;
+    const Bytes fresh = ReadFile(path);
+    ASSERT_NE(fresh, old);
+
+    std::mt19937 rng(12345);
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 6 / 5 + 1;
+    std::uniform_int_distribution<long long> delay(0, span);
+    int olds = 0, news = 0, torn = 0, leftovers = 0;
+    for (int i = 0; i < runs; ++i) {
+        WriteFile(path, old);
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            CIptcData r = NewRecord();
+            const char go = 1;
+            (void)!::write(started[1], &go, 1);
+            r.SaveToFile(CString(path));
+            ::_exit(0);
+        }
+        // The moment is drawn over the save itself, not the fork.
+        char go = 0;
+        (void)!::read(started[0], &go, 1);
+        ::close(started[0]);
+        ::close(started[1]);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const Bytes now = ReadFile(path);
+        if (now == old)
+            ++olds;
+        else if (now == fresh)
+            ++news;
+        else
+            ++torn;
+        // A killed save can leave its hidden temporary file; the photo is
+        // untouched by it.
+        for (const auto& name : ListDir(dir.Path()))
+            if (name != "big.jpg") {
+                ++leftovers;
+                std::remove(dir.File(name).c_str());
+            }
+    }
+    std::cout << "[ figures  ] crash runs=" << runs << " old=" << olds << " new=" << news << " torn=" << torn
+              << " temporary files left by a kill=" << leftovers << " (save took "
+              << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms)\n";
+    EXPECT_EQ(torn, 0);
+}
