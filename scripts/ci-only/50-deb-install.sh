@@ -1,0 +1,163 @@
+#!/usr/bin/env bash
+# CI only (it takes minutes): builds the .deb, installs it into a fresh
+# Debian 12 root made with debootstrap, runs the installed programs there,
+# validates the installed desktop entry, then purges the package and checks
+# that it left no file behind.
+#
+# Everything, the root included, lives in the package's build directory
+# (build-deb, or $NORVANE_DEB_BUILD). The mirror is the one this machine's
+# apt already uses, or debootstrap's default.
+source "$(dirname "$0")/../lib.sh"
+cd "$ROOT"
+
+if [ "${CI:-}" != "true" ]; then
+    echo "50-deb-install: skipped (runs in CI only; CI=true runs it here)"
+    exit 0
+fi
+started=$SECONDS
+
+build="$ROOT/${NORVANE_DEB_BUILD:-build-deb}"
+install_packages scripts/packages/package.txt
+deb="$(bash scripts/package.sh "$build" | tail -n 1)"
+echo "50-deb-install: package $deb"
+
+root="$build/debian12-root"
+remove_root() {
+    if mountpoint -q "$root/proc" 2>/dev/null; then umount "$root/proc"; fi
+    [ ! -e "$root" ] || rm -rf --one-file-system "$root"
+}
+trap remove_root EXIT
+remove_root
+
+# The first plain Debian archive (no -security, -updates or -backports suite)
+# among this machine's apt sources, in either of apt's two formats.
+apt_mirror() {
+    local files=()
+    [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
+    for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
+        [ -f "$f" ] && files+=("$f")
+    done
+    [ ${#files[@]} -gt 0 ] || return 0
+    awk '
+        function take(uri, suite, comps) {
+            if (!found && uri ~ /^https?:\/\// && suite !~ /-/ && (" " comps " ") ~ / main /) {
+                print uri
+                found = 1
+            }
+        }
+        function stanza(   n, uris, suites, s, u) {
+            if (field["types"] ~ /(^| )deb( |$)/ && tolower(field["enabled"]) != "no") {
+                n = split(field["uris"], uris, " ")
+                split(field["suites"], suites, " ")
+                for (u = 1; u <= n; u++) for (s in suites) take(uris[u], suites[s], field["components"])
+            }
+            split("", field)
+        }
+        FNR == 1 { stanza() }
+        FILENAME ~ /\.list$/ {
+            sub(/#.*/, "")
+            if ($1 != "deb") next
+            i = 2
+            if ($i ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
+            comps = ""
+            for (j = i + 2; j <= NF; j++) comps = comps " " $j
+            take($i, $(i + 1), comps)
+            next
+        }
+        /^[ \t]*$/ { stanza(); next }
+        /^#/ { next }
+        {
+            key = tolower($0); sub(/:.*/, "", key)
+            value = $0; sub(/^[^:]*:[ \t]*/, "", value)
+            field[key] = value
+        }
+        END { stanza() }
+    ' "${files[@]}"
+}
+mirror="$(apt_mirror)"
+echo "50-deb-install: debootstrap bookworm from ${mirror:-the default mirror}"
+mkdir -p "$build/debootstrap-cache"
+debootstrap --variant=minbase --cache-dir="$build/debootstrap-cache" bookworm "$root" $mirror >"$build/debootstrap.log" 2>&1 || {
+    tail -n 30 "$build/debootstrap.log" >&2
+    exit 1
+}
+echo "50-deb-install: root ready after $((SECONDS - started)) s"
+
+mount -t proc proc "$root/proc"
+in_root() {
+    chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+        DEBIAN_FRONTEND=noninteractive "$@"
+}
+apt_in_root() {
+    in_root apt-get -y -qq -o Dpkg::Use-Pty=0 --no-install-recommends "$@" >>"$build/apt.log" 2>&1 || {
+        tail -n 30 "$build/apt.log" >&2
+        return 1
+    }
+}
+: >"$build/apt.log"
+apt_in_root update
+# The validator, and what the package needs, go in before the first look at
+# the root's files: what the package itself adds and removes is what counts.
+apt_in_root install desktop-file-utils
+apt_in_root satisfy "$(dpkg-deb -f "$deb" Depends)"
+
+files_in_root() {
+    (cd "$root" && find . -xdev \( -path ./proc -o -path ./sys -o -path ./dev -o -path ./tmp -o -path ./run \
+        -o -path ./var/log -o -path ./var/cache -o -path ./var/lib/apt \) -prune -o -print) | sort
+}
+files_in_root >"$build/files-before.txt"
+
+cp "$deb" "$root/tmp/norvane.deb"
+cp docs/sample.jpg "$root/tmp/sample.jpg"
+in_root dpkg -i /tmp/norvane.deb >>"$build/apt.log" 2>&1 || {
+    tail -n 30 "$build/apt.log" >&2
+    exit 1
+}
+
+failed=0
+fail() {
+    echo "50-deb-install: $*" >&2
+    failed=1
+}
+
+version="$(dpkg-deb -f "$deb" Version)"
+got="$(in_root norvane-iptc --version)" || fail "norvane-iptc --version failed"
+[ "$got" = "norvane-iptc $version" ] || fail "norvane-iptc --version printed '$got', not 'norvane-iptc $version'"
+
+# The installed program reads the sample exactly as the one just built does.
+want="$(cd docs && "$build/bin/norvane-iptc" show --json sample.jpg)"
+got="$(in_root sh -c 'cd /tmp && norvane-iptc show --json sample.jpg')" || fail "norvane-iptc show --json failed"
+[ "$got" = "$want" ] || fail "norvane-iptc show --json printed, in the root:"$'\n'"$got"$'\n'"and here:"$'\n'"$want"
+grep -q '"ok": true' <<<"$got" || fail "norvane-iptc show --json did not read the sample"
+
+# Every library the programs need came with the package's dependencies.
+for program in $(in_root dpkg -L norvane | grep '^/usr/bin/'); do
+    missing="$(in_root ldd "$program" | grep 'not found')" && fail "$program: $missing"
+done
+
+if in_root test -x /usr/bin/norvane; then
+    for entry in $(in_root dpkg -L norvane | grep '^/usr/share/applications/.*\.desktop$'); do
+        in_root desktop-file-validate "$entry" || fail "$entry does not validate"
+    done
+    # The window starts and waits for the user: still running after a few
+    # seconds is the success (timeout's 124).
+    status=0
+    in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp timeout 5 norvane >/dev/null 2>&1 || status=$?
+    [ $status -eq 124 ] || fail "norvane ended with status $status within 5 s instead of waiting"
+else
+    echo "50-deb-install: the package holds no window; its desktop entry is not checked"
+fi
+
+in_root dpkg --purge norvane >>"$build/apt.log" 2>&1 || fail "dpkg --purge norvane failed"
+files_in_root >"$build/files-after.txt"
+if ! diff -u "$build/files-before.txt" "$build/files-after.txt" >"$build/files-left.diff"; then
+    fail "the purge left the root changed:"
+    cat "$build/files-left.diff" >&2
+fi
+
+if [ $failed -eq 0 ]; then
+    echo "50-deb-install: ok in $((SECONDS - started)) s"
+else
+    echo "50-deb-install: failed after $((SECONDS - started)) s" >&2
+fi
+exit $failed
