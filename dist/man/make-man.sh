@@ -14,15 +14,21 @@ set -euo pipefail
 # CLI11 lays out --help its own way; reshape it into the conventions help2man
 # reads: every usage line joins the synopsis, each subcommand becomes a
 # sub-section of COMMANDS, the "Exit status:" footer its own section.
+# CLI11 starts a description in column 30; an option 27 characters long
+# leaves one space before it, where help2man needs two to tell them apart.
+cli11_help() {
+    "$@" --help | sed -E 's/^(  [^ ].{25}[^ ]) ([^ ])/\1  \2/'
+}
+
 cli_help() {
     local bin="$1" top sub subs footer
-    top="$("$bin" --help)"
+    top="$(cli11_help "$bin")"
     footer="$(sed -n '/^Exit status:/p' <<<"$top")"
     subs="$(sed -n '/^Subcommands:$/,/^$/{/^  [^ ]/s/^  \([^ ]*\).*/\1/p}' <<<"$top")"
 
     sed -n 's/^Usage: /Usage: /p' <<<"$top"
     for sub in $subs; do
-        "$bin" "$sub" --help | sed -n 's/^Usage: /  or:  /p'
+        cli11_help "$bin" "$sub" | sed -n 's/^Usage: /  or:  /p'
     done
     # Description and options of the program itself.
     sed -e '/^Usage: /d' -e '/^Subcommands:$/,$d' <<<"$top"
@@ -30,7 +36,7 @@ cli_help() {
     echo "*Commands*"
     for sub in $subs; do
         local help
-        help="$("$bin" "$sub" --help)"
+        help="$(cli11_help "$bin" "$sub")"
         sed -n 's/^Usage: norvane-iptc \(.*\)/\1:/p; s/^Usage: \([^ ]*\) \(.*\)/\2:/p' <<<"$help" | head -n 1
         # The description, indented so that help2man keeps it in the sub-section.
         sed -n '/^Usage: /q; s/^/  /p' <<<"$help"
