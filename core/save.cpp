@@ -184,11 +184,14 @@ IptcStatus AssembleBlock(const CIptcData& record, ByteRun before, ByteRun after,
         std::memcpy(p, kUtf8Declaration, sizeof kUtf8Declaration);
         p += sizeof kUtf8Declaration;
     }
-    std::memcpy(p, before.data(), before.size());
+    // An empty run may have no bytes at all behind it: memcpy must not see it.
+    if (!before.empty())
+        std::memcpy(p, before.data(), before.size());
     p += before.size();
     std::memcpy(p, own.get() + 2, recordTotal);
     p += recordTotal;
-    std::memcpy(p, after.data(), after.size());
+    if (!after.empty())
+        std::memcpy(p, after.data(), after.size());
     return IptcStatus::Saved;
 }
 
@@ -212,6 +215,12 @@ IptcStatus PlanReplace(const CIptcData& record, const ImageView& image, const BY
     if (!RecordSize(record, recordTotal))
         return IptcStatus::ValueTooLong;
     const CarriedDatasets carried = CarryOver(b + 2, oldEnd);
+    // A dataset that the block's end cuts off is read by the load from the
+    // bytes behind the block; carried into the new block it would be read
+    // again from whatever follows it there, and could override a value just
+    // written.
+    if (!carried.tail.empty() && carried.tail[0] == '\x1C')
+        return IptcStatus::DatasetOverruns;
     const bool declare = NeedsUtf8Declaration(record, carried);
     const std::size_t T = (declare ? sizeof kUtf8Declaration : 0) + carried.front.size() + recordTotal +
                           carried.behind.size() + carried.tail.size();

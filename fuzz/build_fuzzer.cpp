@@ -1,0 +1,81 @@
+// The block builder on its own: a record read from the fuzz bytes, built
+// into a block, which must hold exactly the record's datasets in the fixed
+// order with lengths that agree, and walk back into the same record.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "block_walk.h"
+#include "fuzz_check.h"
+#include "fuzz_iim.h"
+#include "iptc_data.h"
+
+namespace {
+
+// Dataset numbers in block order after the lists.
+constexpr BYTE kBlockOrder[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
+
+const CString& Member(const CIptcData& r, BYTE number)
+{
+    for (const auto& m : fuzz::kTextMembers)
+        if (m.number == number)
+            return r.*m.member;
+    std::abort();
+}
+
+std::string Encoded(BYTE number, const CString& v)
+{
+    const std::size_t n = v.Size();
+    return std::string{'\x1C', '\x02', static_cast<char>(number), static_cast<char>(n >> 8),
+                       static_cast<char>(n & 0xFF)} +
+           v.Str();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    fuzz::ByteSource in(data, size);
+    const CIptcData record = fuzz::RecordFrom(in);
+
+    // What the block must be: the lists last item first, then the fields.
+    std::string want;
+    for (int i = record.m_saKeywords.GetSize(); i-- > 0;)
+        want += Encoded(25, record.m_saKeywords[i]);
+    for (int i = record.m_saSupplementalCategories.GetSize(); i-- > 0;)
+        want += Encoded(20, record.m_saSupplementalCategories[i]);
+    for (BYTE number : kBlockOrder)
+        want += Encoded(number, Member(record, number));
+
+    UINT32 nSize = 12345;
+    BYTE* block = record.BuildBlock(nSize);
+    if (want.size() > 0xFFFF) {
+        // Two length bytes cannot describe such a block: none is made.
+        FUZZ_CHECK(block == nullptr);
+        FUZZ_CHECK(nSize == 0);
+        return 0;
+    }
+    FUZZ_CHECK(block != nullptr);
+    FUZZ_CHECK(nSize == want.size() + 2);
+    FUZZ_CHECK((std::size_t{block[0]} << 8 | block[1]) == want.size());
+    FUZZ_CHECK(std::memcmp(block + 2, want.data(), want.size()) == 0);
+
+    // In a block of exactly its size, the walk gives the record back.
+    const auto exact = fuzz::Exact(block, nSize);
+    std::free(block);
+    CIptcData back;
+    FUZZ_CHECK(WalkBlock(ImageView{exact.data(), exact.size(), true}, exact.data(), &back) ==
+               IptcStatus::Loaded);
+    FUZZ_CHECK(fuzz::SameRecord(back, fuzz::Reversed(record)));
+
+    // PrependDataset puts one dataset in front of what it is given.
+    const CString extra = in.Value();
+    UINT32 total = static_cast<UINT32>(want.size());
+    auto* accum = static_cast<BYTE*>(std::malloc(want.size() ? want.size() : 1));
+    std::memcpy(accum, want.data(), want.size());
+    accum = CIptcData::PrependDataset(accum, 0x42, total, extra);
+    FUZZ_CHECK(total == want.size() + 5 + extra.Size());
+    FUZZ_CHECK(std::memcmp(accum, (Encoded(0x42, extra) + want).data(), total) == 0);
+    std::free(accum);
+    return 0;
+}
