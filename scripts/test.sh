@@ -14,7 +14,7 @@ build() { # dir, cmake options...
     cmake --build "$dir" -j "$JOBS"
 }
 
-build build
+build build -DNORVANE_BUILD_BENCH=ON # built here, run by scripts/bench.sh
 build build-asan -DNORVANE_SANITIZE=ON -DNORVANE_BUILD_BENCH=OFF
 
 export QT_QPA_PLATFORM=offscreen
