@@ -142,7 +142,7 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
 {
     const char* env = std::getenv("NORVANE_CRASH_RUNS");
     const int runs = env ? std::atoi(env) : 20;
-    const Bytes scan(4 * 1024 * 1024, '\x5A');
+    const Bytes scan(2 * 1024 * 1024, '\x5A');
     const Bytes old = "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(120, "old")})})) +
                       Segment(0xDA, Bytes("\x01\x01\x00\x00\x3F\x00", 6)) + scan + "\xFF\xD9";
 
