@@ -61,7 +61,7 @@ struct Attempt {
 
 // One save of the fixture with the hook failing the operation numbered
 // failAt (none for -1); with inPlace every temporary file is refused.
-Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace)
+Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace, BOOL create)
 {
     TempDir dir;
     const std::string path = dir.File("photo.jpg");
@@ -79,7 +79,7 @@ Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace)
         });
         CIptcData record = NewRecord();
         try {
-            a.ok = record.SaveToFile(CString(path), &a.outcome);
+            a.ok = record.SaveToFile(CString(path), &a.outcome, create);
         } catch (const CFileException& e) {
             a.threw = true;
             EXPECT_NE(e.m_lOsError, 0);
@@ -94,45 +94,49 @@ Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace)
 
 TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
 {
-    const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
     int points = 0;
     int damaged = 0;
-    for (const bool inPlace : {false, true}) {
-        const Attempt clean = SaveWithFault(before, -1, inPlace);
-        ASSERT_TRUE(clean.ok);
-        const Bytes expectedNew = clean.after;
-        ASSERT_NE(expectedNew, before);
-        for (int k = 0; k < static_cast<int>(clean.ops.size()); ++k) {
-            const Op op = clean.ops[static_cast<std::size_t>(k)];
-            SCOPED_TRACE(std::string(inPlace ? "in place, " : "replace, ") + "step " + std::to_string(k) +
-                         " (" + OpName(op) + ")");
-            const Attempt a = SaveWithFault(before, k, inPlace);
-            ++points;
-            EXPECT_EQ(a.files, std::vector<std::string>{"photo.jpg"}) << "a temporary file was left";
-            if (op == Op::Create) {
-                // No sibling: the save goes on in place, and succeeds.
-                EXPECT_TRUE(a.ok);
-                EXPECT_EQ(a.after, expectedNew);
-                continue;
+    // A block replaced, and one created in a file without.
+    for (const auto& [fixtureName, create] :
+         {std::pair{"exif_iptc.jpg", FALSE}, std::pair{"plain_jfif.jpg", TRUE}}) {
+        for (const bool inPlace : {false, true}) {
+            const Bytes before = ReadFile(std::string(NORVANE_FIXTURES "/") + fixtureName);
+            const Attempt clean = SaveWithFault(before, -1, inPlace, create);
+            ASSERT_TRUE(clean.ok);
+            const Bytes expectedNew = clean.after;
+            ASSERT_NE(expectedNew, before);
+            for (int k = 0; k < static_cast<int>(clean.ops.size()); ++k) {
+                const Op op = clean.ops[static_cast<std::size_t>(k)];
+                SCOPED_TRACE(std::string(fixtureName) + (inPlace ? ", in place, " : ", replace, ") + "step " +
+                             std::to_string(k) + " (" + OpName(op) + ")");
+                const Attempt a = SaveWithFault(before, k, inPlace, create);
+                ++points;
+                EXPECT_EQ(a.files, std::vector<std::string>{"photo.jpg"}) << "a temporary file was left";
+                if (op == Op::Create) {
+                    // No sibling: the save goes on in place, and succeeds.
+                    EXPECT_TRUE(a.ok);
+                    EXPECT_EQ(a.after, expectedNew);
+                    continue;
+                }
+                if (op == Op::OpenWrite) {
+                    EXPECT_FALSE(a.ok);
+                    EXPECT_FALSE(a.threw);
+                    EXPECT_EQ(a.outcome.status, IptcStatus::CannotOpen);
+                } else {
+                    EXPECT_TRUE(a.threw) << "the failure did not reach the caller";
+                }
+                // After the rename (directory sync) or the in-place sync (close)
+                // the new file is complete and in place; before, the old one.
+                const bool committed = op == Op::SyncDirectory || (inPlace && op == Op::Close && k > 3);
+                const Bytes& expected = committed ? expectedNew : before;
+                if (a.after != expected)
+                    ++damaged;
+                EXPECT_EQ(a.after, expected);
             }
-            if (op == Op::OpenWrite) {
-                EXPECT_FALSE(a.ok);
-                EXPECT_FALSE(a.threw);
-                EXPECT_EQ(a.outcome.status, IptcStatus::CannotOpen);
-            } else {
-                EXPECT_TRUE(a.threw) << "the failure did not reach the caller";
-            }
-            // After the rename (directory sync) or the in-place sync (close)
-            // the new file is complete and in place; before, the old one.
-            const bool committed = op == Op::SyncDirectory || (inPlace && op == Op::Close && k > 3);
-            const Bytes& expected = committed ? expectedNew : before;
-            if (a.after != expected)
-                ++damaged;
-            EXPECT_EQ(a.after, expected);
         }
     }
     std::cout << "[ figures  ] injection points=" << points << " damaged=" << damaged << '\n';
-    EXPECT_GE(points, 20);
+    EXPECT_GE(points, 50);
     EXPECT_EQ(damaged, 0);
 }
 
