@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 
 #include "iptc_data.h"
 #include "jpeg_builder.h"
+#include "save_support.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -344,3 +346,224 @@ std::vector<HostilePath> PathRows()
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileLoadPath, ::testing::ValuesIn(PathRows()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The save over the same hostile images: either it refuses, with a reason,
+// and the file is byte for byte as it was, or it saves and the file reads
+// back with what was saved. Nothing else is left in the directory.
+class HostileSave : public ::testing::TestWithParam<HostileBytes> {
+protected:
+    TempDir dir;
+};
+
+namespace {
+
+CIptcData Edited()
+{
+    CIptcData r;
+    r.m_strCaption = "saved caption";
+    r.m_saKeywords.Add("k1");
+    r.m_saKeywords.Add("k2");
+    return r;
+}
+
+// Saves into a copy of the bytes; checks the rule above and gives the status.
+IptcStatus SaveChecked(const TempDir& dir, const Bytes& image, const std::string& name = "hostile.jpg")
+{
+    const std::string path = dir.File(name);
+    WriteFile(path, image);
+    CIptcData record = Edited();
+    IptcOutcome outcome;
+    const BOOL ok = record.SaveToFile(CString(path), &outcome);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{name});
+    EXPECT_STRNE(StatusMessage(outcome.status), "");
+    if (!ok) {
+        EXPECT_NE(outcome.status, IptcStatus::Saved);
+        EXPECT_EQ(ReadFile(path), image) << outcome.Message();
+        return outcome.status;
+    }
+    EXPECT_EQ(outcome.status, IptcStatus::Saved);
+    const Loaded back = LoadPath(path);
+    if (back.outcome.status == IptcStatus::Loaded) {
+        EXPECT_EQ(back.record.m_strCaption.Str(), "saved caption");
+        EXPECT_EQ(back.record.m_saKeywords.GetSize(), 3); // the prefilled one, then k2, k1
+    }
+    return outcome.status;
+}
+
+} // namespace
+
+TEST_P(HostileSave, RefusesLeavingTheFileOrSavesWhatReadsBack)
+{
+    SaveChecked(dir, GetParam().image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileSave, ::testing::ValuesIn(HostileRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(HostileSaveCuts, EveryCutOfARealFileIsRefusedUntouchedOrSaved)
+{
+    const Bytes whole = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+    for (std::size_t len = 0; len <= whole.size(); ++len) {
+        TempDir dir;
+        const IptcStatus status = SaveChecked(dir, whole.substr(0, len));
+        // Up to the end of its APP13 segment the file is malformed.
+        EXPECT_EQ(status, len < 418 ? IptcStatus::MalformedSegment : IptcStatus::Saved) << len;
+    }
+}
+
+TEST(HostileSaveBlock, ADatasetCutOffByTheBlocksEndIsRefused)
+{
+    // The copyright's length runs past the block into the bytes behind it;
+    // carried into a new block it would read back in place of the value
+    // just written.
+    const Bytes block = Be16(9 + 5) + kCity + Bytes("\x1C\x02\x74\x00\x20", 5);
+    const Bytes image =
+        Jpeg({Jfif(), App13(Ps("8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(0) + block + Bytes(40, 'z')))});
+    TempDir dir;
+    EXPECT_EQ(SaveChecked(dir, image), IptcStatus::DatasetOverruns);
+}
+
+// Odd file kinds and paths for the save: a reason, nothing created, and a
+// regular file left as it was.
+class HostileSavePath : public ::testing::TestWithParam<HostilePath> {
+protected:
+    TempDir dir;
+};
+
+TEST_P(HostileSavePath, RefusesWithAReasonAndCreatesNothing)
+{
+    const std::string path = GetParam().make(dir);
+    const auto before = ListDir(dir.Path());
+    struct stat st {};
+    const bool regular = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    const Bytes content = regular && st.st_size < (1 << 20) ? ReadFile(path) : Bytes();
+    CIptcData record = Edited();
+    IptcOutcome outcome;
+    EXPECT_FALSE(record.SaveToFile(CString(path), &outcome));
+    EXPECT_EQ(outcome.status, GetParam().status) << outcome.Message();
+    EXPECT_EQ(outcome.osError, GetParam().osError) << outcome.Message();
+    EXPECT_EQ(ListDir(dir.Path()), before);
+    if (regular && st.st_size < (1 << 20)) {
+        EXPECT_EQ(ReadFile(path), content);
+    }
+}
+
+namespace {
+
+std::vector<HostilePath> SavePathRows()
+{
+    using S = IptcStatus;
+    std::vector<HostilePath> rows;
+    for (const char* name :
+         {"EmptyFile", "SymlinkLoop", "DanglingSymlink", "SymlinkToADirectory", "SymlinkToAFifo", "Socket",
+          "CharacterDevice", "FileUsedAsADirectory", "PathTooLong", "Sparse5GiB"})
+        for (const auto& row : PathRows())
+            if (std::string(row.name) == name)
+                rows.push_back(row);
+    // The save looks for segments without asking for SOI first.
+    rows.front().status = S::MalformedSegment;
+    rows.push_back({"Directory",
+                    [](const TempDir& d) {
+                        ::mkdir(d.File("dir").c_str(), 0700);
+                        return d.File("dir");
+                    },
+                    S::NotRegularFile, 0});
+    rows.push_back({"Fifo",
+                    [](const TempDir& d) {
+                        ::mkfifo(d.File("fifo").c_str(), 0600);
+                        return d.File("fifo");
+                    },
+                    S::NotRegularFile, 0});
+    rows.push_back({"Sparse4GiB",
+                    [](const TempDir& d) { return Sparse(d, JfifWithIptc({kCity}), 0x100000000LL); },
+                    S::FileTooLarge, 0});
+    return rows;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Table, HostileSavePath, ::testing::ValuesIn(SavePathRows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Names that are hard on the temporary file beside the original.
+TEST(HostileSaveNames, OddNamesSaveAndLeaveNoTemporaryFile)
+{
+    for (const std::string& name :
+         std::vector<std::string>{"my holiday photo .jpg", "line\none\r\n.jpg", "\xFF\xFE\xC3(\x80.jpg",
+                                  "-rf.jpg", std::string(251, 'n') + ".jpg"}) {
+        TempDir dir;
+        EXPECT_EQ(SaveChecked(dir, JfifWithIptc({kCity}), name), IptcStatus::Saved) << name;
+    }
+}
+
+// What another program does to the file between the save's read and its
+// write: the save refuses, and what the other program left stays.
+TEST(HostileSaveRace, AFileChangedBetweenTheReadAndTheWriteIsNotOverwritten)
+{
+    const Bytes before = JfifWithIptc({kCity});
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> change;
+        IptcStatus status;
+    } rows[] = {
+        {"ReplacedByADirectory",
+         [](const std::string& p) {
+             ::unlink(p.c_str());
+             ::mkdir(p.c_str(), 0700);
+         },
+         IptcStatus::CannotOpen},
+        {"ReplacedByAFifo",
+         [](const std::string& p) {
+             ::unlink(p.c_str());
+             ::mkfifo(p.c_str(), 0600);
+         },
+         IptcStatus::CannotOpen},
+        {"Removed", [](const std::string& p) { ::unlink(p.c_str()); }, IptcStatus::CannotOpen},
+        {"ReplacedByRenameSameSize",
+         [&](const std::string& p) {
+             Bytes other = before;
+             other[other.size() - 3] ^= 1;
+             WriteFile(p + ".new", other);
+             ::rename((p + ".new").c_str(), p.c_str());
+         },
+         IptcStatus::FileChanged},
+        {"RewrittenInPlaceSameSize",
+         [&](const std::string& p) {
+             const int fd = ::open(p.c_str(), O_WRONLY);
+             (void)!::pwrite(fd, "Z", 1, static_cast<off_t>(before.size() - 3));
+             struct timespec later[2] = {{0, UTIME_OMIT}, {0, 0}};
+             ::clock_gettime(CLOCK_REALTIME, &later[1]);
+             later[1].tv_sec += 5; // a clock tick the save can see
+             ::futimens(fd, later);
+             ::close(fd);
+         },
+         IptcStatus::FileChanged},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        const std::string path = dir.File("photo.jpg");
+        WriteFile(path, before);
+        bool done = false;
+        ScopedFileHook hook([&](file_faults::Op op, const CString&) {
+            if (op == file_faults::Op::OpenWrite && !done) {
+                done = true;
+                row.change(path);
+            }
+            return 0;
+        });
+        struct stat st {};
+        CIptcData record = Edited();
+        IptcOutcome outcome;
+        EXPECT_FALSE(record.SaveToFile(CString(path), &outcome)) << row.name;
+        EXPECT_EQ(outcome.status, row.status) << row.name << ": " << outcome.Message();
+        EXPECT_TRUE(done) << row.name;
+        EXPECT_EQ(ListDir(dir.Path()),
+                  (::lstat(path.c_str(), &st) == 0 ? std::vector<std::string>{"photo.jpg"}
+                                                   : std::vector<std::string>{}))
+            << row.name;
+        if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            EXPECT_NE(ReadFile(path), before) << row.name; // the other program's bytes
+            EXPECT_EQ(ReadFile(path).size(), before.size()) << row.name;
+        }
+    }
+}
