@@ -23,7 +23,11 @@ fail() {
 entries=("$stage"/usr/share/applications/*.desktop)
 [ ${#entries[@]} -eq 1 ] && [ -f "${entries[0]}" ] || fail "expected one desktop entry, found: ${entries[*]}"
 entry="${entries[0]}"
-desktop-file-validate "$entry" || fail "$(basename "$entry") does not validate"
+# Hints count too: desktop-file-validate says nothing about an entry it is happy with.
+report="$(desktop-file-validate "$entry" 2>&1)" && [ -z "$report" ] ||
+    fail "$(basename "$entry") does not validate: $report"
+grep -qx 'Name=Norvane' "$entry" || fail "the entry's Name is not Norvane"
+grep -qx 'Categories=Graphics;Photography;' "$entry" || fail "the entry's Categories are not Graphics;Photography;"
 appstreamcli validate-tree --no-net "$stage" >/dev/null || {
     appstreamcli validate-tree --no-net "$stage" >&2
     fail "the AppStream metadata does not validate"

@@ -136,13 +136,23 @@ for program in $(in_root dpkg -L norvane | grep '^/usr/bin/'); do
 done
 
 if in_root test -x /usr/bin/norvane; then
-    for entry in $(in_root dpkg -L norvane | grep '^/usr/share/applications/.*\.desktop$'); do
-        in_root desktop-file-validate "$entry" || fail "$entry does not validate"
+    entries="$(in_root dpkg -L norvane | grep '^/usr/share/applications/.*\.desktop$')"
+    [ "$(wc -w <<<"$entries")" -eq 1 ] || fail "the package holds not one desktop entry but: $entries"
+    for entry in $entries; do
+        # desktop-file-validate passes an empty file, so also compare it with ours.
+        in_root cat "$entry" | cmp -s - "dist/${entry##*/}" || fail "$entry is not dist/${entry##*/}"
+        report="$(in_root desktop-file-validate "$entry" 2>&1)" && [ -z "$report" ] ||
+            fail "$entry does not validate: $report"
+        icon="$(in_root sed -n 's/^Icon=//p' "$entry")"
+        for size in 16x16 32x32 48x48; do
+            in_root test -s "/usr/share/icons/hicolor/$size/apps/$icon.png" || fail "no $size icon $icon"
+        done
+        in_root test -s "/usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon $icon"
     done
     # The window starts and waits for the user: still running after a few
     # seconds is the success (timeout's 124).
     status=0
-    in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp timeout 5 norvane >/dev/null 2>&1 || status=$?
+    in_root env QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=/tmp timeout -k 2 5 norvane >/dev/null 2>&1 || status=$?
     [ $status -eq 124 ] || fail "norvane ended with status $status within 5 s instead of waiting"
 else
     echo "50-deb-install: the package holds no window; its desktop entry is not checked"
