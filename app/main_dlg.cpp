@@ -216,7 +216,9 @@ void CMainDlg::OnSave()
     if (ok)
         SetStatus(created ? "Saved " + name + " with new IPTC data" : "Saved " + name);
     else
-        SetStatus("Cannot save " + name + ": " + outcome.Message());
+        SetStatus(
+            "Cannot save " + name + ": " +
+            (outcome.status == IptcStatus::ReadOnly ? StatusMessage(outcome.status) : outcome.Message()));
 }
 
 void CMainDlg::OnDropFiles(HDROP hDropInfo)

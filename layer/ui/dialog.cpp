@@ -217,7 +217,6 @@ INT_PTR CDialog::DoModal()
     };
 
     std::vector<QWidget*> tabStops;
-    std::vector<QWidget*> groups;
     for (std::size_t i = 0; i < t->items.size(); ++i) {
         const DialogItemTemplate& item = t->items[i];
         QWidget* c = CreateControl(item, this, w);
@@ -234,11 +233,7 @@ INT_PTR CDialog::DoModal()
             c->setAccessibleName(AccessibleNameFor(*t, i));
         if (item.style & WS_TABSTOP)
             tabStops.push_back(c);
-        if (item.cls == ControlClass::Button && (item.style & BS_TYPEMASK) == BS_GROUPBOX)
-            groups.push_back(c);
     }
-    for (QWidget* g : groups)
-        g->lower();
     for (std::size_t i = 1; i < tabStops.size(); ++i)
         QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
 

@@ -1,11 +1,13 @@
 #include "wnd.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCompleter>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGroupBox>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -22,6 +24,9 @@
 using namespace ui_detail;
 
 namespace {
+
+ui_testing::DrawIconHook g_drawIconHook = nullptr;
+ui_testing::AnnounceHook g_announceHook = nullptr;
 
 constexpr const char* kBytesProperty = "norvane_bytes";
 constexpr const char* kShownProperty = "norvane_shown";
@@ -53,10 +58,11 @@ void SetText(QWidget* w, const CString& bytes)
 {
     const QString text = ToQt(bytes);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        edit->setProperty(kBytesProperty, ToBytes(bytes));
-        edit->setProperty(kShownProperty, text);
         edit->setText(text);
         edit->setModified(false);
+        // What the box holds now, as the box holds it, beside the bytes.
+        edit->setProperty(kBytesProperty, ToBytes(bytes));
+        edit->setProperty(kShownProperty, edit->text());
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text() == text)
             return;
@@ -66,6 +72,8 @@ void SetText(QWidget* w, const CString& bytes)
         // line) is news: tell assistive technology.
         QAccessibleEvent event(label, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&event);
+        if (g_announceHook != nullptr)
+            g_announceHook(ControlId(label), bytes);
     } else if (auto* button = qobject_cast<QPushButton*>(w)) {
         button->setText(text);
     } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
@@ -80,7 +88,7 @@ CString GetText(const QWidget* w)
     if (auto* edit = qobject_cast<const QLineEdit*>(w)) {
         // Untouched text gives back the very bytes it came from, so a value
         // the user never edited is saved exactly as it was read.
-        if (!edit->isModified() || edit->text() == edit->property(kShownProperty).toString())
+        if (edit->text() == edit->property(kShownProperty).toString())
             return FromBytes(edit->property(kBytesProperty).toByteArray());
         return FromQt(edit->text());
     }
@@ -125,8 +133,6 @@ LRESULT ListBoxMessage(QListWidget* lb, UINT message, WPARAM wParam, LPARAM lPar
     default: return 0;
     }
 }
-
-ui_testing::DrawIconHook g_drawIconHook = nullptr;
 
 } // namespace
 
@@ -175,6 +181,10 @@ namespace ui_testing {
 void SetDrawIconHook(DrawIconHook hook)
 {
     g_drawIconHook = hook;
+}
+void SetAnnounceHook(AnnounceHook hook)
+{
+    g_announceHook = hook;
 }
 } // namespace ui_testing
 
@@ -500,6 +510,37 @@ private:
     mutable bool m_relative = false;
 };
 
+// The dialog keeps its keys while a completion is on offer: Enter takes
+// the completed path and presses the default button, Escape drops the
+// completion and closes the dialog.
+class CompletionKeys : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        if (edit == nullptr || event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (edit->hasSelectedText()) {
+                edit->deselect();
+                edit->end(false);
+            }
+            return false;
+        }
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            if (edit->hasSelectedText())
+                edit->del();
+            QApplication::sendEvent(edit->window(), key);
+            return true;
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 void SHAutoComplete(HWND hwndEdit, DWORD dwFlags)
@@ -515,4 +556,5 @@ void SHAutoComplete(HWND hwndEdit, DWORD dwFlags)
     // Inline only: a popup would take Enter and Escape from the dialog.
     completer->setCompletionMode(QCompleter::InlineCompletion);
     edit->setCompleter(completer);
+    edit->installEventFilter(new CompletionKeys(edit));
 }

@@ -1,0 +1,652 @@
+// The main dialog driven as a user drives it, on Qt's offscreen platform:
+// typing, clicking, pressing keys, answering message boxes.
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <cerrno>
+#include <functional>
+#include <unistd.h>
+
+#include "file.h"
+#include "jpeg_builder.h"
+#include "main_app.h"
+#include "main_dlg.h"
+#include "temp_dir.h"
+#include "ui_testing.h"
+#include "version.h"
+
+using fixture::Bytes;
+using fixture::Ds;
+
+namespace {
+
+QWidget* Control(CMainDlg& dlg, int id)
+{
+    CWnd* item = dlg.GetDlgItem(id);
+    return item ? ui_testing::WidgetOf(item->GetSafeHwnd()) : nullptr;
+}
+QLineEdit* Edit(CMainDlg& dlg, int id)
+{
+    return qobject_cast<QLineEdit*>(Control(dlg, id));
+}
+QPushButton* Button(CMainDlg& dlg, int id)
+{
+    return qobject_cast<QPushButton*>(Control(dlg, id));
+}
+QString Status(CMainDlg& dlg)
+{
+    return qobject_cast<QLabel*>(Control(dlg, IDC_STATUS))->text();
+}
+QStringList Items(CMainDlg& dlg, int id)
+{
+    QStringList out;
+    auto* list = qobject_cast<QListWidget*>(Control(dlg, id));
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+// What a user does in the path box: select what is there, type over it.
+void TypePath(CMainDlg& dlg, const std::string& path)
+{
+    QLineEdit* edit = Edit(dlg, IDC_FILE_PATH);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromStdString(path));
+    // A completion the toolkit offered while typing is not part of it.
+    if (edit->hasSelectedText())
+        edit->del();
+}
+// Types over what the box holds, one key at a time; characters beyond
+// ASCII arrive as a keyboard with that layout sends them.
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(edit, c.toLatin1());
+        } else {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+            QApplication::sendEvent(edit, &release);
+        }
+    }
+}
+void Click(CMainDlg& dlg, int id)
+{
+    QTest::mouseClick(Button(dlg, id), Qt::LeftButton);
+}
+
+// Runs the body inside the dialog's modal loop, as events of it; ends the
+// dialog afterwards if the body did not. Gives DoModal's result.
+INT_PTR RunDialog(CMainDlg& dlg, const std::function<void()>& body)
+{
+    QTimer::singleShot(0, [&] {
+        QWidget* w = ui_testing::WidgetOf(dlg.GetSafeHwnd());
+        if (w != nullptr && QTest::qWaitForWindowExposed(w))
+            body();
+        if (w != nullptr && w->isVisible())
+            dlg.EndDialog(-2);
+    });
+    return dlg.DoModal();
+}
+
+// Answers the next message box with the button of the given text, and
+// keeps its text.
+void AnswerMessageBox(const QString& button, QString* text = nullptr)
+{
+    auto tries = std::make_shared<int>(0);
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [=] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (text != nullptr)
+                *text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == button) {
+                    b->click();
+                    return;
+                }
+            box->reject();
+            return;
+        }
+        if (++*tries < 200)
+            QTimer::singleShot(10, *poll);
+    };
+    QTimer::singleShot(0, *poll);
+}
+
+CIptcData LoadRecord(const std::string& path)
+{
+    CIptcData record;
+    IptcOutcome outcome;
+    if (!record.LoadFromFile(CString(path), &outcome))
+        qWarning("load of %s: %s", path.c_str(), outcome.Message().c_str());
+    return record;
+}
+
+QStringList ToList(const CStringArray& a)
+{
+    QStringList out;
+    for (const CString& s : a)
+        out << QString::fromStdString(s.Str());
+    return out;
+}
+
+// beach.jpg: three fields and five keywords in file order.
+const Bytes kBeach = fixture::JfifWithIptc({
+    Ds(80, "Ingrid Haugen"),
+    Ds(120, "Fjord at dusk"),
+    Ds(90, "Alesund"),
+    Ds(20, "Nature"),
+    Ds(25, "dusk"),
+    Ds(25, "Fjord"),
+    Ds(25, "alpha"),
+    Ds(25, "Norway"),
+    Ds(25, "fjord"),
+});
+
+// A file for every way a load can end.
+struct Files {
+    TempDir dir;
+    std::string beach = dir.File("beach.jpg");
+    std::string other = dir.File("harbour.jpg");
+    std::string plain = dir.File("plain.jpg");
+    std::string notPhotoshop = dir.File("ducky.jpg");
+    std::string noResource = dir.File("thumbs.jpg");
+    std::string notes = dir.File("notes.txt");
+    std::string missing = dir.File("missing.jpg");
+
+    Files()
+    {
+        fixture::WriteFile(beach, kBeach);
+        fixture::WriteFile(other, fixture::JfifWithIptc({Ds(80, "Per Olsen"), Ds(25, "harbour")}));
+        fixture::WriteFile(plain, fixture::Jpeg({fixture::Jfif()}));
+        fixture::WriteFile(
+            notPhotoshop,
+            fixture::Jpeg({fixture::Jfif(), fixture::Segment(0xED, Bytes("Ducky\0\x01\x02", 8))}));
+        fixture::WriteFile(
+            noResource,
+            fixture::Jpeg({fixture::Jfif(), fixture::Segment(0xED, fixture::Photoshop({
+                                                                       fixture::Resource(0x0409, "thumb"),
+                                                                   }))}));
+        fixture::WriteFile(notes, "just some notes\n");
+    }
+};
+
+int g_openWriteErrno = 0;
+int g_readErrno = 0;
+int FaultHook(file_faults::Op op, const CString&)
+{
+    if (op == file_faults::Op::OpenWrite)
+        return g_openWriteErrno;
+    if (op == file_faults::Op::Read)
+        return g_readErrno;
+    return 0;
+}
+struct ScopedFaults {
+    ScopedFaults(int openWrite, int read)
+    {
+        g_openWriteErrno = openWrite;
+        g_readErrno = read;
+        file_faults::SetHook(&FaultHook);
+    }
+    ~ScopedFaults()
+    {
+        file_faults::SetHook(nullptr);
+        g_openWriteErrno = g_readErrno = 0;
+    }
+};
+
+std::vector<std::pair<int, CString>> g_announced;
+void RecordAnnouncement(int id, const CString& text)
+{
+    g_announced.emplace_back(id, text);
+}
+
+} // namespace
+
+class MainDlgTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showMeFillsFieldsAndSortedLists();
+    void showMeTwiceShowsEachKeywordOnce();
+    void secondFileReplacesFirst();
+    void failedShowMeKeepsTypedEdits();
+    void enterInPathBoxRunsShowMe();
+    void closingEndsTheDialog_data();
+    void closingEndsTheDialog();
+    void statusMessages_data();
+    void statusMessages();
+    void editSaveAndLoadAgain();
+    void untouchedLatin1SurvivesSave();
+    void fileExceptionReachesMessageBox();
+    void saveWithoutBlockAsks_data();
+    void saveWithoutBlockAsks();
+    void droppedFileIsShown();
+    void pathCompletesInline();
+    void helpShowsVersion();
+    void statusLineIsAnnounced();
+    void applicationRunsTheDialog();
+};
+
+void MainDlgTest::showMeFillsFieldsAndSortedLists()
+{
+    TempDir dir;
+    const std::string path = dir.File("all.jpg");
+    // Every field, each with its own value.
+    const std::vector<std::pair<int, BYTE>> fields = {
+        {IDC_BYLINE, 80},     {IDC_BYLINE_TITLE, 85},    {IDC_CREDITS, 110},  {IDC_SOURCE, 115},
+        {IDC_CAPTION, 120},   {IDC_CAPTION_WRITER, 122}, {IDC_HEADLINE, 105}, {IDC_SPECIAL_INSTRUCTIONS, 40},
+        {IDC_OBJECT_NAME, 5}, {IDC_DATE_CREATED, 55},    {IDC_CITY, 90},      {IDC_STATE, 95},
+        {IDC_COUNTRY, 101},   {IDC_ORIG_TR, 103},        {IDC_CATEGORY, 15},  {IDC_COPYRIGHT, 116},
+    };
+    Bytes block;
+    for (const auto& [id, ds] : fields)
+        block += Ds(ds, "value " + std::to_string(ds));
+    block += Ds(20, "Travel") + Ds(20, "arts") + Ds(25, "dusk") + Ds(25, "Fjord") + Ds(25, "alpha") +
+             Ds(25, "Norway") + Ds(25, "fjord");
+    fixture::WriteFile(
+        path,
+        fixture::Jpeg({fixture::Jfif(),
+                       fixture::Segment(0xED, fixture::Photoshop({fixture::Resource(0x0404, block)}))}));
+
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, path);
+        Click(dlg, IDC_SHOW_ME);
+        for (const auto& [id, ds] : fields)
+            QCOMPARE(Edit(dlg, id)->text(), QString::fromStdString("value " + std::to_string(ds)));
+        // Sorted as list boxes sort, without regard to case; equal entries
+        // keep the file's order.
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"alpha", "dusk", "Fjord", "fjord", "Norway"}));
+        QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"arts", "Travel"}));
+        // The record keeps the file's order.
+        QCOMPARE(ToList(dlg.m_iptc.m_saKeywords), QStringList({"dusk", "Fjord", "alpha", "Norway", "fjord"}));
+        QCOMPARE(Status(dlg), "Loaded 16 fields, 2 supplemental categories and 5 keywords from all.jpg");
+    });
+}
+
+void MainDlgTest::showMeTwiceShowsEachKeywordOnce()
+{
+    Files f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        for (int press = 0; press < 3; ++press)
+            Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"alpha", "dusk", "Fjord", "fjord", "Norway"}));
+        QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"Nature"}));
+        // "Save" writes the record's lists: once each, too.
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved beach.jpg");
+    });
+    const CIptcData saved = LoadRecord(f.beach);
+    QStringList keywords = ToList(saved.m_saKeywords);
+    keywords.sort();
+    QCOMPARE(keywords, QStringList({"Fjord", "Norway", "alpha", "dusk", "fjord"}));
+    QCOMPARE(ToList(saved.m_saSupplementalCategories), QStringList({"Nature"}));
+}
+
+void MainDlgTest::secondFileReplacesFirst()
+{
+    Files f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        Click(dlg, IDC_SHOW_ME);
+        TypePath(dlg, f.other);
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), ""); // beach.jpg's caption is gone
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "");
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"harbour"}));
+        QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList());
+        QCOMPARE(Status(dlg), "Loaded 1 field and 1 keyword from harbour.jpg");
+    });
+}
+
+void MainDlgTest::failedShowMeKeepsTypedEdits()
+{
+    Files f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_BYLINE), "typed by hand");
+        Type(Edit(dlg, IDC_HEADLINE), "new headline");
+        TypePath(dlg, f.missing);
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "typed by hand");
+        QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "new headline");
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "Fjord at dusk");
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(f.missing));
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"alpha", "dusk", "Fjord", "fjord", "Norway"}));
+        QCOMPARE(Status(dlg), "Cannot open missing.jpg: No such file or directory");
+        QCOMPARE(dlg.m_iptc.m_strByline, CString("Ingrid Haugen"));
+    });
+}
+
+void MainDlgTest::enterInPathBoxRunsShowMe()
+{
+    Files f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        QTest::keyClick(Edit(dlg, IDC_FILE_PATH), Qt::Key_Return);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+        QCOMPARE(Status(dlg), "Loaded 3 fields, 1 supplemental category and 5 keywords from beach.jpg");
+    });
+}
+
+void MainDlgTest::closingEndsTheDialog_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Escape in the path box") << "escape";
+    QTest::newRow("Exit button") << "exit";
+    QTest::newRow("close box") << "close";
+}
+
+void MainDlgTest::closingEndsTheDialog()
+{
+    QFETCH(QString, how);
+    Files f;
+    const Bytes before = fixture::ReadFile(f.beach);
+    CMainDlg dlg;
+    const INT_PTR result = RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_BYLINE), "unsaved");
+        if (how == "escape") {
+            QTest::keyClick(Edit(dlg, IDC_FILE_PATH), Qt::Key_Escape);
+        } else if (how == "exit") {
+            Click(dlg, IDCANCEL);
+        } else {
+            ui_testing::WidgetOf(dlg.GetSafeHwnd())->close();
+        }
+    });
+    QCOMPARE(result, INT_PTR(IDCANCEL));
+    QCOMPARE(dlg.GetSafeHwnd(), HWND(nullptr));
+    QVERIFY(fixture::ReadFile(f.beach) == before); // closing never writes
+}
+
+void MainDlgTest::statusMessages_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("save");
+    QTest::addColumn<int>("openWriteErrno");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<bool>("fieldsEmptied");
+
+    QTest::newRow("loaded") << "beach" << false << 0
+                            << "Loaded 3 fields, 1 supplemental category and 5 keywords from beach.jpg"
+                            << false;
+    QTest::newRow("no APP13") << "plain" << false << 0 << "No IPTC data in plain.jpg" << true;
+    QTest::newRow("APP13 not Photoshop") << "ducky" << false << 0 << "No IPTC data in ducky.jpg" << true;
+    QTest::newRow("no IPTC resource") << "thumbs" << false << 0 << "No IPTC data in thumbs.jpg" << true;
+    QTest::newRow("not a JPEG") << "notes" << false << 0 << "Not a JPEG file: notes.txt" << false;
+    QTest::newRow("missing") << "missing" << false << 0
+                             << "Cannot open missing.jpg: No such file or directory" << false;
+    QTest::newRow("saved") << "beach" << true << 0 << "Saved beach.jpg" << false;
+    QTest::newRow("save read-only") << "beach" << true << EACCES
+                                    << "Cannot save beach.jpg: the file is read-only" << false;
+    QTest::newRow("save not a JPEG")
+        << "notes" << true << 0
+        << "Cannot save notes.txt: malformed JPEG: a segment is broken or runs past the end of the file"
+        << false;
+    QTest::newRow("save missing")
+        << "missing" << true << 0
+        << "Cannot save missing.jpg: cannot open the file: No such file or directory" << false;
+}
+
+void MainDlgTest::statusMessages()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, save);
+    QFETCH(int, openWriteErrno);
+    QFETCH(QString, status);
+    QFETCH(bool, fieldsEmptied);
+
+    Files f;
+    const std::map<QString, std::string> paths = {
+        {"beach", f.beach},       {"plain", f.plain}, {"ducky", f.notPhotoshop},
+        {"thumbs", f.noResource}, {"notes", f.notes}, {"missing", f.missing},
+    };
+    const std::string path = paths.at(file);
+    const Bytes before = file == "missing" ? Bytes() : fixture::ReadFile(path);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        // Something on show first, so that what a load changes can be seen.
+        TypePath(dlg, f.other);
+        Click(dlg, IDC_SHOW_ME);
+        TypePath(dlg, path);
+        ScopedFaults faults(openWriteErrno, 0);
+        Click(dlg, save ? IDC_SAVE : IDC_SHOW_ME);
+        QCOMPARE(Status(dlg), status);
+        if (!save)
+            QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), fieldsEmptied     ? ""
+                                                    : file == "beach" ? "Ingrid Haugen"
+                                                                      : "Per Olsen");
+    });
+    if (save && status.startsWith("Cannot") && file != "missing")
+        QVERIFY(fixture::ReadFile(path) == before);
+}
+
+void MainDlgTest::editSaveAndLoadAgain()
+{
+    Files f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_HEADLINE), "Evening light");
+        Type(Edit(dlg, IDC_CAPTION), "");
+        Type(Edit(dlg, IDC_COPYRIGHT), "(c) 2026 I. Haugen");
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved beach.jpg");
+        // A fresh dialog state from the file: what was saved comes back.
+        Type(Edit(dlg, IDC_HEADLINE), "not saved");
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light");
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "");
+        QCOMPARE(Edit(dlg, IDC_COPYRIGHT)->text(), "(c) 2026 I. Haugen");
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+    });
+    const CIptcData saved = LoadRecord(f.beach);
+    QCOMPARE(saved.m_strHeadline, CString("Evening light"));
+    QCOMPARE(saved.m_strCity, CString("Alesund"));
+    QCOMPARE(ToList(saved.m_saKeywords).size(), 5);
+}
+
+void MainDlgTest::untouchedLatin1SurvivesSave()
+{
+    TempDir dir;
+    const std::string path = dir.File("latin1.jpg");
+    // Latin-1 bytes (not UTF-8), one with a byte Windows-1252 leaves undefined.
+    fixture::WriteFile(path, fixture::JfifWithIptc({Ds(80, "Caf\xE9 M\xFCller"), Ds(90, "\x81\x93quoted\x94"),
+                                                    Ds(25, "S\xE6ter")}));
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, path);
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), QString::fromUtf8("Café Müller"));
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), QString::fromUtf8("\u0081\u201Cquoted\u201D"));
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({QString::fromUtf8("Sæter")}));
+        Type(Edit(dlg, IDC_COUNTRY), QString::fromUtf8("Norge – Møre"));
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved latin1.jpg");
+    });
+    const CIptcData saved = LoadRecord(path);
+    QCOMPARE(saved.m_strByline, CString("Caf\xE9 M\xFCller"));
+    QCOMPARE(saved.m_strCity, CString("\x81\x93quoted\x94"));
+    QCOMPARE(saved.m_strCountry, CString("Norge \xE2\x80\x93 M\xC3\xB8re")); // edited: UTF-8
+    QCOMPARE(saved.m_saKeywords.GetAt(0), CString("S\xE6ter"));
+}
+
+void MainDlgTest::fileExceptionReachesMessageBox()
+{
+    Files f;
+    CMainDlg dlg;
+    QString text;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        {
+            ScopedFaults faults(0, EIO);
+            AnswerMessageBox("OK", &text);
+            Click(dlg, IDC_SHOW_ME);
+        }
+        QVERIFY2(text.contains(QString::fromStdString(f.beach)), qPrintable(text));
+        QVERIFY2(text.contains("Input/output error"), qPrintable(text));
+        // The dialog goes on.
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+    });
+}
+
+void MainDlgTest::saveWithoutBlockAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("Add") << "Add"
+                         << "Saved plain.jpg with new IPTC data";
+    QTest::newRow("Cancel") << "Cancel"
+                            << "Nothing saved: plain.jpg still has no IPTC data";
+}
+
+void MainDlgTest::saveWithoutBlockAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(QString, status);
+    Files f;
+    const Bytes before = fixture::ReadFile(f.plain);
+    CMainDlg dlg;
+    QString question;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.plain);
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Status(dlg), "No IPTC data in plain.jpg");
+        Type(Edit(dlg, IDC_BYLINE), "Ingrid Haugen");
+        AnswerMessageBox(answer, &question);
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(question, "plain.jpg has no IPTC data yet. Add it?");
+        QCOMPARE(Status(dlg), status);
+    });
+    if (answer == "Add") {
+        QCOMPARE(LoadRecord(f.plain).m_strByline, CString("Ingrid Haugen"));
+    } else {
+        QVERIFY(fixture::ReadFile(f.plain) == before);
+    }
+}
+
+void MainDlgTest::droppedFileIsShown()
+{
+    Files f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        QWidget* w = ui_testing::WidgetOf(dlg.GetSafeHwnd());
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(f.beach))});
+        QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &drop);
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(f.beach));
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+    });
+}
+
+void MainDlgTest::pathCompletesInline()
+{
+    Files f;
+    CMainDlg dlg;
+    const INT_PTR result = RunDialog(dlg, [&] {
+        QLineEdit* path = Edit(dlg, IDC_FILE_PATH);
+        const QString full = QString::fromStdString(f.beach);
+        const QString typed = full.left(full.size() - 6); // ".../bea"
+        // The file-system model reads the directory in the background; the
+        // completion comes once it has.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                path->setFocus();
+                path->selectAll();
+                QTest::keyClicks(path, typed);
+                return path->text() == full;
+            }(),
+            5000);
+        QCOMPARE(path->selectedText(), "ch.jpg"); // the completed part, to be typed over or taken
+        QVERIFY(QApplication::activePopupWidget() == nullptr);
+        QTest::keyClick(path, Qt::Key_Return);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+        // Escape, with a completion pending, still closes the dialog.
+        path->selectAll();
+        QTest::keyClicks(path, typed);
+        QTest::keyClick(path, Qt::Key_Escape);
+    });
+    QCOMPARE(result, INT_PTR(IDCANCEL));
+}
+
+void MainDlgTest::helpShowsVersion()
+{
+    CMainDlg dlg;
+    QString text;
+    RunDialog(dlg, [&] {
+        AnswerMessageBox("OK", &text);
+        QTest::keyClick(Button(dlg, IDC_SHOW_ME), Qt::Key_F1);
+        QVERIFY2(text.contains("Norvane " NORVANE_VERSION_STRING), qPrintable(text));
+    });
+}
+
+void MainDlgTest::statusLineIsAnnounced()
+{
+    Files f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        g_announced.clear();
+        ui_testing::SetAnnounceHook(&RecordAnnouncement);
+        TypePath(dlg, f.beach);
+        Click(dlg, IDC_SHOW_ME);
+        Click(dlg, IDC_SHOW_ME); // the same text again is no news
+        TypePath(dlg, f.missing);
+        Click(dlg, IDC_SHOW_ME);
+        ui_testing::SetAnnounceHook(nullptr);
+        const std::vector<std::pair<int, CString>> expected = {
+            {IDC_STATUS, "Loaded 3 fields, 1 supplemental category and 5 keywords from beach.jpg"},
+            {IDC_STATUS, "Cannot open missing.jpg: No such file or directory"},
+        };
+        QVERIFY(g_announced == expected);
+        // A screen reader reads the status line by its text.
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(Control(dlg, IDC_STATUS));
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->text(QAccessible::Name), Status(dlg));
+    });
+}
+
+void MainDlgTest::applicationRunsTheDialog()
+{
+    CWnd* mainWindow = nullptr;
+    QTimer::singleShot(0, [&] {
+        mainWindow = theApp.m_pMainWnd;
+        if (auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            QCOMPARE(w->windowTitle(), "Norvane App");
+            QTest::keyClick(w, Qt::Key_Escape);
+        }
+    });
+    QCOMPARE(theApp.InitInstance(), FALSE);
+    QVERIFY(mainWindow != nullptr); // the dialog was the main window while it ran
+}
+
+QTEST_MAIN(MainDlgTest)
+#include "main_dlg_test.moc"
