@@ -5,13 +5,13 @@
 #
 #   bench/whole_process.sh [BIN_DIR]     (default build/bin)
 #
-# RUNS sets the timed runs per command (default 30; a third of it for the
-# large file's writes). Times are medians from hyperfine, in milliseconds.
+# RUNS sets the timed rounds (default 40; a quarter of it for the large
+# file's writes and the 1,000 files). Times are medians, in milliseconds.
 set -euo pipefail
 
 BIN="${1:-build/bin}"
-RUNS="${RUNS:-30}"
-for tool in hyperfine exiv2 iptc /usr/bin/time; do
+RUNS="${RUNS:-40}"
+for tool in exiv2 iptc /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "whole_process.sh: $tool is missing" >&2; exit 1; }
 done
 [ -x "$BIN/norvane-iptc" ] && [ -x "$BIN/norvane-bench" ] ||
@@ -28,33 +28,51 @@ for i in $(seq -w 1 1000); do
 done
 many="$(printf 'many/%s.jpg ' $(seq -w 1 1000))"
 
-# median CSV-FILE N: the median time of the N-th command, in milliseconds
-median() { awk -F, -v n="$2" 'NR == n + 1 { printf "%.2f", $4 * 1000 }' "$1"; }
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else printf "-" }'; }
+# The commands of a row run in turn, round after round (the order rotating),
+# so that the machine's drift touches each alike; each ratio is the median
+# of the per-round ratios. Times are bash's own clock around each run.
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) exit; m = int((NR + 1) / 2); if (NR % 2) print v[m]; else print (v[m] + v[m + 1]) / 2 }'; }
+now_us() { local t="${EPOCHREALTIME/./}"; echo "${t#0}"; }
 
-# time ROWNAME RUNS CMD_OURS CMD_EXIV2 CMD_IPTC
 rows=()
+# time_row NAME RUNS CMD_OURS CMD_EXIV2 CMD_IPTC  (each command one string)
 time_row() {
     local name="$1" runs="$2"
     shift 2
-    hyperfine -N --style none --warmup 3 --runs "$runs" --export-csv "$work/t.csv" "$@" >/dev/null 2>&1
-    local ours exiv2 iptc
-    ours="$(median "$work/t.csv" 1)"
-    exiv2="$(median "$work/t.csv" 2)"
-    iptc="$(median "$work/t.csv" 3)"
-    rows+=("$(printf '| %-26s | %8s | %8s | %8s | %6s | %6s |' "$name" "$ours" "$exiv2" "$iptc" \
-        "$(ratio "$ours" "$exiv2")" "$(ratio "$ours" "$iptc")")")
+    local cmds=("$@") n=$# round k i t0 t1
+    local -a times=()
+    for ((round = -3; round < runs; ++round)); do # three rounds of warm-up
+        for ((i = 0; i < n; ++i)); do
+            k=$(((i + round + 3) % n))
+            t0="$(now_us)"
+            eval "${cmds[k]}" >/dev/null 2>&1 || { echo "whole_process.sh: failed: ${cmds[k]}" >&2; exit 1; }
+            t1="$(now_us)"
+            ((round >= 0)) && times[round * n + k]=$((t1 - t0))
+        done
+    done
+    local med=() ratio=()
+    for ((k = 0; k < n; ++k)); do
+        med[k]="$(for ((round = 0; round < runs; ++round)); do echo "${times[round * n + k]}"; done | median)"
+    done
+    for ((k = 1; k < n; ++k)); do
+        ratio[k]="$(for ((round = 0; round < runs; ++round)); do
+            awk -v a="${times[round * n]}" -v b="${times[round * n + k]}" 'BEGIN { print a / b }'
+        done | median)"
+    done
+    rows+=("$(printf '| %-26s | %8.2f | %8.2f | %8.2f | %6.2f | %6.2f |' "$name" \
+        "$(awk -v v="${med[0]}" 'BEGIN { print v / 1000 }')" "$(awk -v v="${med[1]}" 'BEGIN { print v / 1000 }')" \
+        "$(awk -v v="${med[2]}" 'BEGIN { print v / 1000 }')" "${ratio[1]}" "${ratio[2]}")")
 }
 
 N="$BIN/norvane-iptc"
 time_row "show, 1 small file" "$RUNS" "$N show --json small.jpg" "exiv2 -pi small.jpg" "iptc small.jpg"
 time_row "show, 1 large file" "$RUNS" "$N show --json large.jpg" "exiv2 -pi large.jpg" "iptc large.jpg"
-time_row "show, 1,000 small files" "$(((RUNS + 2) / 3))" "$N show --json $many" "exiv2 -pi $many" "iptc $many"
+time_row "show, 1,000 small files" "$(((RUNS + 3) / 4))" "$N show --json $many" "exiv2 -pi $many" "iptc $many"
 
 for f in small large; do
     for who in norvane exiv2 iptc; do cp "$f.jpg" "set-$who-$f.jpg"; done
     runs="$RUNS"
-    [ "$f" = large ] && runs="$(((RUNS + 2) / 3))"
+    [ "$f" = large ] && runs="$(((RUNS + 3) / 4))"
     time_row "set caption, 1 $f file" "$runs" \
         "$N set --caption=Evening set-norvane-$f.jpg" \
         "exiv2 '-Mset Iptc.Application2.Caption String Evening' set-exiv2-$f.jpg" \
