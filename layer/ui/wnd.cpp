@@ -59,6 +59,7 @@ void SetText(QWidget* w, const CString& bytes)
     const QString text = ToQt(bytes);
     if (auto* edit = qobject_cast<QLineEdit*>(w)) {
         edit->setText(text);
+        edit->setCursorPosition(0); // a long value shows its beginning
         edit->setModified(false);
         // What the box holds now, as the box holds it, beside the bytes.
         edit->setProperty(kBytesProperty, ToBytes(bytes));
