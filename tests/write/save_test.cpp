@@ -409,3 +409,20 @@ TEST(Save, InPlaceWhenTheFileHasOtherLinksOrNoSiblingCanBeMade)
         EXPECT_EQ(ListDir(dir.Path()).size(), hardLink ? 2u : 1u);
     }
 }
+
+TEST(Save, AFileOf4GiBOrMoreIsRefusedBeforeAnythingIsRead)
+{
+    TempDir dir;
+    const std::string path = dir.File("huge.jpg");
+    WriteFile(path, ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    // Sparse: no disk is used for the hole.
+    if (::truncate(path.c_str(), 0x100000000LL) != 0)
+        GTEST_SKIP() << "no sparse file of 4 GiB here";
+    CIptcData record;
+    IptcOutcome outcome;
+    EXPECT_FALSE(record.SaveToFile(CString(path), &outcome));
+    EXPECT_EQ(outcome.status, IptcStatus::FileTooLarge);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, 0x100000000LL);
+}
