@@ -2,6 +2,7 @@
 // turn, and a saving process killed at random moments. Afterwards the
 // photo is always whole: the old file, or (where the replace had already
 // happened) exactly the new one; never anything in between.
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -145,21 +146,27 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
 TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
 {
     const char* env = std::getenv("NORVANE_CRASH_RUNS");
-    const int runs = env ? std::atoi(env) : 20;
+#if defined(__SANITIZE_ADDRESS__)
+    const int defaultRuns = 10; // each save is several times slower here
+#else
+    const int defaultRuns = 20;
+#endif
+    const int runs = env ? std::atoi(env) : defaultRuns;
     const Bytes scan(2 * 1024 * 1024, '\x5A');
     const Bytes old = "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(120, "old")})})) +
                       Segment(0xDA, Bytes("\x01\x01\x00\x00\x3F\x00", 6)) + scan + "\xFF\xD9";
 
     TempDir dir;
     const std::string path = dir.File("big.jpg");
-    // The new version, and how long one save takes.
-    WriteFile(path, old);
-    const auto t0 = std::chrono::steady_clock::now();
-    {
+    // The new version, and how long one save takes (the quickest of three).
+    auto took = std::chrono::steady_clock::duration::max();
+    for (int i = 0; i < 3; ++i) {
+        WriteFile(path, old);
+        const auto t0 = std::chrono::steady_clock::now();
         CIptcData r = NewRecord();
         ASSERT_TRUE(r.SaveToFile(CString(path)));
+        took = std::min(took, std::chrono::steady_clock::now() - t0);
     }
-    const auto took = std::chrono::steady_clock::now() - t0;
     const Bytes fresh = ReadFile(path);
     ASSERT_NE(fresh, old);
 
