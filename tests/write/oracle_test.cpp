@@ -1,0 +1,230 @@
+// Files we save, read back by other tools: exiftool and exiv2 see the values
+// we wrote and every other dataset and Exif tag as before; djpeg decodes
+// the same pixels. Files written by those tools lose nothing in our save.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "save_support.h"
+#include "temp_dir.h"
+
+using namespace fixture;
+using nlohmann::json;
+
+namespace {
+
+bool HaveOracles()
+{
+    return HaveTool("exiftool") && HaveTool("exiv2") && HaveTool("djpeg");
+}
+
+// exiftool's reading: every tag by group, without the file system's.
+json ExifTool(const std::string& path)
+{
+    const std::string out = Run("exiftool -j -a -G1 -n -e -struct '" + path + "' 2>/dev/null");
+    json j = json::parse(out).at(0);
+    json kept = json::object();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "SourceFile" || key.rfind("System:", 0) == 0 || key.rfind("File:", 0) == 0)
+            continue;
+        kept[key] = it.value();
+    }
+    return kept;
+}
+
+// exiv2's reading, one line per tag.
+std::multiset<std::string> Exiv2(const std::string& path)
+{
+    std::multiset<std::string> lines;
+    std::istringstream in(Run("exiv2 -q -pa '" + path + "' 2>/dev/null"));
+    for (std::string line; std::getline(in, line);)
+        lines.insert(line);
+    return lines;
+}
+
+bool HasLine(const std::multiset<std::string>& lines, const std::string& prefix, const std::string& value)
+{
+    for (const auto& l : lines)
+        if (l.rfind(prefix, 0) == 0 && l.size() >= value.size() &&
+            l.compare(l.size() - value.size(), value.size(), value) == 0)
+            return true;
+    return false;
+}
+
+std::string Pixels(const std::string& path)
+{
+    int status = 0;
+    std::string out = Run("djpeg -pnm '" + path + "' 2>/dev/null", &status);
+    EXPECT_EQ(status, 0) << path;
+    EXPECT_FALSE(out.empty()) << path;
+    return out;
+}
+
+// The segments before the scan other than APP13, each whole.
+std::vector<Bytes> OtherSegments(const Bytes& file)
+{
+    std::vector<Bytes> out;
+    std::size_t p = 2;
+    while (p + 4 <= file.size() && static_cast<BYTE>(file[p + 1]) != 0xDA) {
+        const std::size_t len = (static_cast<BYTE>(file[p + 2]) << 8) | static_cast<BYTE>(file[p + 3]);
+        if (static_cast<BYTE>(file[p + 1]) != 0xED)
+            out.push_back(file.substr(p, 2 + len));
+        p += 2 + len;
+    }
+    return out;
+}
+
+bool IsChangedField(const std::string& key)
+{
+    return key == "IPTC:Caption-Abstract" || key == "IPTC:Keywords";
+}
+
+bool IsChangedLine(const std::string& line)
+{
+    return line.rfind("Iptc.Application2.Caption ", 0) == 0 ||
+           line.rfind("Iptc.Application2.Keywords ", 0) == 0 ||
+           line.rfind("Iptc.Envelope.CharacterSet ", 0) == 0;
+}
+
+std::set<std::string> AsSet(const json& v)
+{
+    std::set<std::string> s;
+    if (v.is_array()) {
+        for (const auto& i : v)
+            s.insert(i.get<std::string>());
+    } else if (!v.is_null()) {
+        s.insert(v.get<std::string>());
+    }
+    return s;
+}
+
+struct Seen {
+    json tags;
+    std::multiset<std::string> lines;
+    std::string pixels;
+    std::vector<Bytes> segments;
+};
+
+Seen Look(const std::string& path)
+{
+    return {ExifTool(path), Exiv2(path), Pixels(path), OtherSegments(ReadFile(path))};
+}
+
+void ExpectUnchangedBesides(const Seen& before, const Seen& after)
+{
+    EXPECT_EQ(after.pixels, before.pixels) << "djpeg decodes other pixels";
+    EXPECT_EQ(after.segments, before.segments) << "a segment other than APP13 changed";
+    for (auto it = before.tags.begin(); it != before.tags.end(); ++it) {
+        if (IsChangedField(it.key()))
+            continue;
+        ASSERT_TRUE(after.tags.contains(it.key())) << it.key() << " was lost";
+        EXPECT_EQ(after.tags[it.key()], it.value()) << it.key();
+    }
+    for (const auto& line : before.lines) {
+        if (IsChangedLine(line))
+            continue;
+        EXPECT_EQ(after.lines.count(line), before.lines.count(line)) << line;
+    }
+    for (auto it = after.tags.begin(); it != after.tags.end(); ++it)
+        EXPECT_EQ(it.key().find("Warning"), std::string::npos) << it.key() << ": " << it.value();
+}
+
+} // namespace
+
+class RoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RoundTrip, OtherToolsReadOurValuesAndEverythingElseAsBefore)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, ReadFile(std::string(NORVANE_FIXTURES "/") + GetParam()));
+    const Seen before = Look(path);
+
+    CIptcData record;
+    ASSERT_TRUE(record.LoadFromFile(CString(path)));
+    const std::string caption = "Saved by us: fjord \xE2\x80\x93 bl\xC3\xA5";
+    record.m_strCaption = CString(caption);
+    record.m_saKeywords.Add("norvane");
+    IptcOutcome outcome;
+    ASSERT_TRUE(record.SaveToFile(CString(path), &outcome)) << outcome.Message();
+
+    const Seen after = Look(path);
+    EXPECT_EQ(after.tags["IPTC:Caption-Abstract"], caption);
+    EXPECT_EQ(after.tags["IPTC:CodedCharacterSet"], "\x1B%G"); // added, or kept as it was
+    std::set<std::string> keywords = AsSet(before.tags.value("IPTC:Keywords", json()));
+    keywords.insert("norvane");
+    EXPECT_EQ(AsSet(after.tags["IPTC:Keywords"]), keywords);
+    EXPECT_TRUE(HasLine(after.lines, "Iptc.Application2.Caption ", caption));
+    ExpectUnchangedBesides(before, after);
+}
+
+// exif_iptc.jpg: exiftool, without 1:90; exiftool_utf8.jpg: exiftool, with
+// 1:90 UTF-8 and datasets the record has no place for; exiv2_iptc.jpg:
+// exiv2, with 1:00 and 2:00.
+INSTANTIATE_TEST_SUITE_P(Fixtures, RoundTrip,
+                         ::testing::Values("exif_iptc.jpg", "exiftool_utf8.jpg", "exiv2_iptc.jpg"),
+                         [](const auto& info) {
+                             std::string n = info.param;
+                             return n.substr(0, n.find('.'));
+                         });
+
+struct CreateOracleCase {
+    const char* name;
+    Bytes file;
+    friend void PrintTo(const CreateOracleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class CreateRoundTrip : public ::testing::TestWithParam<CreateOracleCase> {};
+
+TEST_P(CreateRoundTrip, OtherToolsReadTheCreatedBlockWithoutAWarning)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, GetParam().file);
+    const Seen before = Look(path);
+
+    CIptcData record;
+    const std::string caption = "Nytt bilde \xE2\x80\x93 bl\xC3\xA5 time";
+    record.m_strCaption = CString(caption);
+    record.m_strByline = "\xC3\x85se Lie";
+    record.m_saKeywords.Add("fjord");
+    IptcOutcome outcome;
+    ASSERT_TRUE(record.SaveToFile(CString(path), &outcome, TRUE)) << outcome.Message();
+
+    const Seen after = Look(path);
+    EXPECT_EQ(after.tags["IPTC:Caption-Abstract"], caption);
+    EXPECT_EQ(after.tags["IPTC:By-line"], "\xC3\x85se Lie");
+    EXPECT_EQ(after.tags["IPTC:ApplicationRecordVersion"], 4);
+    EXPECT_EQ(after.tags["IPTC:CodedCharacterSet"], "\x1B%G");
+    EXPECT_EQ(AsSet(after.tags["IPTC:Keywords"]), std::set<std::string>{"fjord"});
+    EXPECT_TRUE(HasLine(after.lines, "Iptc.Application2.Caption ", caption));
+    ExpectUnchangedBesides(before, after);
+}
+
+namespace {
+Bytes JfifWith(const Bytes& segments)
+{
+    const Bytes jfif = ReadFile(NORVANE_FIXTURES "/plain_jfif.jpg");
+    return jfif.substr(0, 20) + segments + jfif.substr(20);
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, CreateRoundTrip,
+    ::testing::Values(
+        CreateOracleCase{"Jfif", ReadFile(NORVANE_FIXTURES "/plain_jfif.jpg")},
+        CreateOracleCase{"ExifFirstWithThumbnailXmpAndIcc", ReadFile(NORVANE_FIXTURES "/camera_exif.jpg")},
+        CreateOracleCase{"App14", JfifWith(Segment(0xEE, Bytes("Adobe\x00\x64\x00\x00\x00\x00\x01", 12)))},
+        CreateOracleCase{"PhotoshopWithoutIptc",
+                         JfifWith(Segment(0xED, Photoshop({Resource(0x03ED, Bytes(16, '\0'))})))},
+        CreateOracleCase{"FirstApp13IsNotPhotoshop",
+                         JfifWith(Segment(0xED, Bytes("Adobe_CM\0\x01\x02\x03", 12)))}),
+    [](const auto& info) { return std::string(info.param.name); });
