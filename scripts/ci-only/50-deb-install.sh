@@ -135,7 +135,10 @@ for program in $(in_root dpkg -L norvane | grep '^/usr/bin/'); do
     missing="$(in_root ldd "$program" | grep 'not found')" && fail "$program: $missing"
 done
 
+in_root test -s /usr/share/man/man1/norvane-iptc.1.gz || fail "the manual page norvane-iptc(1) is not installed"
+
 if in_root test -x /usr/bin/norvane; then
+    in_root test -s /usr/share/man/man1/norvane.1.gz || fail "the manual page norvane(1) is not installed"
     entries="$(in_root dpkg -L norvane | grep '^/usr/share/applications/.*\.desktop$')"
     [ "$(wc -w <<<"$entries")" -eq 1 ] || fail "the package holds not one desktop entry but: $entries"
     for entry in $entries; do
