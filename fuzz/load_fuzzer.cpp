@@ -69,5 +69,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fo.status == wo.status);
     FUZZ_CHECK(fo.offset == wo.offset);
     FUZZ_CHECK(fuzz::SameRecord(fromFile, whole));
+
+    // Behind three large APP1 segments the same walk lies past the file's
+    // first read, so LoadFromFile has to read on; the answer is the same,
+    // its offset moved by the segments. (One input in eight: the files are
+    // large.)
+    if (size >= 3 && size % 8 == 0 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) {
+        std::string padded("\xFF\xD8");
+        for (int i = 0; i < 3; ++i)
+            padded += std::string("\xFF\xE1\xFF\xFF", 4) + std::string(0xFFFD, 'p');
+        const std::size_t moved = padded.size() - 2;
+        padded.append(reinterpret_cast<const char*>(data) + 2, size - 2);
+        FUZZ_CHECK(fuzz::WriteAll(path, padded.data(), padded.size()));
+        CIptcData far = before;
+        IptcOutcome ro;
+        FUZZ_CHECK(far.LoadFromFile(CString(path), &ro) == ok);
+        FUZZ_CHECK(ro.status == wo.status);
+        FUZZ_CHECK(ro.offset == (wo.offset ? wo.offset + moved : 0));
+        FUZZ_CHECK(fuzz::SameRecord(far, whole));
+    }
     return 0;
 }
