@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "qt_bridge.h"
@@ -16,6 +17,18 @@
 namespace {
 CWinApp* g_app = nullptr;
 std::string g_appName;
+
+// Icons are shared resources of the module: loaded once, freed with the
+// toolkit's application object.
+std::map<UINT, std::unique_ptr<HICON__>>& Icons()
+{
+    static std::map<UINT, std::unique_ptr<HICON__>> icons;
+    return icons;
+}
+void FreeIcons()
+{
+    Icons().clear();
+}
 } // namespace
 
 BEGIN_MESSAGE_MAP(CWinApp, CCmdTarget)
@@ -56,25 +69,25 @@ int CWinApp::ExitInstance()
 
 HICON CWinApp::LoadIcon(UINT nIDResource) const
 {
-    // Icons are shared resources of the module: loaded once, never freed.
-    static std::map<UINT, HICON__*> icons;
+    auto& icons = Icons();
     if (auto it = icons.find(nIDResource); it != icons.end())
-        return it->second;
+        return it->second.get();
     const IconGroupResource* res = FindIconResource(nIDResource);
     if (res == nullptr)
         return nullptr;
     QByteArray data(reinterpret_cast<const char*>(res->data), static_cast<qsizetype>(res->size));
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "ico");
-    auto* icon = new HICON__;
+    auto icon = std::make_unique<HICON__>();
     for (int i = 0; i < reader.imageCount(); ++i) {
         reader.jumpToImage(i);
         const QImage image = reader.read();
         if (!image.isNull())
             icon->icon.addPixmap(QPixmap::fromImage(image));
     }
-    icons[nIDResource] = icon;
-    return icon;
+    if (icons.empty())
+        qAddPostRoutine(&FreeIcons);
+    return (icons[nIDResource] = std::move(icon)).get();
 }
 
 void CWinApp::OnHelp()

@@ -511,6 +511,18 @@ private:
     mutable bool m_relative = false;
 };
 
+void AttachCompleter(QLineEdit* edit)
+{
+    auto* completer = new PathCompleter(edit);
+    auto* model = new QFileSystemModel(completer);
+    model->setRootPath(QString());
+    completer->setModel(model);
+    completer->setCaseSensitivity(Qt::CaseSensitive);
+    // Inline only: a popup would take Enter and Escape from the dialog.
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    edit->setCompleter(completer);
+}
+
 // The dialog keeps its keys while a completion is on offer: Enter takes
 // the completed path and presses the default button, Escape drops the
 // completion and closes the dialog.
@@ -522,7 +534,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         auto* edit = qobject_cast<QLineEdit*>(watched);
-        if (edit == nullptr || event->type() != QEvent::KeyPress)
+        if (edit == nullptr)
+            return false;
+        // The file-system model is made when the box is first used, not
+        // while the window opens.
+        if ((event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress) &&
+            edit->completer() == nullptr)
+            AttachCompleter(edit);
+        if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
@@ -549,13 +568,5 @@ void SHAutoComplete(HWND hwndEdit, DWORD dwFlags)
     auto* edit = qobject_cast<QLineEdit*>(Widget(hwndEdit));
     if (edit == nullptr || (dwFlags & SHACF_FILESYSTEM) == 0)
         return;
-    auto* completer = new PathCompleter(edit);
-    auto* model = new QFileSystemModel(completer);
-    model->setRootPath(QString());
-    completer->setModel(model);
-    completer->setCaseSensitivity(Qt::CaseSensitive);
-    // Inline only: a popup would take Enter and Escape from the dialog.
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    edit->setCompleter(completer);
     edit->installEventFilter(new CompletionKeys(edit));
 }

@@ -107,24 +107,27 @@ INT_PTR RunDialog(CMainDlg& dlg, const std::function<void()>& body)
 // keeps its text.
 void AnswerMessageBox(const QString& button, QString* text = nullptr)
 {
+    auto* timer = new QTimer;
     auto tries = std::make_shared<int>(0);
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [=] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            if (text != nullptr)
-                *text = box->text();
-            for (QAbstractButton* b : box->buttons())
-                if (b->text() == button) {
-                    b->click();
-                    return;
-                }
-            box->reject();
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) {
+            if (++*tries > 300)
+                timer->deleteLater();
             return;
         }
-        if (++*tries < 200)
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        timer->stop();
+        timer->deleteLater();
+        if (text != nullptr)
+            *text = box->text();
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == button) {
+                b->click();
+                return;
+            }
+        box->reject();
+    });
+    timer->start(10);
 }
 
 CIptcData LoadRecord(const std::string& path)
