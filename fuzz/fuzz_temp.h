@@ -2,9 +2,11 @@
 // machine has it, so a target can run the real file path cheaply.
 #pragma once
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,7 +28,21 @@ inline const std::string& ScratchPath()
 {
     struct Dir {
         std::string path = ScratchDir() + "/norvane-fuzz-" + std::to_string(::getpid());
-        Dir() { std::filesystem::create_directories(path); }
+        Dir()
+        {
+            // A run that crashed or was killed leaves its directory behind:
+            // remove those whose process is gone.
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(ScratchDir(), ec)) {
+                const std::string name = e.path().filename().string();
+                if (name.rfind("norvane-fuzz-", 0) != 0)
+                    continue;
+                const long pid = std::strtol(name.c_str() + 13, nullptr, 10);
+                if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+                    std::filesystem::remove_all(e.path(), ec);
+            }
+            std::filesystem::create_directories(path);
+        }
         ~Dir()
         {
             std::error_code ignored;
