@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QUrl>
 #include <climits>
+#include <cstring>
 
 #include "qt_bridge.h"
 #include "resources.h"
@@ -231,6 +232,8 @@ INT_PTR CDialog::DoModal()
         }
         if (item.cls == ControlClass::Edit || item.cls == ControlClass::ListBox)
             c->setAccessibleName(AccessibleNameFor(*t, i));
+        else if (item.cls == ControlClass::Static && std::strchr(item.text, '\n') != nullptr)
+            c->setAccessibleName(ToQt(item.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (item.style & WS_TABSTOP)
             tabStops.push_back(c);
     }

@@ -171,6 +171,9 @@ private slots:
     void accessibleNames();
     void minimisedIconPosition_data();
     void minimisedIconPosition();
+    void twoLineLabelReadsAsOne();
+    void iconGroupHoldsBothSizes();
+    void missingTemplateCreatesNoWindow();
 };
 
 void DialogTemplateTest::templateHoldsTheDesign()
@@ -357,6 +360,46 @@ void DialogTemplateTest::minimisedIconPosition()
         QCOMPARE(g_icons.size(), std::size_t(1));
         QCOMPARE(g_icons[0], std::make_pair(x, y));
     });
+}
+
+void DialogTemplateTest::twoLineLabelReadsAsOne()
+{
+    CMainDlg dlg;
+    WithDialog(dlg, [&](QWidget* w) {
+        QWidget* label = Children(w).at(20); // "Special\nInstructions"
+        QCOMPARE(TextOf(label), "Special\nInstructions");
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(iface != nullptr);
+        QCOMPARE(iface->text(QAccessible::Name), "Special Instructions");
+    });
+}
+
+void DialogTemplateTest::iconGroupHoldsBothSizes()
+{
+    const IconGroupResource* icon = FindIconResource(IDI_MAIN);
+    QVERIFY(icon != nullptr && icon->size > 6 + 2 * 16);
+    const unsigned char* d = icon->data;
+    const auto u16 = [&](std::size_t at) { return d[at] | (d[at + 1] << 8); };
+    QCOMPARE(u16(0), 0);
+    QCOMPARE(u16(2), 1); // an icon, not a cursor
+    QCOMPARE(u16(4), 2);
+    QList<int> sizes;
+    for (std::size_t e = 6; e < 6 + 2 * 16; e += 16) {
+        sizes << d[e];
+        QCOMPARE(int(d[e + 1]), int(d[e]));
+        QCOMPARE(int(d[e + 2]), 16); // colours
+        QCOMPARE(u16(e + 6), 4);     // bits per pixel
+    }
+    QCOMPARE(sizes, QList<int>({32, 16}));
+    QVERIFY(FindIconResource(IDI_MAIN + 1) == nullptr);
+}
+
+void DialogTemplateTest::missingTemplateCreatesNoWindow()
+{
+    CDialog dlg(IDD_MAIN + 1);
+    QCOMPARE(dlg.DoModal(), INT_PTR(-1));
+    QCOMPARE(dlg.GetSafeHwnd(), HWND(nullptr));
+    QCOMPARE(QApplication::topLevelWidgets().size(), 0);
 }
 
 QTEST_MAIN(DialogTemplateTest)
