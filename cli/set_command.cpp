@@ -88,6 +88,19 @@ void Apply(const SetEdit& edit, CIptcData& record, bool& keywordsReplaced, bool&
     }
 }
 
+// A save writes each list from its last item to its first. Handing it the
+// lists reversed keeps the order in the file: the order given on the command
+// line, and the file's own order for a list no option touched.
+void ReverseLists(CIptcData& record)
+{
+    for (CStringArray* list : {&record.m_saKeywords, &record.m_saSupplementalCategories}) {
+        CStringArray reversed;
+        for (int i = list->GetSize() - 1; i >= 0; --i)
+            reversed.Add((*list)[i]);
+        *list = reversed;
+    }
+}
+
 } // namespace
 
 void AddSetCommand(CLI::App& app, SetOptions& options)
@@ -177,6 +190,7 @@ int RunSet(const SetOptions& options)
             bool categoriesReplaced = false;
             for (const auto& edit : edits)
                 Apply(edit, record, keywordsReplaced, categoriesReplaced);
+            ReverseLists(record);
             if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
                 ReportFailure(file, outcome.Message());
                 status = kExitFailed;

@@ -49,6 +49,13 @@ TEST_P(SetCommand, WritesWhatTheCoreWritesForTheSameEdits)
     CIptcData record;
     ASSERT_TRUE(record.LoadFromFile(CString(dir.File("core.jpg"))));
     GetParam().edit(record);
+    // set hands the save its lists reversed, so the file keeps their order.
+    for (CStringArray* list : {&record.m_saKeywords, &record.m_saSupplementalCategories}) {
+        CStringArray reversed;
+        for (int i = list->GetSize() - 1; i >= 0; --i)
+            reversed.Add((*list)[i]);
+        *list = reversed;
+    }
     ASSERT_TRUE(record.SaveToFile(CString(dir.File("core.jpg"))));
 
     const Result r = Set(dir, GetParam().args + " cli.jpg");
@@ -102,6 +109,31 @@ INSTANTIATE_TEST_SUITE_P(
                     r.m_strHeadline = "caf\xC3\xA9";
                 }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SetCommandFiles, ListsKeepTheirOrderInTheFileAcrossSaves)
+{
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    const struct {
+        std::string args;
+        std::vector<std::string> keywords;
+    } steps[] = {
+        {"--caption=x", {"harbour", "boats", "winter"}},
+        {"--keyword=a --keyword=b --keyword=c", {"a", "b", "c"}},
+        {"--add-keyword=d", {"a", "b", "c", "d"}},
+        {"--city=Oslo", {"a", "b", "c", "d"}},
+    };
+    for (const auto& step : steps) {
+        const Result r = Set(dir, step.args + " a.jpg");
+        ASSERT_EQ(r.status, 0) << r.err;
+        CIptcData loaded;
+        ASSERT_TRUE(loaded.LoadFromFile(CString(dir.File("a.jpg"))));
+        std::vector<std::string> got;
+        for (const auto& k : loaded.m_saKeywords)
+            got.push_back(k.Str());
+        EXPECT_EQ(got, step.keywords) << step.args;
+    }
+}
 
 TEST(SetCommandFiles, EachFailureIsOneLineAndTheOtherFilesAreStillSaved)
 {
