@@ -228,7 +228,8 @@ private slots:
     void showMeTwiceShowsEachKeywordOnce();
     void secondFileReplacesFirst();
     void failedShowMeKeepsTypedEdits();
-    void enterInPathBoxRunsShowMe();
+    void enterRunsShowMe_data();
+    void enterRunsShowMe();
     void closingEndsTheDialog_data();
     void closingEndsTheDialog();
     void statusMessages_data();
@@ -342,13 +343,24 @@ void MainDlgTest::failedShowMeKeepsTypedEdits()
     });
 }
 
-void MainDlgTest::enterInPathBoxRunsShowMe()
+void MainDlgTest::enterRunsShowMe_data()
 {
+    QTest::addColumn<int>("focus");
+    QTest::newRow("path box") << IDC_FILE_PATH;
+    QTest::newRow("edit box") << IDC_CAPTION;
+    QTest::newRow("list box") << IDC_KEYWORDS;
+}
+
+void MainDlgTest::enterRunsShowMe()
+{
+    QFETCH(int, focus);
     Files f;
     CMainDlg dlg;
     RunDialog(dlg, [&] {
         TypePath(dlg, f.beach);
-        QTest::keyClick(Edit(dlg, IDC_FILE_PATH), Qt::Key_Return);
+        QWidget* target = Control(dlg, focus);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Return);
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
         QCOMPARE(Status(dlg), "Loaded 3 fields, 1 supplemental category and 5 keywords from beach.jpg");
     });
