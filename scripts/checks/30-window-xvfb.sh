@@ -56,14 +56,20 @@ xdotool windowfocus --sync "$wid"
 # The focus starts on "Show Me!"; two tabs reach the path box.
 xdotool key --delay 50 Tab Tab
 xdotool type --delay 10 "docs/sample.jpg"
-xdotool key Return
-sleep 1
+sleep 0.3
 
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$shot" ||
-    fail "no screenshot"
+snap() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1" || fail "no screenshot"; }
+snap "$work/typed.png"
+xdotool key Return
+sleep 1
+snap "$shot"
 colours="$(identify -format '%k' "$shot")"
 [ "$colours" -gt 16 ] || fail "the screenshot is blank ($colours colours): $shot"
+# Enter ran "Show Me!" on the sample: fields, lists and status line
+# changed, far more than a status line alone (about 1,600 pixels).
+changed="$(compare -metric AE "$work/typed.png" "$shot" null: 2>&1 || true)"
+[ "${changed%% *}" -gt 4000 ] 2>/dev/null || fail "the window did not change after Enter ($changed pixels differ)"
 
 xdotool key Escape
 for _ in $(seq 50); do
