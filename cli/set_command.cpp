@@ -127,7 +127,7 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     }
     set->add_flag("--create", options.create,
                   "Give a FILE without an IPTC block a new one (JFIF, Exif and other layouts).");
-    set->add_option("FILE", options.files, "JPEG files to change.")->required();
+    set->add_option("FILE", options.files, "JPEG files to change.")->type_name("")->required();
 }
 
 std::vector<std::string> SplitEmptyValues(int argc, char** argv)

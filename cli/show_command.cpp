@@ -21,7 +21,7 @@ void AddShowCommand(CLI::App& app, ShowOptions& options)
 {
     auto* show = app.add_subcommand("show", "Print the IPTC caption fields of each FILE.");
     show->add_flag("--json", options.json, "Print one JSON array, one object per FILE.");
-    show->add_option("FILE", options.files, "JPEG files to read.")->required();
+    show->add_option("FILE", options.files, "JPEG files to read.")->type_name("")->required();
 }
 
 namespace {
