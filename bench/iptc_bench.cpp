@@ -204,6 +204,9 @@ void BM_SaveExiv2(benchmark::State& state, const Photo* photo)
         image->iptcData()["Iptc.Application2.Caption"] = std::string(Caption(i++));
         image->writeMetadata();
     }
+    // exiv2 leaves its writes in the page cache; flushed here, outside the
+    // timing, they cannot slow the sync of whatever is measured next.
+    ::sync();
     std::filesystem::remove(path);
 }
 

@@ -36,6 +36,9 @@ now_us() { local t="${EPOCHREALTIME/./}"; echo "${t#0}"; }
 
 rows=()
 # time_row NAME RUNS CMD_OURS CMD_EXIV2 CMD_IPTC  (each command one string)
+# With SYNC_FIRST=1 the page cache is flushed before each run (untimed):
+# the rivals do not sync their writes, and on ext4 the next fsync would
+# otherwise write their data too.
 time_row() {
     local name="$1" runs="$2"
     shift 2
@@ -44,6 +47,7 @@ time_row() {
     for ((round = -3; round < runs; ++round)); do # three rounds of warm-up
         for ((i = 0; i < n; ++i)); do
             k=$(((i + round + 3) % n))
+            [ "${SYNC_FIRST:-0}" = 1 ] && sync
             t0="$(now_us)"
             eval "${cmds[k]}" >/dev/null 2>&1 || { echo "whole_process.sh: failed: ${cmds[k]}" >&2; exit 1; }
             t1="$(now_us)"
@@ -73,11 +77,27 @@ for f in small large; do
     for who in norvane exiv2 iptc; do cp "$f.jpg" "set-$who-$f.jpg"; done
     runs="$RUNS"
     [ "$f" = large ] && runs="$(((RUNS + 3) / 4))"
-    time_row "set caption, 1 $f file" "$runs" \
+    SYNC_FIRST=1 time_row "set caption, 1 $f file" "$runs" \
         "$N set --caption=Evening set-norvane-$f.jpg" \
         "exiv2 '-Mset Iptc.Application2.Caption String Evening' set-exiv2-$f.jpg" \
         "iptc -m Caption -v Evening set-iptc-$f.jpg"
 done
+
+# The same writes on a memory filesystem, where a sync costs nothing: the
+# work of each tool alone (ours syncs, the others do not).
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    shm="$(mktemp -d /dev/shm/norvane-whole-XXXXXX)"
+    trap 'rm -rf "$work" "$shm"' EXIT
+    for f in small large; do
+        for who in norvane exiv2 iptc; do cp "$f.jpg" "$shm/set-$who-$f.jpg"; done
+        runs="$RUNS"
+        [ "$f" = large ] && runs="$(((RUNS + 3) / 4))"
+        time_row "set caption, $f, tmpfs" "$runs" \
+            "$N set --caption=Evening $shm/set-norvane-$f.jpg" \
+            "exiv2 '-Mset Iptc.Application2.Caption String Evening' $shm/set-exiv2-$f.jpg" \
+            "iptc -m Caption -v Evening $shm/set-iptc-$f.jpg"
+    done
+fi
 
 echo "Whole processes, median milliseconds (norvane-iptc / exiv2 / iptc):"
 echo
