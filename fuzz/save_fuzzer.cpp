@@ -186,11 +186,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const unsigned select = size ? data[size - 1] : 0;
     const CIptcData record = Variant(select);
     const BOOL create = (select >> 3) & 1;
+    // A second name for the file sends the save down the in-place path.
+    const bool linked = (select >> 4) & 1;
 
     const std::string dir = fuzz::ScratchPath() + "/save";
     ::mkdir(dir.c_str(), 0700);
     const std::string path = dir + "/photo.jpg";
+    const std::string other = dir + "/other.jpg";
+    ::unlink(other.c_str());
     FUZZ_CHECK(fuzz::WriteAll(path, in.data(), in.size()));
+    if (linked)
+        FUZZ_CHECK(::link(path.c_str(), other.c_str()) == 0);
 
     CIptcData oldLoad;
     IptcOutcome lo;
@@ -205,8 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const CFileException&) {
         raised = true;
     }
-    FUZZ_CHECK(fuzz::SameRecord(saving, record)); // a save only reads the record
-    FUZZ_CHECK(EntriesIn(dir) == 1);              // no temporary file left behind
+    FUZZ_CHECK(fuzz::SameRecord(saving, record));   // a save only reads the record
+    FUZZ_CHECK(EntriesIn(dir) == (linked ? 2 : 1)); // no temporary file left behind
     const std::string out = fuzz::ReadAll(path);
     if (raised || !ok) {
         FUZZ_CHECK(out == in);
@@ -235,5 +241,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckCreated(in, out, payload && photoshop ? static_cast<std::size_t>(payload - data) - 2 : 0);
     }
     CheckReload(path, record, lo.status);
+    if (linked)
+        FUZZ_CHECK(fuzz::ReadAll(other) == out); // still one file under both names
+
+    // Saving the same record again gives the same file.
+    IptcOutcome again;
+    FUZZ_CHECK(saving.SaveToFile(CString(path), &again, create));
+    FUZZ_CHECK(fuzz::ReadAll(path) == out);
     return 0;
 }
