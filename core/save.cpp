@@ -334,8 +334,11 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
     INT32 payloadLength = 0;
     IptcStatus why = IptcStatus::Loaded;
     const BYTE* payload = CIptcData::FindSegment(image, image.data + 2, kMarkerApp13, payloadLength, &why);
-    if (!payload && why != IptcStatus::NoIptcData)
-        return why;
+    if (!payload && why != IptcStatus::NoIptcData) {
+        // Refused either way; say so plainly when it was never a JPEG.
+        const bool jpegStart = image.size >= 2 && image.data[0] == 0xFF && image.data[1] == 0xD8;
+        return why == IptcStatus::MalformedSegment && !jpegStart ? IptcStatus::NotJpeg : why;
+    }
     const auto len = static_cast<std::size_t>(payloadLength);
     const bool photoshop = payload && len >= kPhotoshopSignatureSize &&
                            std::memcmp(payload, kPhotoshopSignature, kPhotoshopSignatureSize) == 0;

@@ -406,8 +406,12 @@ TEST(HostileSaveCuts, EveryCutOfARealFileIsRefusedUntouchedOrSaved)
     for (std::size_t len = 0; len <= whole.size(); ++len) {
         TempDir dir;
         const IptcStatus status = SaveChecked(dir, whole.substr(0, len));
-        // Up to the end of its APP13 segment the file is malformed.
-        EXPECT_EQ(status, len < 418 ? IptcStatus::MalformedSegment : IptcStatus::Saved) << len;
+        // Up to the end of its APP13 segment the file is malformed; without
+        // even SOI it is no JPEG.
+        EXPECT_EQ(status, len < 2     ? IptcStatus::NotJpeg
+                          : len < 418 ? IptcStatus::MalformedSegment
+                                      : IptcStatus::Saved)
+            << len;
     }
 }
 
@@ -460,8 +464,6 @@ std::vector<HostilePath> SavePathRows()
         for (const auto& row : PathRows())
             if (std::string(row.name) == name)
                 rows.push_back(row);
-    // The save looks for segments without asking for SOI first.
-    rows.front().status = S::MalformedSegment;
     rows.push_back({"Directory",
                     [](const TempDir& d) {
                         ::mkdir(d.File("dir").c_str(), 0700);
