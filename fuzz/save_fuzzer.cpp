@@ -7,6 +7,8 @@
 // pad byte is as it was.
 #include <dirent.h>
 
+#include <cerrno>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +180,30 @@ void CheckCreated(const std::string& in, const std::string& out, std::size_t app
     FUZZ_CHECK(prefix + suffix >= in.size());
 }
 
+// The file layer's seam: counts the operations of a save, or makes the
+// chosen one fail as a full or broken disk would.
+int g_ops = 0;
+int g_failAt = 0;
+file_faults::Op g_failed{};
+
+int CountOrFail(file_faults::Op op, const CString&)
+{
+    if (++g_ops != g_failAt)
+        return 0;
+    g_failed = op;
+    return op == file_faults::Op::Write ? ENOSPC : EIO;
+}
+
+struct Hooked {
+    explicit Hooked(int failAt)
+    {
+        g_ops = 0;
+        g_failAt = failAt;
+        file_faults::SetHook(CountOrFail);
+    }
+    ~Hooked() { file_faults::SetHook(nullptr); }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -206,8 +232,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IptcOutcome so;
     BOOL ok = FALSE;
     bool raised = false;
+    int operations = 0;
     try {
+        Hooked count(0);
         ok = saving.SaveToFile(CString(path), &so, create);
+        operations = g_ops;
     } catch (const CFileException&) {
         raised = true;
     }
@@ -248,5 +277,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IptcOutcome again;
     FUZZ_CHECK(saving.SaveToFile(CString(path), &again, create));
     FUZZ_CHECK(fuzz::ReadAll(path) == out);
+
+    // One operation of the same save fails: the file is then the old one, or
+    // (where only the last step failed) the new one, and never anything else.
+    FUZZ_CHECK(fuzz::WriteAll(path, in.data(), in.size())); // keeps the inode and its names
+    const int failAt = 1 + static_cast<int>((data[0] + size) % static_cast<std::size_t>(operations));
+    BOOL fok = FALSE;
+    bool fraised = false;
+    {
+        Hooked fail(failAt);
+        try {
+            IptcOutcome fo;
+            fok = saving.SaveToFile(CString(path), &fo, create);
+        } catch (const CFileException&) {
+            fraised = true;
+        }
+    }
+    const std::string after = fuzz::ReadAll(path);
+    FUZZ_CHECK(EntriesIn(dir) == (linked ? 2 : 1));
+    if (fok)
+        FUZZ_CHECK(after == out); // a failure the save can go round (a temporary file it cannot make)
+    else if (g_failed == file_faults::Op::SyncDirectory ||
+             (linked && g_failed == file_faults::Op::Close && failAt == operations))
+        // The rename has happened, or the rewrite in place has been synced:
+        // the new file is whole, only the last step's report is an error.
+        FUZZ_CHECK(after == out || after == in);
+    else
+        FUZZ_CHECK(after == in);
+    if (linked)
+        FUZZ_CHECK(fuzz::ReadAll(other) == after);
+    (void)fraised;
     return 0;
 }
