@@ -3,12 +3,12 @@
 # all), so a regression that the fuzzers reach fails the test command. Each
 # run starts from the seeds and the kept findings; new inputs go to a
 # scratch corpus, never into the repository.
-#   FUZZ_SECONDS=60 NORVANE_FUZZ_BUILD=build-fuzz scripts/checks/20-fuzz-short.sh
+#   FUZZ_SECONDS=60 NORVANE_FUZZ_BUILD=build-fuzz-short scripts/checks/20-fuzz-short.sh
 source "$(dirname "$0")/../lib.sh"
 cd "$ROOT"
 
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
-BUILD="${NORVANE_FUZZ_BUILD:-build-fuzz}"
+BUILD="${NORVANE_FUZZ_BUILD:-build-fuzz-short}"
 CXX_FUZZ="$(command -v clang++-14 || command -v clang++)"
 
 CXX="$CXX_FUZZ" cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_BUILD_FUZZ=ON \
