@@ -417,10 +417,8 @@ void MainDlgTest::statusMessages_data()
     QTest::newRow("saved") << "beach" << true << 0 << "Saved beach.jpg" << false;
     QTest::newRow("save read-only") << "beach" << true << EACCES
                                     << "Cannot save beach.jpg: the file is read-only" << false;
-    QTest::newRow("save not a JPEG")
-        << "notes" << true << 0
-        << "Cannot save notes.txt: malformed JPEG: a segment is broken or runs past the end of the file"
-        << false;
+    QTest::newRow("save not a JPEG") << "notes" << true << 0 << "Cannot save notes.txt: not a JPEG file"
+                                     << false;
     QTest::newRow("save missing")
         << "missing" << true << 0
         << "Cannot save missing.jpg: cannot open the file: No such file or directory" << false;
