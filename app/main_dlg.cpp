@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "iptc_fields.h"
 #include "iptc_status.h"
 
 namespace {
@@ -23,13 +24,8 @@ std::string Count(int n, const char* one, const char* many)
 std::string LoadedStatus(const CIptcData& record, const std::string& name)
 {
     int fields = 0;
-    for (const CString* s :
-         {&record.m_strByline, &record.m_strBylineTitle, &record.m_strCredits, &record.m_strSource,
-          &record.m_strCaptionWriter, &record.m_strCaption, &record.m_strHeadline,
-          &record.m_strSpecialInstructions, &record.m_strObjectName, &record.m_strDateCreated,
-          &record.m_strCity, &record.m_strState, &record.m_strCountry, &record.m_strOrigTR,
-          &record.m_strCategory, &record.m_strCopyright})
-        fields += s->IsEmpty() ? 0 : 1;
+    for (const auto& f : kTextFields)
+        fields += (record.*f.member).IsEmpty() ? 0 : 1;
     std::string text = "Loaded " + Count(fields, "field", "fields");
     const int categories = record.m_saSupplementalCategories.GetSize();
     if (categories > 0)

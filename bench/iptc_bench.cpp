@@ -25,6 +25,7 @@
 
 #include "bench_files.h"
 #include "iptc_data.h"
+#include "iptc_fields.h"
 
 namespace {
 
@@ -53,13 +54,8 @@ std::size_t LoadNorvane(const std::string& path)
     if (!record.LoadFromFile(CString(path), &outcome) || outcome.status != IptcStatus::Loaded)
         throw std::runtime_error("norvane: " + outcome.Message());
     std::size_t n = 0;
-    for (const CString* s :
-         {&record.m_strByline, &record.m_strBylineTitle, &record.m_strCredits, &record.m_strSource,
-          &record.m_strCaptionWriter, &record.m_strCaption, &record.m_strHeadline,
-          &record.m_strSpecialInstructions, &record.m_strObjectName, &record.m_strDateCreated,
-          &record.m_strCity, &record.m_strState, &record.m_strCountry, &record.m_strOrigTR,
-          &record.m_strCategory, &record.m_strCopyright})
-        n += s->IsEmpty() ? 0 : 1;
+    for (const auto& f : kTextFields)
+        n += (record.*f.member).IsEmpty() ? 0 : 1;
     return n + static_cast<std::size_t>(record.m_saKeywords.GetSize() +
                                         record.m_saSupplementalCategories.GetSize());
 }
