@@ -331,6 +331,9 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
     if (create && (image.size < 4 || image.data[0] != 0xFF || image.data[1] != 0xD8))
         return IptcStatus::NotJpeg; // nothing is added to what may not be a JPEG at all
 
+    if (image.size < 2)
+        return IptcStatus::NotJpeg; // not even room for SOI
+
     INT32 payloadLength = 0;
     IptcStatus why = IptcStatus::Loaded;
     const BYTE* payload = CIptcData::FindSegment(image, image.data + 2, kMarkerApp13, payloadLength, &why);

@@ -94,8 +94,14 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* pError)
             return fail(err, CFileException::CauseFromErrno(err));
     }
     const int fd = ::open(path.GetString(), oflags, 0666);
-    if (fd < 0)
-        return fail(errno, CFileException::CauseFromErrno(errno));
+    if (fd < 0) {
+        const int err = errno;
+        // A socket cannot be opened at all (ENXIO); say what it is.
+        struct stat kind {};
+        if (err == ENXIO && ::stat(path.GetString(), &kind) == 0 && !S_ISREG(kind.st_mode))
+            return fail(0, CFileException::notRegularFile);
+        return fail(err, CFileException::CauseFromErrno(err));
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
         const int err = errno;

@@ -317,8 +317,7 @@ std::vector<HostilePath> PathRows()
              ::close(fd);
              return p;
          },
-         // open() itself refuses a socket, and the system's reason is clear.
-         S::CannotOpen, ENXIO},
+         S::NotRegularFile, 0},
         {"CharacterDevice", [](const TempDir&) { return std::string("/dev/null"); }, S::NotRegularFile, 0},
         {"FileUsedAsADirectory", [](const TempDir& d) { return Captioned(d, "photo.jpg") + "/"; },
          S::CannotOpen, ENOTDIR},
