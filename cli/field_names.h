@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// A field of the record as scripts name it: by its JSON key.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "iptc_fields.h"
+
+namespace norvane::cli {
+
+struct FieldRef {
+    const IptcTextField* text = nullptr;
+    const IptcListField* list = nullptr;
+
+    const char* Key() const { return text ? text->key : list->key; }
+    bool operator==(const FieldRef&) const = default;
+};
+
+// The field whose JSON key this is, exactly.
+std::optional<FieldRef> FindFieldByKey(std::string_view key);
+
+// Every field, in the order show prints them.
+std::vector<FieldRef> AllFields();
+
+} // namespace norvane::cli
