@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "file_list.h"
+
 namespace CLI {
 class App;
 class Option;
@@ -17,10 +19,20 @@ inline constexpr int kExitUsage = 2;
 
 // "norvane-iptc: FILE: REASON" on standard error.
 void ReportFailure(const std::string& file, const std::string& reason);
+// "norvane-iptc: MESSAGE" and the pointer to --help, on standard error.
+void ReportUsage(const std::string& message);
+
+// -r and -@, which both commands take.
+void AddFileSourceOptions(CLI::App& command, FileSources& sources);
+// A usage error (reported) when no FILE and no ARGFILE is given.
+bool CheckFileSources(const FileSources& sources);
 
 struct ShowOptions {
     bool json = false;
-    std::vector<std::string> files;
+    bool jsonl = false;
+    bool csv = false;
+    std::vector<std::string> fields;
+    FileSources sources;
 };
 void AddShowCommand(CLI::App& app, ShowOptions& options);
 int RunShow(const ShowOptions& options);
@@ -48,6 +60,10 @@ void AddSetCommand(CLI::App& app, SetOptions& options);
 int RunSet(const SetOptions& options);
 // The command line with every empty "--option=" value of `set` made a
 // separate empty argument, which the parser then takes as the value.
-std::vector<std::string> SplitEmptyValues(int argc, char** argv);
+std::vector<std::string> SplitEmptyValues(std::vector<std::string> args);
+
+struct OptionAlias;
+// The IIM names of set's field options.
+std::vector<OptionAlias> SetAliases();
 
 } // namespace norvane::cli

@@ -3,7 +3,9 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 
+#include "arguments.h"
 #include "commands.h"
+#include "field_names.h"
 #include "file.h"
 #include "iptc_data.h"
 
@@ -130,9 +132,22 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     set->add_option("FILE", options.files, "JPEG files to change.")->type_name("")->required();
 }
 
-std::vector<std::string> SplitEmptyValues(int argc, char** argv)
+std::vector<OptionAlias> SetAliases()
 {
-    std::vector<std::string> args(argv, argv + argc);
+    std::vector<OptionAlias> aliases;
+    for (const auto& t : kTextOptions)
+        for (const auto& f : AllFields())
+            if (f.text && f.text->member == t.member)
+                aliases.push_back({"set", std::string("--") + IimName(f), t.name});
+    for (const auto& l : kListOptions)
+        for (const auto& f : AllFields())
+            if (f.list && f.list->member == l.member && l.action == ListAction::Replace)
+                aliases.push_back({"set", std::string("--") + IimName(f), l.name});
+    return aliases;
+}
+
+std::vector<std::string> SplitEmptyValues(std::vector<std::string> args)
+{
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--")
             break;
