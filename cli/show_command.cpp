@@ -36,7 +36,10 @@ void AddShowCommand(CLI::App& app, ShowOptions& options)
     show->add_option(
             "--field", options.fields,
             "Print only this field, as FILE<TAB>value<TAB>... (repeatable; list items joined by \", \").")
-        ->type_name("KEY");
+        ->type_name("KEY")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
     AddFileSourceOptions(*show, options.sources);
     show->add_option("FILE", options.sources.files, "JPEG files to read.")->type_name("");
     std::string keys;
@@ -53,7 +56,10 @@ void AddFileSourceOptions(CLI::App& command, FileSources& sources)
     command
         .add_option("-@,--argfile", sources.argFiles,
                     "Read more FILEs from ARGFILE, one path per line (- for standard input).")
-        ->type_name("ARGFILE");
+        ->type_name("ARGFILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
 }
 
 bool CheckFileSources(const FileSources& sources)

@@ -42,7 +42,7 @@ TEST(SetBatch, PreserveTimeKeepsModificationAndAccessTime)
     TempDir dir;
     for (const char* f : {"kept.jpg", "long.jpg", "new.jpg"}) {
         WriteFile(dir.File(f), Photo());
-        Run("touch -d '2001-02-03 04:05:06.123456789' " + Quoted(dir.File(f)));
+        fixture::Run("touch -d '2001-02-03 04:05:06.123456789' " + Quoted(dir.File(f)));
     }
     struct timespec atime0 {};
     const struct timespec mtime0 = MTime(dir.File("kept.jpg"), &atime0);
@@ -53,7 +53,8 @@ TEST(SetBatch, PreserveTimeKeepsModificationAndAccessTime)
         struct timespec atime {};
         EXPECT_TRUE(Same(MTime(dir.File(f), &atime), mtime0)) << f;
         EXPECT_TRUE(Same(atime, atime0)) << f;
-        EXPECT_EQ(Run("stat -c %y " + Quoted(dir.File(f))), "2001-02-03 04:05:06.123456789 +0000\n") << f;
+        EXPECT_EQ(fixture::Run("stat -c %y " + Quoted(dir.File(f))), "2001-02-03 04:05:06.123456789 +0000\n")
+            << f;
     }
     EXPECT_FALSE(Same(MTime(dir.File("new.jpg")), mtime0));
     EXPECT_NE(RunTool(dir.Path(), "show --field=caption kept.jpg").out.find("kept"), std::string::npos);
@@ -92,9 +93,11 @@ TEST(SetBatch, FailuresInTheMiddleLeaveTheRestSaved)
     EXPECT_EQ(ReadFile(dir.File("notes.txt")), "just text");
     EXPECT_EQ(ListDir(dir.Path()),
               (std::vector<std::string>{"a.jpg", "b.jpg", "notes.txt", "plain.jpg", "readonly.jpg"}));
-    if (HaveTool("exiv2"))
-        EXPECT_NE(Run("exiv2 -g Iptc.Application2.Caption -Pv " + Quoted(dir.File("b.jpg"))).find("batch"),
-                  std::string::npos);
+    if (HaveTool("exiv2")) {
+        EXPECT_NE(
+            fixture::Run("exiv2 -g Iptc.Application2.Caption -Pv " + Quoted(dir.File("b.jpg"))).find("batch"),
+            std::string::npos);
+    }
 }
 
 TEST(SetBatch, ADryRunReportsWhatARunWouldAndWritesNothing)
@@ -171,8 +174,9 @@ TEST(SetBatch, AKillAtAnyMomentLeavesEveryPhotoOldOrNew)
         }
         EXPECT_EQ(olds + news, kFiles) << "round " << round;
         const auto left = ListDir(dir.Path());
-        if (sig == SIGTERM) // a terminating signal removes what the run made
+        if (sig == SIGTERM) { // a terminating signal removes what the run made
             EXPECT_EQ(left.size(), static_cast<std::size_t>(kFiles)) << "round " << round;
+        }
     }
     EXPECT_GT(killedEarly, 0); // the kills did land in the middle of runs
 }

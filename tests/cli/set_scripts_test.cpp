@@ -67,8 +67,8 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         if (HaveTool("exiftool")) {
             // What a peer reads of the copy: the same caption and keywords.
             const auto peer = nlohmann::json::parse(
-                Run("exiftool -j -charset iptc=utf8 -Caption-Abstract -Keywords -sep '|' " +
-                    Quoted(dir.File("to.jpg"))))[0];
+                fixture::Run("exiftool -j -charset iptc=utf8 -Caption-Abstract -Keywords -sep '|' " +
+                             Quoted(dir.File("to.jpg"))))[0];
             std::string keywords;
             for (const auto& k : from["keywords"])
                 keywords += (keywords.empty() ? "" : "|") + k.get<std::string>();

@@ -75,7 +75,8 @@ TEST(ShowFiles, DirectoriesArgumentFilesAndStandardInput)
     const ToolRun missing = RunTool(d, "show -@ nolist.txt");
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err,
-              "norvane-iptc: nolist.txt: cannot open the argument file: No such file or directory\n");
+              "norvane-iptc: nolist.txt: cannot open the argument file: No such file or directory\n"
+              "Try 'norvane-iptc --help' for more information.\n");
     EXPECT_EQ(missing.out, "");
 }
 
@@ -134,7 +135,7 @@ TEST(ShowOutputForms, JsonLinesCsvAndFieldsSayWhatJsonSays)
         "print(json.dumps(rows, ensure_ascii=False))\n";
     WriteFile(dir.File("read.py"), script);
     const auto rows = nlohmann::json::parse(
-        Run("python3 " + Quoted(dir.File("read.py")) + " " + Quoted(dir.File("out.csv"))));
+        fixture::Run("python3 " + Quoted(dir.File("read.py")) + " " + Quoted(dir.File("out.csv"))));
     ASSERT_EQ(rows.size(), 4u);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& o = array[i];
@@ -228,10 +229,10 @@ TEST(ShowOutputForms, MemoryDoesNotGrowWithTheNumberOfFiles)
     // Peak resident memory in KiB of show over the list.
     auto peak = [&](const char* form, const char* listFile) {
         // The sanitizers' quarantine would hold on to what is freed.
-        return std::stol(Run("cd " + Quoted(dir.Path()) +
-                             " && ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=1\" " +
-                             "/usr/bin/time -f %M " + Quoted(kTool) + " show " + form + " -@ " + listFile +
-                             " 2>&1 >/dev/null | tail -n 1"));
+        return std::stol(fixture::Run("cd " + Quoted(dir.Path()) +
+                                      " && ASAN_OPTIONS=\"$ASAN_OPTIONS:quarantine_size_mb=1\" " +
+                                      "/usr/bin/time -f %M " + Quoted(kTool) + " show " + form + " -@ " +
+                                      listFile + " 2>&1 >/dev/null | tail -n 1"));
     };
     for (const char* form : {"--json", "--jsonl", "--csv", ""}) {
         const long one = peak(form, "one.txt");
@@ -273,7 +274,7 @@ TEST(ShowOutputErrors, OutputThatCannotBeWrittenIsAnError)
     for (const char* args : {"show a.jpg", "show --json a.jpg", "show --csv a.jpg", "--help", "show --help",
                              "set --help", "--version"}) {
         int status = 0;
-        const std::string err = Run(
+        const std::string err = fixture::Run(
             "cd " + Quoted(dir.Path()) + " && " + Quoted(kTool) + " " + args + " 2>&1 >/dev/full", &status);
         EXPECT_EQ(status, 1) << args;
         EXPECT_EQ(err, "norvane-iptc: cannot write to standard output: No space left on device\n") << args;
