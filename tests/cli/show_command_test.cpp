@@ -165,8 +165,7 @@ TEST(ShowOutputForms, JsonLinesCsvAndFieldsSayWhatJsonSays)
     EXPECT_EQ(fields.status, 1);
     EXPECT_EQ(fields.out, "a.jpg\tfjord, dusk; late, night\tTwo\\nlines, \"quoted\"; semi\tAnn\n"
                           "plain.jpg\t\t\t\n"
-                          "utf8.jpg\t" +
-                              array[3]["keywords"][0].get<std::string>() + "\t" +
+                          "utf8.jpg\tfjord, skumring\t" +
                               array[3]["caption"].get<std::string>() + "\t" +
                               array[3]["byline"].get<std::string>() + "\n");
 }
