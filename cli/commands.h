@@ -39,12 +39,6 @@ int RunShow(const ShowOptions& options);
 
 struct TextOption;
 struct ListOption;
-// One edit of `set`: a text field's new value, or one list operation.
-struct SetEdit {
-    const TextOption* text;
-    const ListOption* list;
-    std::string value;
-};
 struct SetOptions {
     struct Bound {
         CLI::Option* option;
@@ -54,7 +48,13 @@ struct SetOptions {
     CLI::App* command = nullptr;
     std::vector<Bound> options;
     bool create = false;
-    std::vector<std::string> files;
+    bool preserveTime = false;
+    bool dryRun = false;
+    bool quiet = false;
+    std::string jsonFile;
+    std::string csvFile;
+    std::string copyFrom;
+    FileSources sources;
 };
 void AddSetCommand(CLI::App& app, SetOptions& options);
 int RunSet(const SetOptions& options);

@@ -6,6 +6,7 @@
 #include "arguments.h"
 #include "commands.h"
 #include "field_names.h"
+#include "set_run.h"
 #include "file.h"
 #include "iptc_data.h"
 
@@ -63,46 +64,6 @@ const ListOption kListOptions[] = {
      "Empty the supplemental category list."},
 };
 
-void Apply(const SetEdit& edit, CIptcData& record, bool& keywordsReplaced, bool& categoriesReplaced)
-{
-    if (edit.text) {
-        record.*(edit.text->member) = CString(edit.value);
-        return;
-    }
-    CStringArray& list = record.*(edit.list->member);
-    const bool isKeywords = edit.list->member == &CIptcData::m_saKeywords;
-    bool& replaced = isKeywords ? keywordsReplaced : categoriesReplaced;
-    const CString value(edit.value);
-    switch (edit.list->action) {
-    case ListAction::Replace:
-        if (!replaced)
-            list.RemoveAll();
-        replaced = true;
-        list.Add(value);
-        break;
-    case ListAction::Add: list.Add(value); break;
-    case ListAction::Remove:
-        for (int i = list.GetSize() - 1; i >= 0; --i)
-            if (list[i] == value)
-                list.RemoveAt(i);
-        break;
-    case ListAction::Clear: list.RemoveAll(); break;
-    }
-}
-
-// A save writes each list from its last item to its first. Handing it the
-// lists reversed keeps the order in the file: the order given on the command
-// line, and the file's own order for a list no option touched.
-void ReverseLists(CIptcData& record)
-{
-    for (CStringArray* list : {&record.m_saKeywords, &record.m_saSupplementalCategories}) {
-        CStringArray reversed;
-        for (int i = list->GetSize() - 1; i >= 0; --i)
-            reversed.Add((*list)[i]);
-        *list = reversed;
-    }
-}
-
 } // namespace
 
 void AddSetCommand(CLI::App& app, SetOptions& options)
@@ -129,7 +90,19 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     }
     set->add_flag("--create", options.create,
                   "Give a FILE without an IPTC block a new one (JFIF, Exif and other layouts).");
-    set->add_option("FILE", options.files, "JPEG files to change.")->type_name("")->required();
+    set->add_option("--json", options.jsonFile,
+                    "Apply the fields of the JSON that show --json or --jsonl prints (- for standard input).")
+        ->type_name("FILE");
+    set->add_option("--csv", options.csvFile, "Apply the fields of the CSV that show --csv prints.")
+        ->type_name("FILE");
+    set->add_option("--copy-from", options.copyFrom, "Copy every field of the photo SRC.")->type_name("SRC");
+    set->add_flag("-P,--preserve-time", options.preserveTime,
+                  "Keep each FILE's modification and access time.");
+    set->add_flag("-n,--dry-run", options.dryRun,
+                  "Load, apply and plan each save, report it, and write nothing.");
+    set->add_flag("-q,--quiet", options.quiet, "Say no warnings.");
+    AddFileSourceOptions(*set, options.sources);
+    set->add_option("FILE", options.sources.files, "JPEG files to change.")->type_name("");
 }
 
 std::vector<OptionAlias> SetAliases()
@@ -173,8 +146,8 @@ std::vector<std::string> SplitEmptyValues(std::vector<std::string> args)
 
 int RunSet(const SetOptions& options)
 {
+    SetRun run;
     // The edits in command-line order, each with its own value.
-    std::vector<SetEdit> edits;
     std::vector<std::size_t> taken(options.options.size(), 0);
     for (const CLI::Option* o : options.command->parse_order()) {
         for (std::size_t i = 0; i < options.options.size(); ++i) {
@@ -182,40 +155,35 @@ int RunSet(const SetOptions& options)
             if (bound.option != o)
                 continue;
             const auto& results = o->results();
-            const std::string value = taken[i] < results.size() ? results[taken[i]] : std::string();
+            Edit edit;
+            edit.value = taken[i] < results.size() ? results[taken[i]] : std::string();
             ++taken[i];
-            edits.push_back({bound.text, bound.list, value});
+            if (bound.text) {
+                for (const auto& f : AllFields())
+                    if (f.text && f.text->member == bound.text->member)
+                        edit.field = f;
+                edit.action = EditAction::SetText;
+            } else {
+                for (const auto& f : AllFields())
+                    if (f.list && f.list->member == bound.list->member)
+                        edit.field = f;
+                edit.action = bound.list->action == ListAction::Replace ? EditAction::Replace
+                              : bound.list->action == ListAction::Add   ? EditAction::Add
+                              : bound.list->action == ListAction::Remove ? EditAction::Remove
+                                                                         : EditAction::Clear;
+            }
+            run.optionEdits.push_back(std::move(edit));
         }
     }
-
-    int status = kExitOk;
-    for (const auto& file : options.files) {
-        CIptcData record;
-        IptcOutcome outcome;
-        try {
-            if (!record.LoadFromFile(CString(file), &outcome) &&
-                !(options.create && IsNoIptcBlock(outcome.status))) {
-                ReportFailure(file, outcome.Message());
-                status = kExitFailed;
-                continue;
-            }
-            if (options.create && IsNoIptcBlock(outcome.status))
-                record = CIptcData(); // what a failed load left is nothing to keep
-            bool keywordsReplaced = false;
-            bool categoriesReplaced = false;
-            for (const auto& edit : edits)
-                Apply(edit, record, keywordsReplaced, categoriesReplaced);
-            ReverseLists(record);
-            if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
-                ReportFailure(file, outcome.Message());
-                status = kExitFailed;
-            }
-        } catch (const CFileException& e) {
-            ReportFailure(file, e.Reason());
-            status = kExitFailed;
-        }
-    }
-    return status;
+    run.sources = options.sources;
+    run.jsonFile = options.jsonFile;
+    run.csvFile = options.csvFile;
+    run.copyFrom = options.copyFrom;
+    run.create = options.create;
+    run.preserveTime = options.preserveTime;
+    run.dryRun = options.dryRun;
+    run.quiet = options.quiet;
+    return RunSetCommand(std::move(run));
 }
 
 } // namespace norvane::cli
