@@ -70,8 +70,6 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
 {
     auto* set = app.add_subcommand("set", "Change the IPTC caption fields of each FILE, in place.");
     options.command = set;
-    set->footer("Options act in the order given; TEXT is written as the bytes given.\n"
-                "A FILE without an IPTC block is left alone unless --create is given.");
     for (const auto& t : kTextOptions)
         options.options.push_back({set->add_option(t.name, t.help)
                                        ->type_name("TEXT")
@@ -103,6 +101,16 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     set->add_flag("-q,--quiet", options.quiet, "Say no warnings.");
     AddFileSourceOptions(*set, options.sources);
     set->add_option("FILE", options.sources.files, "JPEG files to change.")->type_name("");
+    std::string names;
+    for (const auto& alias : SetAliases())
+        names += (names.empty() ? "" : ", ") + alias.name;
+    set->footer("Options act in the order given; TEXT is written as the bytes given.\n"
+                "A FILE without an IPTC block is left alone unless --create is given.\n"
+                "--date-created takes CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD and writes CCYYMMDD.\n"
+                "--json and --csv give each object its \"file\", or every FILE when it names none;\n"
+                "a field that is null or missing is left alone, and a value shown as it is stays as it is.\n"
+                "Each field option also answers to its IIM name, in any case:\n" +
+                names + ".");
 }
 
 std::vector<OptionAlias> SetAliases()
