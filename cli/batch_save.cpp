@@ -36,7 +36,8 @@ void KeepTimes(const SaveRequest& request, FileReport& report)
         return;
     const struct timespec times[2] = {request.atime, request.mtime};
     if (::utimensat(AT_FDCWD, request.path.c_str(), times, 0) != 0)
-        report.warnings.push_back(std::string("the modification time could not be kept: ") + std::strerror(errno));
+        report.warnings.push_back(std::string("the modification time could not be kept: ") +
+                                  std::strerror(errno));
 }
 
 } // namespace

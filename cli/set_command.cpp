@@ -6,9 +6,9 @@
 #include "arguments.h"
 #include "commands.h"
 #include "field_names.h"
-#include "set_run.h"
 #include "file.h"
 #include "iptc_data.h"
+#include "set_run.h"
 
 namespace norvane::cli {
 
@@ -109,8 +109,8 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
                 "--date-created takes CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD and writes CCYYMMDD.\n"
                 "--json and --csv give each object its \"file\", or every FILE when it names none;\n"
                 "a field that is null or missing is left alone, and a value shown as it is stays as it is.\n"
-                "Each field option also answers to its IIM name, in any case:\n" +
-                names + ".");
+                "Each field option also answers to its IIM name, in any case (" +
+                names + ").");
 }
 
 std::vector<OptionAlias> SetAliases()
@@ -175,8 +175,8 @@ int RunSet(const SetOptions& options)
                 for (const auto& f : AllFields())
                     if (f.list && f.list->member == bound.list->member)
                         edit.field = f;
-                edit.action = bound.list->action == ListAction::Replace ? EditAction::Replace
-                              : bound.list->action == ListAction::Add   ? EditAction::Add
+                edit.action = bound.list->action == ListAction::Replace  ? EditAction::Replace
+                              : bound.list->action == ListAction::Add    ? EditAction::Add
                               : bound.list->action == ListAction::Remove ? EditAction::Remove
                                                                          : EditAction::Clear;
             }

@@ -47,7 +47,8 @@ bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason)
 
 // The input file's objects: --json, --csv, or --copy-from's photo as one
 // object without a file.
-bool ReadInput(const SetRun& run, std::vector<EditObject>& objects, std::string& inputName, std::string& error)
+bool ReadInput(const SetRun& run, std::vector<EditObject>& objects, std::string& inputName,
+               std::string& error)
 {
     if (!run.copyFrom.empty()) {
         inputName = "--copy-from";

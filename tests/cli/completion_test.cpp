@@ -18,12 +18,13 @@ const std::string kBashCompletion = "/usr/share/bash-completion/bash_completion"
 // The words bash would offer for the command line, the cursor at its end.
 std::vector<std::string> Complete(const std::string& dir, const std::string& line)
 {
-    const std::string script = "source " + Quoted(kBashCompletion) + "; source " + Quoted(kCompletion) +
-                               "; cd " + Quoted(dir) + "; COMP_LINE=" + Quoted(line) +
-                               "; COMP_POINT=${#COMP_LINE}; read -ra COMP_WORDS <<<\"$COMP_LINE\"; " +
-                               "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=(''); COMP_WORDS[0]=" + Quoted(kTool) +
-                               "; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _norvane_iptc; " +
-                               "printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
+    const std::string script =
+        "source " + Quoted(kBashCompletion) + "; source " + Quoted(kCompletion) + "; cd " + Quoted(dir) +
+        "; COMP_LINE=" + Quoted(line) +
+        "; COMP_POINT=${#COMP_LINE}; read -ra COMP_WORDS <<<\"$COMP_LINE\"; " +
+        "[[ $COMP_LINE == *' ' ]] && COMP_WORDS+=(''); COMP_WORDS[0]=" + Quoted(kTool) +
+        "; COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _norvane_iptc; " +
+        "printf '%s\\n' \"${COMPREPLY[@]}\" | sort";
     WriteFile(dir + "/.complete.sh", script);
     const std::string out = Run("bash " + Quoted(dir + "/.complete.sh"));
     std::vector<std::string> words;
@@ -48,10 +49,12 @@ TEST(Completion, OffersCommandsOptionsNamesKeysAndFiles)
     WriteFile(dir.File("notes.txt"), "x");
     EXPECT_EQ(Complete(dir.Path(), "norvane-iptc s"), (std::vector<std::string>{"set", "show"}));
     const auto setOptions = Complete(dir.Path(), "norvane-iptc set --");
-    for (const char* o : {"--caption", "--add-keyword", "--create", "--json", "--copy-from", "--preserve-time",
-                          "--dry-run", "--recursive", "--By-line", "--Caption-Abstract", "--Keywords"})
+    for (const char* o :
+         {"--caption", "--add-keyword", "--create", "--json", "--copy-from", "--preserve-time", "--dry-run",
+          "--recursive", "--By-line", "--Caption-Abstract", "--Keywords"})
         EXPECT_TRUE(Has(setOptions, o)) << o;
-    EXPECT_EQ(Complete(dir.Path(), "norvane-iptc set --By"), (std::vector<std::string>{"--By-line", "--By-lineTitle"}));
+    EXPECT_EQ(Complete(dir.Path(), "norvane-iptc set --By"),
+              (std::vector<std::string>{"--By-line", "--By-lineTitle"}));
     EXPECT_EQ(Complete(dir.Path(), "norvane-iptc show --field cap"),
               (std::vector<std::string>{"caption", "captionWriter"}));
     EXPECT_EQ(Complete(dir.Path(), "norvane-iptc show --json "), std::vector<std::string>{"photo.JPG"});
