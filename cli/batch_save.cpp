@@ -1,22 +1,27 @@
 // SPDX-License-Identifier: MIT
 #include "batch_save.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 
 #include "file.h"
+#include "save_steps.h"
+#include "signal_cleanup.h"
+#include "text_codec.h"
 
 namespace norvane::cli {
 
-struct BatchSave::Pending {
-    FileReport report;
-    bool done = false;
-    std::unique_ptr<SaveRequest> request;
-};
-
 namespace {
+
+// New files written before they are synced together: enough that their
+// syncs overlap, few enough that open files and unsynced data stay small.
+constexpr std::size_t kGroupFiles = 64;
+constexpr unsigned kSyncThreads = 8;
 
 // A save writes each list from its last item to its first. Handing it the
 // lists reversed keeps the order in the file.
@@ -30,19 +35,26 @@ void ReverseLists(CIptcData& record)
     }
 }
 
-void KeepTimes(const SaveRequest& request, FileReport& report)
+std::string TimesNotKept(int err)
 {
-    if (!request.keepTimes)
-        return;
-    const struct timespec times[2] = {request.atime, request.mtime};
-    if (::utimensat(AT_FDCWD, request.path.c_str(), times, 0) != 0)
-        report.warnings.push_back(std::string("the modification time could not be kept: ") +
-                                  std::strerror(errno));
+    return std::string("the modification time could not be kept: ") + std::strerror(err);
 }
 
 } // namespace
 
-BatchSave::BatchSave(bool dryRun, Deliver deliver) : m_dryRun(dryRun), m_deliver(std::move(deliver)) {}
+struct BatchSave::Pending {
+    FileReport report;
+    bool done = false;
+    std::unique_ptr<SaveRequest> request;
+    std::unique_ptr<CIptcSave> save;
+    int cleanupSlot = -1;
+};
+
+BatchSave::BatchSave(bool dryRun, Deliver deliver) : m_dryRun(dryRun), m_deliver(std::move(deliver))
+{
+    if (!dryRun)
+        signal_cleanup::Install();
+}
 
 BatchSave::~BatchSave() = default;
 
@@ -60,40 +72,126 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     auto p = std::make_unique<Pending>();
     p->report = std::move(report);
     p->request = std::make_unique<SaveRequest>(std::move(request));
+    SaveRequest& r = *p->request;
+    ReverseLists(r.record);
+    p->save = std::make_unique<CIptcSave>();
+    IptcOutcome outcome;
+    try {
+        // The new file is made and named for removal on a signal as one step.
+        signal_cleanup::Hold hold;
+        if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, m_dryRun))
+            p->report.errors.push_back(outcome.Message());
+        else if (p->save->Pending())
+            p->cleanupSlot = signal_cleanup::Add(p->save->NewFilePath().Str());
+    } catch (const CFileException& e) {
+        p->report.errors.push_back(e.Reason());
+    }
+    if (!p->report.errors.empty() || !p->save->Pending()) {
+        // Refused, planned only, or rewritten in place already.
+        if (p->report.errors.empty()) {
+            if (m_dryRun) {
+                p->report.notes.push_back("would be saved");
+            } else if (r.keepTimes) {
+                const struct timespec times[2] = {r.atime, r.mtime};
+                if (::utimensat(AT_FDCWD, r.path.c_str(), times, 0) != 0)
+                    p->report.warnings.push_back(TimesNotKept(errno));
+            }
+        }
+        p->done = true;
+        p->save.reset();
+        p->request.reset();
+    } else if (r.keepTimes) {
+        // Before the sync, so that the times are as durable as the bytes.
+        const struct timespec times[2] = {r.atime, r.mtime};
+        if (::futimens(p->save->NewFileHandle(), times) != 0)
+            p->report.warnings.push_back(TimesNotKept(errno));
+    }
     m_queue.push_back(std::move(p));
-    Flush();
+    const std::size_t waiting = static_cast<std::size_t>(
+        std::count_if(m_queue.begin(), m_queue.end(), [](const auto& q) { return !q->done; }));
+    if (waiting >= kGroupFiles)
+        Flush();
+    DeliverDone();
 }
 
 void BatchSave::Finish()
 {
     Flush();
     DeliverDone();
+    // Each directory once, for every rename in it.
+    for (const auto& dir : m_directories) {
+        try {
+            CFile::SyncDirectory(CString(dir));
+        } catch (const CFileException& e) {
+            FileReport r{dir, {}, {}, {}};
+            r.warnings.push_back("the directory could not be synced (" + e.Reason() +
+                                 "): the photos saved in it may not be durable yet");
+            m_deliver(r);
+        }
+    }
+    m_directories.clear();
 }
 
 void BatchSave::Flush()
 {
-    for (auto& p : m_queue) {
-        if (p->done)
-            continue;
-        SaveRequest& r = *p->request;
-        if (m_dryRun) {
-            p->report.notes.push_back("would be saved");
+    std::vector<Pending*> group;
+    for (auto& p : m_queue)
+        if (!p->done)
+            group.push_back(p.get());
+    if (group.empty())
+        return;
+
+    // The syncs run side by side; the threads take no signals, so that the
+    // handler runs on this thread.
+    std::vector<std::string> syncErrors(group.size());
+    {
+        std::atomic<std::size_t> next{0};
+        std::vector<std::thread> threads;
+        {
+            signal_cleanup::Hold hold;
+            const unsigned n = static_cast<unsigned>(std::min<std::size_t>(kSyncThreads, group.size()));
+            for (unsigned t = 0; t < n; ++t)
+                threads.emplace_back([&] {
+                    for (std::size_t i; (i = next++) < group.size();) {
+                        try {
+                            group[i]->save->Sync();
+                        } catch (const CFileException& e) {
+                            syncErrors[i] = e.Reason();
+                        }
+                    }
+                });
+        }
+        for (auto& t : threads)
+            t.join();
+    }
+
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        Pending& p = *group[i];
+        if (!syncErrors[i].empty()) {
+            p.report.errors.push_back(syncErrors[i]);
         } else {
-            ReverseLists(r.record);
             IptcOutcome outcome;
             try {
-                if (r.record.SaveToFile(CString(r.path), &outcome, r.create ? TRUE : FALSE))
-                    KeepTimes(r, p->report);
-                else
-                    p->report.errors.push_back(outcome.Message());
+                signal_cleanup::Hold hold;
+                if (p.save->Commit(&outcome)) {
+                    const std::string dir = p.save->Directory().Str();
+                    if (std::find(m_directories.begin(), m_directories.end(), dir) == m_directories.end())
+                        m_directories.push_back(dir);
+                } else {
+                    p.report.errors.push_back(outcome.Message());
+                }
             } catch (const CFileException& e) {
-                p->report.errors.push_back(e.Reason());
+                p.report.errors.push_back(e.Reason());
             }
         }
-        p->done = true;
-        p->request.reset();
+        {
+            signal_cleanup::Hold hold;
+            signal_cleanup::Forget(p.cleanupSlot);
+            p.save.reset(); // removes a new file that was not put in place
+        }
+        p.done = true;
+        p.request.reset();
     }
-    DeliverDone();
 }
 
 void BatchSave::DeliverDone()

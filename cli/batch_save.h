@@ -56,7 +56,7 @@ private:
     bool m_dryRun;
     Deliver m_deliver;
     std::deque<std::unique_ptr<Pending>> m_queue;
-    std::size_t m_pendingBytes = 0;
+    std::vector<std::string> m_directories; // of the renames not yet synced
 };
 
 } // namespace norvane::cli

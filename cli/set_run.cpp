@@ -143,7 +143,8 @@ int RunSetCommand(SetRun run)
     CheckedOutput& out = Out();
     BatchSave batch(run.dryRun, [&](const FileReport& r) {
         const std::string name = BytesToText(r.path);
-        if (!run.quiet)
+        // A warning about a value is moot when the file was not saved.
+        if (!run.quiet && r.errors.empty())
             for (const auto& w : r.warnings)
                 std::cerr << "norvane-iptc: " << name << ": warning: " << w << '\n';
         for (const auto& e : r.errors)

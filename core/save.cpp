@@ -26,6 +26,7 @@
 #include "heap.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
+#include "save_steps.h"
 #include "text_codec.h"
 
 namespace {
@@ -450,8 +451,48 @@ void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& pla
 
 } // namespace
 
-BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
+struct CIptcSave::State {
+    CFileStatus before;
+    CString resolved; // the file the rename replaces
+    CString directory;
+    CFile temp;
+    CString tempPath;
+};
+
+CIptcSave::CIptcSave() = default;
+
+CIptcSave::~CIptcSave()
 {
+    if (Pending()) {
+        m_state->temp.Abort();
+        CFile::Remove(m_state->tempPath);
+    }
+}
+
+bool CIptcSave::Pending() const
+{
+    return m_state && m_state->temp.IsOpen();
+}
+
+const CString& CIptcSave::NewFilePath() const
+{
+    return m_state->tempPath;
+}
+
+int CIptcSave::NewFileHandle() const
+{
+    return m_state->temp.Handle();
+}
+
+const CString& CIptcSave::Directory() const
+{
+    return m_state->directory;
+}
+
+BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome,
+                        BOOL bCreateBlock, bool bPlanOnly)
+{
+    m_state = std::make_unique<State>();
     CFile file;
     CFileException error;
     if (!file.Open(strPath, CFile::modeRead, &error))
@@ -459,6 +500,7 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
                    ? Report(pOutcome, IptcStatus::NotRegularFile)
                    : Report(pOutcome, IptcStatus::CannotOpen, 0, error.m_lOsError);
     const CFileStatus before = file.GetStatus();
+    m_state->before = before;
     if (before.m_size > kMaxFileBytes)
         return Report(pOutcome, IptcStatus::FileTooLarge);
     const auto L = static_cast<std::size_t>(before.m_size);
@@ -472,7 +514,7 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
     SavePlan plan;
     ULONGLONG offset = 0;
     const ImageView view{image.get(), L, true};
-    if (IptcStatus s = PlanSave(*this, view, bCreateBlock != FALSE, plan, offset); s != IptcStatus::Saved)
+    if (IptcStatus s = PlanSave(record, view, bCreateBlock != FALSE, plan, offset); s != IptcStatus::Saved)
         return Report(pOutcome, s, offset);
 
     // A file that cannot be opened for writing is not replaced either.
@@ -483,6 +525,8 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
                    : Report(pOutcome, IptcStatus::CannotOpen, 0, error.m_lOsError);
     if (!target.GetStatus().SameContentStamp(before))
         return Report(pOutcome, IptcStatus::FileChanged);
+    if (bPlanOnly)
+        return Report(pOutcome, IptcStatus::Saved);
 
     BYTE original[2] = {0, 0};
     if (plan.patchLength) {
@@ -492,9 +536,9 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
     }
 
     // A rename would part the other names of a hard-linked file from it.
-    CString resolved;
-    CFile temp;
-    CString tempPath;
+    CString& resolved = m_state->resolved;
+    CFile& temp = m_state->temp;
+    CString& tempPath = m_state->tempPath;
     if (before.m_nlink == 1 && CFile::ResolvePath(strPath, resolved)) {
         for (unsigned attempt = 0; attempt < 16; ++attempt) {
             tempPath = TempName(resolved, attempt);
@@ -508,26 +552,61 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
         return Report(pOutcome, IptcStatus::Saved);
     }
     target.Abort(); // opened only to prove the file writable; nothing written
+    m_state->directory = DirectoryOf(resolved);
 
     try {
         temp.SetOwnerAndMode(before.m_uid, before.m_gid, before.m_mode);
         WritePieces(temp, image.get(), L, plan);
-        temp.Flush();
-        temp.Close();
-        // The last look before the replace: another program's write since
-        // the read would be lost by it.
-        CFileStatus now;
-        if (!CFile::GetStatus(resolved, now) || !now.SameContentStamp(before)) {
-            CFile::Remove(tempPath);
-            return Report(pOutcome, IptcStatus::FileChanged);
-        }
-        CFile::Rename(tempPath, resolved);
     } catch (const CFileException&) {
         temp.Abort();
         CFile::Remove(tempPath);
         throw;
     }
+    return Report(pOutcome, IptcStatus::Saved);
+}
+
+void CIptcSave::Sync()
+{
+    try {
+        m_state->temp.Flush();
+    } catch (const CFileException&) {
+        m_state->temp.Abort();
+        CFile::Remove(m_state->tempPath);
+        throw;
+    }
+}
+
+BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
+{
+    State& st = *m_state;
+    try {
+        st.temp.Close();
+        // The last look before the replace: another program's write since
+        // the read would be lost by it.
+        CFileStatus now;
+        if (!CFile::GetStatus(st.resolved, now) || !now.SameContentStamp(st.before)) {
+            CFile::Remove(st.tempPath);
+            return Report(pOutcome, IptcStatus::FileChanged);
+        }
+        CFile::Rename(st.tempPath, st.resolved);
+    } catch (const CFileException&) {
+        st.temp.Abort();
+        CFile::Remove(st.tempPath);
+        throw;
+    }
+    return Report(pOutcome, IptcStatus::Saved);
+}
+
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
+{
+    CIptcSave save;
+    const BOOL prepared = save.Prepare(*this, strPath, pOutcome, bCreateBlock);
+    if (!prepared || !save.Pending())
+        return prepared; // refused, or rewritten in place
+    save.Sync();
+    if (!save.Commit(pOutcome))
+        return FALSE;
     // The file is replaced; this makes the replace itself durable.
-    CFile::SyncDirectory(DirectoryOf(resolved));
+    CFile::SyncDirectory(save.Directory());
     return Report(pOutcome, IptcStatus::Saved);
 }
