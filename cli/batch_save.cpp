@@ -2,7 +2,6 @@
 #include "batch_save.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,7 +20,8 @@ namespace {
 // New files written before they are synced together: enough that their
 // syncs overlap, few enough that open files and unsynced data stay small.
 constexpr std::size_t kGroupFiles = 64;
-constexpr unsigned kSyncThreads = 8;
+// A journalling file system commits syncs that arrive together at once.
+constexpr unsigned kSyncThreads = 16;
 
 // A save writes each list from its last item to its first. Handing it the
 // lists reversed keeps the order in the file.
@@ -42,6 +42,60 @@ std::string TimesNotKept(int err)
 
 } // namespace
 
+SyncPool::SyncPool(unsigned threads) : m_size(threads) {}
+
+SyncPool::~SyncPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (auto& t : m_threads)
+        t.join();
+}
+
+void SyncPool::Run(std::size_t n, const std::function<void(std::size_t)>& job)
+{
+    if (m_threads.empty()) {
+        // The threads take no signals, so that the handler runs on the
+        // thread that names the new files.
+        signal_cleanup::Hold hold;
+        for (unsigned t = 0; t < m_size; ++t)
+            m_threads.emplace_back([this] { Work(); });
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_job = &job;
+    m_count = n;
+    m_next = 0;
+    m_left = n;
+    ++m_round;
+    m_wake.notify_all();
+    m_done.wait(lock, [&] { return m_left == 0; });
+    m_job = nullptr;
+}
+
+void SyncPool::Work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    unsigned long seen = 0;
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || (m_round != seen && m_next < m_count); });
+        if (m_stop)
+            return;
+        while (m_next < m_count) {
+            const std::size_t i = m_next++;
+            const auto* job = m_job;
+            lock.unlock();
+            (*job)(i);
+            lock.lock();
+            if (--m_left == 0)
+                m_done.notify_all();
+        }
+        seen = m_round;
+    }
+}
+
 struct BatchSave::Pending {
     FileReport report;
     bool done = false;
@@ -50,7 +104,8 @@ struct BatchSave::Pending {
     int cleanupSlot = -1;
 };
 
-BatchSave::BatchSave(bool dryRun, Deliver deliver) : m_dryRun(dryRun), m_deliver(std::move(deliver))
+BatchSave::BatchSave(bool dryRun, Deliver deliver)
+    : m_dryRun(dryRun), m_deliver(std::move(deliver)), m_syncs(kSyncThreads)
 {
     if (!dryRun)
         signal_cleanup::Install();
@@ -141,29 +196,15 @@ void BatchSave::Flush()
     if (group.empty())
         return;
 
-    // The syncs run side by side; the threads take no signals, so that the
-    // handler runs on this thread.
+    // The syncs run side by side, on threads made once for the run.
     std::vector<std::string> syncErrors(group.size());
-    {
-        std::atomic<std::size_t> next{0};
-        std::vector<std::thread> threads;
-        {
-            signal_cleanup::Hold hold;
-            const unsigned n = static_cast<unsigned>(std::min<std::size_t>(kSyncThreads, group.size()));
-            for (unsigned t = 0; t < n; ++t)
-                threads.emplace_back([&] {
-                    for (std::size_t i; (i = next++) < group.size();) {
-                        try {
-                            group[i]->save->Sync();
-                        } catch (const CFileException& e) {
-                            syncErrors[i] = e.Reason();
-                        }
-                    }
-                });
+    m_syncs.Run(group.size(), [&](std::size_t i) {
+        try {
+            group[i]->save->Sync();
+        } catch (const CFileException& e) {
+            syncErrors[i] = e.Reason();
         }
-        for (auto& t : threads)
-            t.join();
-    }
+    });
 
     for (std::size_t i = 0; i < group.size(); ++i) {
         Pending& p = *group[i];

@@ -5,11 +5,14 @@
 // is reported in the order of the files, as a save one after another would.
 #pragma once
 
+#include <condition_variable>
 #include <ctime>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "iptc_data.h"
@@ -32,6 +35,31 @@ struct SaveRequest {
     bool keepTimes = false;
     struct timespec atime {};
     struct timespec mtime {};
+};
+
+// Threads that run the jobs of a round side by side, made at the first
+// round and kept for the next.
+class SyncPool {
+public:
+    explicit SyncPool(unsigned threads);
+    ~SyncPool();
+    SyncPool(const SyncPool&) = delete;
+    SyncPool& operator=(const SyncPool&) = delete;
+
+    // Runs job(0) ... job(n - 1) and returns when all are done.
+    void Run(std::size_t n, const std::function<void(std::size_t)>& job);
+
+private:
+    void Work();
+
+    unsigned m_size;
+    std::vector<std::thread> m_threads;
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_done;
+    const std::function<void(std::size_t)>* m_job = nullptr;
+    std::size_t m_count = 0, m_next = 0, m_left = 0;
+    unsigned long m_round = 0;
+    bool m_stop = false;
 };
 
 class BatchSave {
@@ -57,6 +85,7 @@ private:
     Deliver m_deliver;
     std::deque<std::unique_ptr<Pending>> m_queue;
     std::vector<std::string> m_directories; // of the renames not yet synced
+    SyncPool m_syncs;
 };
 
 } // namespace norvane::cli

@@ -143,12 +143,14 @@ std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData
     std::vector<std::string> warnings;
     for (const auto& field : AllFields()) {
         const std::size_t limit = IimMaxLength(field);
-        const std::string name = std::string(IimName(field)) + " (2:" + std::to_string(field.Dataset()) + ")";
+        auto name = [&] {
+            return std::string(IimName(field)) + " (2:" + std::to_string(field.Dataset()) + ")";
+        };
         if (field.text) {
             const CString& value = after.*(field.text->member);
             if (value.Size() > limit && !(value == before.*(field.text->member)))
-                warnings.push_back(name + " is " + std::to_string(value.Size()) + " bytes long; IIM allows " +
-                                   std::to_string(limit));
+                warnings.push_back(name() + " is " + std::to_string(value.Size()) +
+                                   " bytes long; IIM allows " + std::to_string(limit));
             continue;
         }
         // The longest of the items that were not there before.
@@ -158,8 +160,8 @@ std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData
             if (item.Size() > limit && std::find(was.begin(), was.end(), item) == was.end())
                 longest = std::max(longest, item.Size());
         if (longest > 0)
-            warnings.push_back(name + " has an item " + std::to_string(longest) + " bytes long; IIM allows " +
-                               std::to_string(limit));
+            warnings.push_back(name() + " has an item " + std::to_string(longest) +
+                               " bytes long; IIM allows " + std::to_string(limit));
     }
     return warnings;
 }
