@@ -57,11 +57,15 @@ SyncPool::~SyncPool()
 
 void SyncPool::Run(std::size_t n, const std::function<void(std::size_t)>& job)
 {
-    if (m_threads.empty()) {
+    if (n == 1) { // one file alone, as a single save is: no thread to make
+        job(0);
+        return;
+    }
+    if (m_threads.size() < std::min<std::size_t>(m_size, n)) {
         // The threads take no signals, so that the handler runs on the
         // thread that names the new files.
         signal_cleanup::Hold hold;
-        for (unsigned t = 0; t < m_size; ++t)
+        while (m_threads.size() < std::min<std::size_t>(m_size, n))
             m_threads.emplace_back([this] { Work(); });
     }
     std::unique_lock<std::mutex> lock(m_mutex);
