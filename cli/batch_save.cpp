@@ -102,6 +102,8 @@ void SyncPool::Work()
 
 struct BatchSave::Pending {
     FileReport report;
+    dev_t dev = 0;
+    ino_t ino = 0;
     bool done = false;
     std::unique_ptr<SaveRequest> request;
     std::unique_ptr<CIptcSave> save;
@@ -116,6 +118,18 @@ BatchSave::BatchSave(bool dryRun, Deliver deliver)
 }
 
 BatchSave::~BatchSave() = default;
+
+void BatchSave::BeforeLoad(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    for (const auto& p : m_queue)
+        if (!p->done && p->dev == st.st_dev && p->ino == st.st_ino) {
+            Flush();
+            return;
+        }
+}
 
 void BatchSave::Report(FileReport report)
 {
@@ -142,6 +156,11 @@ void BatchSave::Save(SaveRequest request, FileReport report)
             p->report.errors.push_back(outcome.Message());
         else if (p->save->Pending())
             p->cleanupSlot = signal_cleanup::Add(p->save->NewFilePath().Str());
+        struct stat st {};
+        if (::stat(r.path.c_str(), &st) == 0) {
+            p->dev = st.st_dev;
+            p->ino = st.st_ino;
+        }
     } catch (const CFileException& e) {
         p->report.errors.push_back(e.Reason());
     }

@@ -70,6 +70,9 @@ public:
     BatchSave(const BatchSave&) = delete;
     BatchSave& operator=(const BatchSave&) = delete;
 
+    // Call before loading a file: when a save of the same file is pending,
+    // it is finished first, so that the load sees it.
+    void BeforeLoad(const std::string& path);
     // A file with nothing to save: a failure before the save, or no change.
     void Report(FileReport report);
     void Save(SaveRequest request, FileReport report);

@@ -171,6 +171,7 @@ int RunSetCommand(SetRun run)
             request.atime = st.st_atim;
             request.mtime = st.st_mtim;
         }
+        batch.BeforeLoad(request.path);
         std::string reason;
         if (!LoadForSet(request.path, request.record, reason)) {
             report.errors.push_back(reason);

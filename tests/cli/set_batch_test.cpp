@@ -129,6 +129,16 @@ TEST(SetBatch, ADryRunReportsWhatARunWouldAndWritesNothing)
     EXPECT_EQ(ListDir(dir.Path()).size(), names.size());
 }
 
+TEST(SetBatch, AFileNamedTwiceGetsBothEdits)
+{
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), Photo());
+    ASSERT_EQ(::symlink("a.jpg", dir.File("link.jpg").c_str()), 0);
+    const ToolRun r = RunTool(dir.Path(), "set --add-keyword=k a.jpg ./a.jpg link.jpg");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RunTool(dir.Path(), "show --field=keywords a.jpg").out, "a.jpg\tharbour, boats, winter, k, k, k\n");
+}
+
 // Kills a batch at random moments: every photo is its old or its new self.
 TEST(SetBatch, AKillAtAnyMomentLeavesEveryPhotoOldOrNew)
 {
