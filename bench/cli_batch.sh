@@ -22,11 +22,13 @@ done
 [ -x "$BIN/norvane-iptc" ] && [ -x "$BIN/norvane-bench" ] ||
     { echo "cli_batch.sh: build $BIN/norvane-iptc and $BIN/norvane-bench first" >&2; exit 1; }
 BIN="$(cd "$BIN" && pwd)"
-N="$BIN/norvane-iptc"
 
 disk="$(mktemp -d "${DISK_DIR:-${TMPDIR:-/tmp}}/norvane-batch-XXXXXX")"
 shm=""
 trap 'rm -rf "$disk" ${shm:+"$shm"}' EXIT
+# A copy, so that a rebuild during the run does not change what is timed.
+cp "$BIN/norvane-iptc" "$disk/norvane-iptc"
+N="$disk/norvane-iptc"
 "$BIN/norvane-bench" --make-files="$disk" >/dev/null
 [ "$(stat -f -c %T "$disk")" = tmpfs ] && echo "cli_batch.sh: note: $disk is on tmpfs" >&2
 
