@@ -27,7 +27,8 @@ struct Row {
     int x, y, cx, cy;
 };
 
-// The main dialog's controls as designed, in template order.
+// The main dialog's controls as the template places them, in template
+// order: a change to the template must change this table too.
 const Row kRows[] = {
     {"default push button", 1001, "Show Me!", 99, 7, 50, 16},
     {"push button", 2, "Exit", 213, 7, 50, 16},
