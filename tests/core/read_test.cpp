@@ -301,7 +301,7 @@ TEST(Load, OnlyTheLowHalfOfTheResourceSizeCounts)
 {
     // A size of 65,536 + 6 is walked as a block of 6 bytes: one dataset.
     const Bytes data = Ds(80, "A") + Ds(90, "B");
-    const Bytes res = "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(1) + Be16(6) + data;
+    const Bytes res = SizedResource(0x0404, 0x10000 + 6, data);
     BOOL ok = FALSE;
     IptcStatus status{};
     const CIptcData r = LoadBytes(Jpeg({Jfif(), Segment(0xED, Photoshop({res}))}), ok, status);
@@ -314,12 +314,10 @@ TEST(Load, DatasetRunningPastTheImageEndsTheWalkKeepingWhatCameBefore)
 {
     // The block's length claims more than the segment holds; the last
     // dataset's data would run past the end of the file.
-    const Bytes block = Be16(400) + Ds(80, "A") +
-                        Bytes("\x1C\x02\x5A\x01\x00"
-                              "Os",
-                              7);
-    const Bytes payload =
-        Bytes("Photoshop 3.0", 14) + "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(0) + block;
+    const Bytes datasets = Ds(80, "A") + Bytes("\x1C\x02\x5A\x01\x00"
+                                               "Os",
+                                               7);
+    const Bytes payload = Photoshop({SizedResource(0x0404, 400, datasets)});
     const Bytes image = "\xFF\xD8" + Jfif() + Segment(0xED, payload);
     BOOL ok = FALSE;
     IptcStatus status{};
@@ -507,8 +505,8 @@ Bytes Filler(std::size_t n)
 TEST_F(LoadFile, AgreesWithTheWholeImageWhereverTheWalkCrossesAReadBoundary)
 {
     const Bytes block = Photoshop({IptcResource({Ds(90, "Oslo"), Ds(25, "a"), Ds(25, "b"), Ds(120, "Cap")})});
-    const Bytes cutBlock = Bytes("Photoshop 3.0", 14) + "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be32(400) +
-                           Ds(90, "Cut") + "\x1C\x02\x50\x01\x00" + "only a few bytes";
+    const Bytes cutBlock =
+        Photoshop({SizedResource(0x0404, 400, Ds(90, "Cut") + "\x1C\x02\x50\x01\x00" + "only a few bytes")});
     // What stands at `at`, how far before `at` it starts, whether the file
     // ends behind it, and what a walk over the whole image says.
     const struct {
