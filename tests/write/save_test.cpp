@@ -220,6 +220,7 @@ TEST_P(SaveRefuses, WithTheReasonAndTheFileByteForByte)
     const Saved s = SaveBytes(dir, GetParam().file, record);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.outcome.status, GetParam().status) << s.outcome.Message();
+    EXPECT_NE(s.outcome.Message().find(StatusMessage(GetParam().status)), std::string::npos);
     EXPECT_EQ(s.after, GetParam().file);
 }
 
