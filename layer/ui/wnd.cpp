@@ -110,8 +110,8 @@ LRESULT ListBoxMessage(QListWidget* lb, UINT message, LPARAM lParam)
         const QString text = ToQt(bytes);
         int at = lb->count();
         if ((lb->property("norvane_style").toUInt() & LBS_SORT) != 0) {
-            // Sorted without regard to case, as list boxes sort; an entry
-            // equal to others goes behind them.
+            // Sorted without regard to case, so that "oslo" stands by
+            // "Oslo"; an entry equal to others goes behind them.
             at = 0;
             while (at < lb->count() && QString::compare(lb->item(at)->text(), text, Qt::CaseInsensitive) <= 0)
                 ++at;
