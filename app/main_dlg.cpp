@@ -186,8 +186,8 @@ HCURSOR CMainDlg::OnQueryDragIcon()
 
 void CMainDlg::OnShowMe()
 {
-    // Only the path: the edit boxes reach the record when a load replaces
-    // it, or on "Save".
+    // Only the path is read: the edit boxes reach the record on "Save", so
+    // that a failed load leaves the record as it was.
     GetDlgItem(IDC_FILE_PATH)->GetWindowText(m_strFilePath);
     const std::string name = DisplayName(m_strFilePath);
     if (m_strFilePath.IsEmpty()) {
