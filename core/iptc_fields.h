@@ -41,7 +41,7 @@ struct IptcTextField {
     SetOption option;
     const char* exiftool; // exiftool's IPTC tag name
     std::size_t maxBytes; // the longest value IIM allows
-    XmpProperty xmp;
+    XmpProperty xmp;      // where the value goes in XMP
 };
 
 struct IptcListField {
@@ -239,9 +239,41 @@ template <std::size_t N> constexpr bool IsOrderOf(const std::array<std::size_t, 
     }
     return true;
 }
+
+// True when the text names dataset 2:n as "(2:n", n with at least two digits.
+constexpr bool NamesDataset(const char* text, unsigned n)
+{
+    char want[6] = {'(', '2', ':'};
+    std::size_t len = 3;
+    if (n >= 100)
+        want[len++] = static_cast<char>('0' + n / 100);
+    want[len++] = static_cast<char>('0' + n / 10 % 10);
+    want[len++] = static_cast<char>('0' + n % 10);
+    for (const char* p = text; *p; ++p) {
+        std::size_t i = 0;
+        while (i < len && p[i] == want[i])
+            ++i;
+        if (i == len && !(p[i] >= '0' && p[i] <= '9'))
+            return true;
+    }
+    return false;
+}
+
+// The --help lines that give a dataset number give their own row's.
+constexpr bool HelpNamesOwnDataset()
+{
+    for (const auto& f : kTextFields)
+        if (!NamesDataset(f.option.help, f.dataset))
+            return false;
+    for (const auto& f : kListFields)
+        if (!NamesDataset(f.options[static_cast<std::size_t>(ListEdit::Replace)].help, f.dataset))
+            return false;
+    return true;
+}
 } // namespace iptc_fields_detail
 
 static_assert(iptc_fields_detail::IsOrderOf(kListWriteOrder, kListFields.size()));
 static_assert(iptc_fields_detail::IsOrderOf(kTextWriteOrder, kTextFields.size()));
 static_assert(iptc_fields_detail::IsOrderOf(kTextOptionOrder, kTextFields.size()));
 static_assert(iptc_fields_detail::IsOrderOf(kListOptionOrder, kListFields.size()));
+static_assert(iptc_fields_detail::HelpNamesOwnDataset(), "a --help line names another row's dataset");
