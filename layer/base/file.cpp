@@ -27,9 +27,14 @@ CFileException::CFileException(Cause cause, int osError, CString fileName, const
     m_what = m_strFileName.Str() + ": " + Reason();
 }
 
+std::string CFileException::Failure() const
+{
+    return m_operation.empty() ? std::string("file error") : m_operation + " failed";
+}
+
 std::string CFileException::Reason() const
 {
-    std::string r = m_operation.empty() ? std::string("file error") : m_operation + " failed";
+    std::string r = Failure();
     if (m_lOsError != 0)
         r += std::string(": ") + std::strerror(m_lOsError);
     return r;

@@ -42,6 +42,8 @@ public:
     // "read failed: Input/output error" - the file name is kept apart so
     // each caller can place it where its message wants it.
     std::string Reason() const;
+    // The first half of Reason: "read failed".
+    std::string Failure() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 
     static Cause CauseFromErrno(int err);
