@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr BYTE kDatasetTag = 0x1C;
 constexpr BYTE kRecordApplication = 2; // the record the caption data lives in
 
 } // namespace

@@ -25,6 +25,9 @@ inline constexpr BYTE kMarkerApp0 = 0xE0;  // JFIF
 inline constexpr BYTE kMarkerApp12 = 0xEC; // the last APP segment a new APP13 goes behind
 inline constexpr BYTE kMarkerApp13Code = kMarkerApp13[1];
 
+// The byte every IIM dataset starts with.
+inline constexpr BYTE kDatasetTag = 0x1C;
+
 // The largest value a 16-bit length field holds.
 inline constexpr std::size_t kMaxField = 0xFFFF;
 

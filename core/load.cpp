@@ -16,7 +16,8 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
         return Report(pOutcome, s);
 
     ByteCursor payload(image);
-    if (IptcStatus s = ::FindSegment(ByteCursor(image, 2), kMarkerApp13Code, payload); s != IptcStatus::Loaded)
+    if (IptcStatus s = ::FindSegment(ByteCursor(image, 2), kMarkerApp13Code, payload);
+        s != IptcStatus::Loaded)
         return Report(pOutcome, s);
 
     if (!payload.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize))

@@ -82,7 +82,8 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
 
     try {
         CFile target;
-        if (IptcOutcome writable = OpenWritable(strPath, before, target); writable.status != IptcStatus::Saved)
+        if (IptcOutcome writable = OpenWritable(strPath, before, target);
+            writable.status != IptcStatus::Saved)
             return Report(pOutcome, writable);
         BYTE original[2] = {0, 0};
         PatchLength(image.get(), plan, original);

@@ -22,7 +22,6 @@
 namespace {
 
 constexpr std::size_t kMaxValue = 0x7FFF; // 0x8000 and up is IIM's extended length
-constexpr BYTE kDatasetTag = 0x1C;
 
 // 1:90 Coded Character Set: ESC % G, UTF-8.
 const BYTE kUtf8Declaration[] = {kDatasetTag, 0x01, 0x5A, 0x00, 0x03, 0x1B, 0x25, 0x47};

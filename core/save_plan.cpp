@@ -21,7 +21,8 @@
 namespace {
 
 // "8BIM", id 0x0404, empty name (length byte and pad), high half of the size.
-const BYTE kIptcResourceHead[] = {'8', 'B', 'I', 'M', kResourceIptc[0], kResourceIptc[1], 0x00, 0x00, 0x00, 0x00};
+const BYTE kIptcResourceHead[] = {'8',  'B',  'I',  'M', kResourceIptc[0], kResourceIptc[1],
+                                  0x00, 0x00, 0x00, 0x00};
 
 // Replaces the old IPTC block (the cursor at its length bytes) inside the
 // APP13 payload.
