@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole-process cost of norvane-iptc beside exiv2 and iptc (libiptcdata)
 # on the photos the benchmark makes: reading one small file, one large file
 # and 1,000 small files, setting a caption, and the peak memory of each.
