@@ -2,7 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Every source file (C++, CMake, shell, Python) names its licence in its
 # first three lines: "SPDX-License-Identifier: MIT".
-source "$(dirname "$0")/lib.sh"
+# It may stand in scripts/ or in scripts/checks/.
+for lib in "$(dirname "$0")/lib.sh" "$(dirname "$0")/../lib.sh"; do
+    if [ -f "$lib" ]; then
+        source "$lib"
+        break
+    fi
+done
 cd "$ROOT"
 
 sources() { # NUL-separated
