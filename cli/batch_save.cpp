@@ -149,20 +149,18 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     ReverseLists(r.record);
     p->save = std::make_unique<CIptcSave>();
     IptcOutcome outcome;
-    try {
+    {
         // The new file is made and named for removal on a signal as one step.
         signal_cleanup::Hold hold;
         if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, m_dryRun))
             p->report.errors.push_back(outcome.Message());
         else if (p->save->Pending())
             p->cleanupSlot = signal_cleanup::Add(p->save->NewFilePath().Str());
-        struct stat st {};
-        if (::stat(r.path.c_str(), &st) == 0) {
-            p->dev = st.st_dev;
-            p->ino = st.st_ino;
-        }
-    } catch (const CFileException& e) {
-        p->report.errors.push_back(e.Reason());
+    }
+    struct stat st {};
+    if (::stat(r.path.c_str(), &st) == 0) {
+        p->dev = st.st_dev;
+        p->ino = st.st_ino;
     }
     if (!p->report.errors.empty() || !p->save->Pending()) {
         // Refused, planned only, or rewritten in place already.
@@ -181,7 +179,7 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     } else if (r.keepTimes) {
         // Before the sync, so that the times are as durable as the bytes.
         const struct timespec times[2] = {r.atime, r.mtime};
-        if (::futimens(p->save->NewFileHandle(), times) != 0)
+        if (::utimensat(AT_FDCWD, p->save->NewFilePath().GetString(), times, 0) != 0)
             p->report.warnings.push_back(TimesNotKept(errno));
     }
     m_queue.push_back(std::move(p));
@@ -222,11 +220,9 @@ void BatchSave::Flush()
     // The syncs run side by side, on threads made once for the run.
     std::vector<std::string> syncErrors(group.size());
     m_syncs.Run(group.size(), [&](std::size_t i) {
-        try {
-            group[i]->save->Sync();
-        } catch (const CFileException& e) {
-            syncErrors[i] = e.Reason();
-        }
+        IptcOutcome outcome;
+        if (!group[i]->save->Sync(&outcome))
+            syncErrors[i] = outcome.Message();
     });
 
     for (std::size_t i = 0; i < group.size(); ++i) {
@@ -234,18 +230,15 @@ void BatchSave::Flush()
         if (!syncErrors[i].empty()) {
             p.report.errors.push_back(syncErrors[i]);
         } else {
+            // The rename and the end of the name's removal on a signal, as one step.
+            signal_cleanup::Hold hold;
             IptcOutcome outcome;
-            try {
-                signal_cleanup::Hold hold;
-                if (p.save->Commit(&outcome)) {
-                    const std::string dir = p.save->Directory().Str();
-                    if (std::find(m_directories.begin(), m_directories.end(), dir) == m_directories.end())
-                        m_directories.push_back(dir);
-                } else {
-                    p.report.errors.push_back(outcome.Message());
-                }
-            } catch (const CFileException& e) {
-                p.report.errors.push_back(e.Reason());
+            if (p.save->Commit(&outcome)) {
+                const std::string dir = p.save->Directory().Str();
+                if (std::find(m_directories.begin(), m_directories.end(), dir) == m_directories.end())
+                    m_directories.push_back(dir);
+            } else {
+                p.report.errors.push_back(outcome.Message());
             }
         }
         {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "file_list.h"
+#include "iptc_fields.h"
 
 namespace CLI {
 class App;
@@ -37,13 +38,12 @@ struct ShowOptions {
 void AddShowCommand(CLI::App& app, ShowOptions& options);
 int RunShow(const ShowOptions& options);
 
-struct TextOption;
-struct ListOption;
 struct SetOptions {
     struct Bound {
         CLI::Option* option;
-        const TextOption* text;
-        const ListOption* list;
+        const IptcTextField* text;
+        const IptcListField* list;
+        ListEdit action;
     };
     CLI::App* command = nullptr;
     std::vector<Bound> options;

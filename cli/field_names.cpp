@@ -19,41 +19,6 @@ std::optional<FieldRef> FindFieldByKey(std::string_view key)
 
 namespace {
 
-// Until the field table carries them.
-struct IimColumns {
-    int dataset;
-    const char* name;
-    std::size_t maxLength;
-};
-constexpr IimColumns kIim[] = {
-    {80, "By-line", 32},
-    {85, "By-lineTitle", 32},
-    {110, "Credit", 32},
-    {115, "Source", 32},
-    {122, "Writer-Editor", 32},
-    {120, "Caption-Abstract", 2000},
-    {105, "Headline", 256},
-    {40, "SpecialInstructions", 256},
-    {5, "ObjectName", 64},
-    {55, "DateCreated", 8},
-    {90, "City", 32},
-    {95, "Province-State", 32},
-    {101, "Country-PrimaryLocationName", 64},
-    {103, "OriginalTransmissionReference", 32},
-    {15, "Category", 3},
-    {116, "CopyrightNotice", 128},
-    {20, "SupplementalCategories", 32},
-    {25, "Keywords", 64},
-};
-
-const IimColumns& Iim(const FieldRef& field)
-{
-    for (const auto& c : kIim)
-        if (c.dataset == field.Dataset())
-            return c;
-    return kIim[0];
-}
-
 bool EqualNoCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -66,12 +31,12 @@ bool EqualNoCase(std::string_view a, std::string_view b)
 
 const char* IimName(const FieldRef& field)
 {
-    return Iim(field).name;
+    return field.text ? field.text->exiftool : field.list->exiftool;
 }
 
 std::size_t IimMaxLength(const FieldRef& field)
 {
-    return Iim(field).maxLength;
+    return field.text ? field.text->maxBytes : field.list->maxBytes;
 }
 
 std::optional<FieldRef> FindFieldByIimName(std::string_view name)

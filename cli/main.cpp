@@ -7,10 +7,6 @@
 #include "checked_output.h"
 #include "commands.h"
 
-#ifndef NORVANE_VERSION
-#define NORVANE_VERSION "0"
-#endif
-
 namespace {
 
 // Help and version go through the checked output too: a help that cannot

@@ -1,68 +1,30 @@
 // norvane-iptc set: load each FILE into a fresh record, apply the options in
 // the order given, save.
 #include <CLI/CLI.hpp>
-#include <algorithm>
 
 #include "arguments.h"
 #include "commands.h"
 #include "field_names.h"
-#include "file.h"
 #include "iptc_data.h"
 #include "set_run.h"
 
 namespace norvane::cli {
 
-struct TextOption {
-    const char* name;
-    CString CIptcData::*member;
-    const char* help;
-};
-
-enum class ListAction { Replace, Add, Remove, Clear };
-
-struct ListOption {
-    const char* name;
-    CStringArray CIptcData::*member;
-    ListAction action;
-    const char* help;
-};
-
 namespace {
 
-const TextOption kTextOptions[] = {
-    {"--byline", &CIptcData::m_strByline, "By-line (2:80): who made the picture."},
-    {"--byline-title", &CIptcData::m_strBylineTitle, "By-line title (2:85)."},
-    {"--credits", &CIptcData::m_strCredits, "Credit (2:110)."},
-    {"--source", &CIptcData::m_strSource, "Source (2:115)."},
-    {"--caption", &CIptcData::m_strCaption, "Caption/abstract (2:120)."},
-    {"--caption-writer", &CIptcData::m_strCaptionWriter, "Caption writer (2:122)."},
-    {"--headline", &CIptcData::m_strHeadline, "Headline (2:105)."},
-    {"--special-instructions", &CIptcData::m_strSpecialInstructions, "Special instructions (2:40)."},
-    {"--object-name", &CIptcData::m_strObjectName, "Object name (2:05)."},
-    {"--date-created", &CIptcData::m_strDateCreated, "Date created (2:55), as written."},
-    {"--city", &CIptcData::m_strCity, "City (2:90)."},
-    {"--state", &CIptcData::m_strState, "Province/state (2:95)."},
-    {"--country", &CIptcData::m_strCountry, "Country (2:101)."},
-    {"--orig-tr", &CIptcData::m_strOrigTR, "Original transmission reference (2:103)."},
-    {"--category", &CIptcData::m_strCategory, "Category (2:15)."},
-    {"--copyright", &CIptcData::m_strCopyright, "Copyright notice (2:116)."},
-};
-
-const ListOption kListOptions[] = {
-    {"--keyword", &CIptcData::m_saKeywords, ListAction::Replace,
-     "A keyword (2:25); the first --keyword empties the list, each appends."},
-    {"--add-keyword", &CIptcData::m_saKeywords, ListAction::Add, "Append a keyword."},
-    {"--remove-keyword", &CIptcData::m_saKeywords, ListAction::Remove, "Remove every keyword equal to this."},
-    {"--clear-keywords", &CIptcData::m_saKeywords, ListAction::Clear, "Empty the keyword list."},
-    {"--supplemental-category", &CIptcData::m_saSupplementalCategories, ListAction::Replace,
-     "A supplemental category (2:20); the first empties the list, each appends."},
-    {"--add-supplemental-category", &CIptcData::m_saSupplementalCategories, ListAction::Add,
-     "Append a supplemental category."},
-    {"--remove-supplemental-category", &CIptcData::m_saSupplementalCategories, ListAction::Remove,
-     "Remove every supplemental category equal to this."},
-    {"--clear-supplemental-categories", &CIptcData::m_saSupplementalCategories, ListAction::Clear,
-     "Empty the supplemental category list."},
-};
+// Whether the option of this name takes a value: every text and list option
+// but a list's clear.
+bool IsValueOption(const std::string& name)
+{
+    for (const auto& f : kTextFields)
+        if (name == f.option.name)
+            return true;
+    for (const auto& f : kListFields)
+        for (std::size_t e = 0; e < kListEdits; ++e)
+            if (name == f.options[e].name)
+                return static_cast<ListEdit>(e) != ListEdit::Clear;
+    return false;
+}
 
 } // namespace
 
@@ -70,21 +32,28 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
 {
     auto* set = app.add_subcommand("set", "Change the IPTC caption fields of each FILE, in place.");
     options.command = set;
-    for (const auto& t : kTextOptions)
-        options.options.push_back({set->add_option(t.name, t.help)
+    for (std::size_t i : kTextOptionOrder) {
+        const IptcTextField& f = kTextFields[i];
+        options.options.push_back({set->add_option(f.option.name, f.option.help)
                                        ->type_name("TEXT")
                                        ->expected(1)
                                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll),
-                                   &t, nullptr});
-    for (const auto& l : kListOptions) {
-        CLI::Option* o =
-            l.action == ListAction::Clear
-                ? set->add_flag(l.name, l.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                : set->add_option(l.name, l.help)
-                      ->type_name("TEXT")
-                      ->expected(1)
-                      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        options.options.push_back({o, nullptr, &l});
+                                   &f, nullptr, ListEdit::Replace});
+    }
+    for (std::size_t i : kListOptionOrder) {
+        const IptcListField& f = kListFields[i];
+        for (std::size_t e = 0; e < kListEdits; ++e) {
+            const auto action = static_cast<ListEdit>(e);
+            const SetOption& o = f.options[e];
+            CLI::Option* option =
+                action == ListEdit::Clear
+                    ? set->add_flag(o.name, o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                    : set->add_option(o.name, o.help)
+                          ->type_name("TEXT")
+                          ->expected(1)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            options.options.push_back({option, nullptr, &f, action});
+        }
     }
     set->add_flag("--create", options.create,
                   "Give a FILE without an IPTC block a new one (JFIF, Exif and other layouts).");
@@ -116,14 +85,11 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
 std::vector<OptionAlias> SetAliases()
 {
     std::vector<OptionAlias> aliases;
-    for (const auto& t : kTextOptions)
-        for (const auto& f : AllFields())
-            if (f.text && f.text->member == t.member)
-                aliases.push_back({"set", std::string("--") + IimName(f), t.name});
-    for (const auto& l : kListOptions)
-        for (const auto& f : AllFields())
-            if (f.list && f.list->member == l.member && l.action == ListAction::Replace)
-                aliases.push_back({"set", std::string("--") + IimName(f), l.name});
+    for (std::size_t i : kTextOptionOrder)
+        aliases.push_back({"set", std::string("--") + kTextFields[i].exiftool, kTextFields[i].option.name});
+    for (std::size_t i : kListOptionOrder)
+        aliases.push_back({"set", std::string("--") + kListFields[i].exiftool,
+                           kListFields[i].options[static_cast<std::size_t>(ListEdit::Replace)].name});
     return aliases;
 }
 
@@ -136,12 +102,7 @@ std::vector<std::string> SplitEmptyValues(std::vector<std::string> args)
         if (a.size() < 4 || a.compare(0, 2, "--") != 0 || a.back() != '=')
             continue;
         const std::string name = a.substr(0, a.size() - 1);
-        const bool takesValue = std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
-                                            [&](auto& t) { return name == t.name; }) ||
-                                std::any_of(std::begin(kListOptions), std::end(kListOptions), [&](auto& l) {
-                                    return name == l.name && l.action != ListAction::Clear;
-                                });
-        if (takesValue) {
+        if (IsValueOption(name)) {
             // "--caption=" is an empty value; the parser would take the next
             // argument for it instead.
             args[i] = name;
@@ -164,22 +125,14 @@ int RunSet(const SetOptions& options)
                 continue;
             const auto& results = o->results();
             Edit edit;
+            edit.field = {bound.text, bound.list};
             edit.value = taken[i] < results.size() ? results[taken[i]] : std::string();
             ++taken[i];
-            if (bound.text) {
-                for (const auto& f : AllFields())
-                    if (f.text && f.text->member == bound.text->member)
-                        edit.field = f;
-                edit.action = EditAction::SetText;
-            } else {
-                for (const auto& f : AllFields())
-                    if (f.list && f.list->member == bound.list->member)
-                        edit.field = f;
-                edit.action = bound.list->action == ListAction::Replace  ? EditAction::Replace
-                              : bound.list->action == ListAction::Add    ? EditAction::Add
-                              : bound.list->action == ListAction::Remove ? EditAction::Remove
-                                                                         : EditAction::Clear;
-            }
+            edit.action = bound.text                          ? EditAction::SetText
+                          : bound.action == ListEdit::Replace ? EditAction::Replace
+                          : bound.action == ListEdit::Add     ? EditAction::Add
+                          : bound.action == ListEdit::Remove  ? EditAction::Remove
+                                                              : EditAction::Clear;
             run.optionEdits.push_back(std::move(edit));
         }
     }

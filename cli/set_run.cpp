@@ -11,7 +11,6 @@
 #include "batch_save.h"
 #include "checked_output.h"
 #include "commands.h"
-#include "file.h"
 #include "show_output.h"
 #include "text_codec.h"
 
@@ -31,17 +30,13 @@ int Usage(const std::string& message)
 bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason)
 {
     IptcOutcome outcome;
-    try {
-        if (record.LoadFromFile(CString(path), &outcome))
-            return true;
-        if (IsNoIptcBlock(outcome.status)) {
-            record = CIptcData(); // what a failed load left is nothing to keep
-            return true;
-        }
-        reason = outcome.Message();
-    } catch (const CFileException& e) {
-        reason = e.Reason();
+    if (record.LoadFromFile(CString(path), &outcome))
+        return true;
+    if (IsNoIptcBlock(outcome.status)) {
+        record = CIptcData(); // what a failed load left is nothing to keep
+        return true;
     }
+    reason = outcome.Message();
     return false;
 }
 

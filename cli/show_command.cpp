@@ -6,7 +6,6 @@
 
 #include "checked_output.h"
 #include "commands.h"
-#include "file.h"
 #include "file_list.h"
 #include "iptc_data.h"
 #include "show_output.h"
@@ -126,17 +125,13 @@ int RunShow(const ShowOptions& options)
         if (reason.empty()) {
             record = CIptcData();
             IptcOutcome outcome;
-            try {
-                // A JPEG without an IPTC block is no failure: it has no data.
-                if (record.LoadFromFile(CString(listed.path), &outcome))
-                    iptc = outcome.status == IptcStatus::Loaded;
-                else if (!IsNoIptcBlock(outcome.status))
-                    reason = outcome.Message();
-                else
-                    record = CIptcData();
-            } catch (const CFileException& e) {
-                reason = e.Reason();
-            }
+            // A JPEG without an IPTC block is no failure: it has no data.
+            if (record.LoadFromFile(CString(listed.path), &outcome))
+                iptc = outcome.status == IptcStatus::Loaded;
+            else if (!IsNoIptcBlock(outcome.status))
+                reason = outcome.Message();
+            else
+                record = CIptcData();
         }
         if (!reason.empty()) {
             status = kExitFailed;

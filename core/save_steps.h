@@ -22,20 +22,20 @@ public:
     // nothing is pending. With bPlanOnly everything is checked (the file
     // can be read, the record fits, the file can be written) and nothing
     // is written. False, with the reason in *pOutcome, when the save ends
-    // here without a change. Raises CFileException as SaveToFile does.
+    // here without a change.
     BOOL Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome = nullptr,
                  BOOL bCreateBlock = FALSE, bool bPlanOnly = false);
 
     // A new file waits for Sync and Commit.
     bool Pending() const;
-    // Where the new file is, and its open handle, while pending.
+    // Where the new file is, while pending.
     const CString& NewFilePath() const;
-    int NewFileHandle() const;
 
-    // Makes the new file's contents durable (fsync). Raises.
-    void Sync();
+    // Makes the new file's contents durable (fsync).
+    BOOL Sync(IptcOutcome* pOutcome = nullptr);
     // The last look at the old file (another program's write since the read
-    // would be lost), then the rename over it. Raises on a failing rename.
+    // would be lost), then the rename over it. After a false Sync or Commit
+    // the new file is gone and the old one is as it was.
     BOOL Commit(IptcOutcome* pOutcome = nullptr);
     // The directory whose sync makes the rename durable.
     const CString& Directory() const;
