@@ -164,10 +164,12 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     }
     if (!p->report.errors.empty() || !p->save->Pending()) {
         // Refused, planned only, or rewritten in place already.
-        if (p->report.errors.empty()) {
-            if (m_dryRun) {
-                p->report.notes.push_back("would be saved");
-            } else if (r.keepTimes) {
+        if (p->report.errors.empty() && m_dryRun) {
+            p->report.notes.push_back("would be saved");
+        } else if (p->report.errors.empty()) {
+            p->report.warnings.push_back("saved in place (" + p->save->InPlaceReason() +
+                                         "): a crash during the save could damage the file");
+            if (r.keepTimes) {
                 const struct timespec times[2] = {r.atime, r.mtime};
                 if (::utimensat(AT_FDCWD, r.path.c_str(), times, 0) != 0)
                     p->report.warnings.push_back(TimesNotKept(errno));

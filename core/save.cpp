@@ -116,6 +116,11 @@ const CString& CIptcSave::NewFilePath() const
     return m_state->pending.tempPath;
 }
 
+const std::string& CIptcSave::InPlaceReason() const
+{
+    return m_state->pending.inPlaceReason;
+}
+
 const CString& CIptcSave::Directory() const
 {
     return m_state->pending.directory;

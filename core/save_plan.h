@@ -71,6 +71,7 @@ struct PendingReplace {
     CString directory;
     CFile temp;
     CString tempPath;
+    std::string inPlaceReason; // why the file was rewritten in place, if it was
 };
 IptcStatus BeginReplace(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
                         std::size_t L, const SavePlan& plan, const BYTE original[2], PendingReplace& pending);

@@ -82,15 +82,16 @@ void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& pla
 
 // A sibling temporary file, created so that no other file is replaced; it
 // is left closed when none can be made.
-void OpenSibling(const CString& resolved, CFile& temp, CString& tempPath)
+void OpenSibling(const CString& resolved, CFile& temp, CString& tempPath, int& osError)
 {
     CFileException error;
     for (unsigned attempt = 0; attempt < 16; ++attempt) {
         tempPath = TempName(resolved, attempt);
         if (temp.Open(tempPath, CFile::modeWrite | CFile::modeCreateNew, &error) ||
             error.m_cause != CFileException::fileExists)
-            return;
+            break;
     }
+    osError = temp.IsOpen() ? 0 : error.m_lOsError;
 }
 
 } // namespace
@@ -100,8 +101,15 @@ IptcStatus BeginReplace(const CString& path, CFile& target, const CFileStatus& b
 {
     // A rename would part the other names of a hard-linked file from it.
     pending.before = before;
-    if (before.m_nlink == 1 && CFile::ResolvePath(path, pending.resolved))
-        OpenSibling(pending.resolved, pending.temp, pending.tempPath);
+    int siblingError = 0;
+    if (before.m_nlink != 1)
+        pending.inPlaceReason = "the file has other hard links";
+    else if (!CFile::ResolvePath(path, pending.resolved))
+        pending.inPlaceReason = "its path cannot be resolved";
+    else
+        OpenSibling(pending.resolved, pending.temp, pending.tempPath, siblingError);
+    if (!pending.temp.IsOpen() && pending.inPlaceReason.empty())
+        pending.inPlaceReason = std::string("no file can be made beside it: ") + std::strerror(siblingError);
     if (!pending.temp.IsOpen()) {
         RewriteInPlace(target, image, L, plan, original);
         return IptcStatus::Saved;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "iptc_data.h"
 
@@ -28,6 +29,9 @@ public:
 
     // A new file waits for Sync and Commit.
     bool Pending() const;
+    // After a Prepare that saved in place: why ("the file has other hard
+    // links"). A crash during such a save can damage the file.
+    const std::string& InPlaceReason() const;
     // Where the new file is, while pending.
     const CString& NewFilePath() const;
 

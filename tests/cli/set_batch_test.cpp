@@ -129,6 +129,24 @@ TEST(SetBatch, ADryRunReportsWhatARunWouldAndWritesNothing)
     EXPECT_EQ(ListDir(dir.Path()).size(), names.size());
 }
 
+TEST(SetBatch, ASaveInPlaceSaysSo)
+{
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), Photo());
+    ASSERT_EQ(::link(dir.File("a.jpg").c_str(), dir.File("second-name.jpg").c_str()), 0);
+    WriteFile(dir.File("b.jpg"), Photo());
+    fixture::Run("touch -d '2001-02-03 04:05:06' " + Quoted(dir.File("a.jpg")));
+    const ToolRun r = RunTool(dir.Path(), "set -P --caption=linked a.jpg b.jpg");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "norvane-iptc: a.jpg: warning: saved in place (the file has other hard links): a crash "
+                     "during the save could damage the file\n");
+    EXPECT_EQ(RunTool(dir.Path(), "show --field=caption second-name.jpg b.jpg").out,
+              "second-name.jpg\tlinked\nb.jpg\tlinked\n");
+    EXPECT_EQ(fixture::Run("stat -c %y " + Quoted(dir.File("second-name.jpg"))),
+              "2001-02-03 04:05:06.000000000 +0000\n");
+    EXPECT_EQ(RunTool(dir.Path(), "set -q --caption=quiet a.jpg").err, "");
+}
+
 TEST(SetBatch, AFileNamedTwiceGetsBothEdits)
 {
     TempDir dir;
@@ -136,7 +154,8 @@ TEST(SetBatch, AFileNamedTwiceGetsBothEdits)
     ASSERT_EQ(::symlink("a.jpg", dir.File("link.jpg").c_str()), 0);
     const ToolRun r = RunTool(dir.Path(), "set --add-keyword=k a.jpg ./a.jpg link.jpg");
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(RunTool(dir.Path(), "show --field=keywords a.jpg").out, "a.jpg\tharbour, boats, winter, k, k, k\n");
+    EXPECT_EQ(RunTool(dir.Path(), "show --field=keywords a.jpg").out,
+              "a.jpg\tharbour, boats, winter, k, k, k\n");
 }
 
 // Kills a batch at random moments: every photo is its old or its new self.
