@@ -236,8 +236,9 @@ TEST(ShowOutputForms, MemoryDoesNotGrowWithTheNumberOfFiles)
     for (const char* form : {"--json", "--jsonl", "--csv", ""}) {
         const long one = peak(form, "one.txt");
         const long many = peak(form, "many.txt");
-        // Built whole, 5,000 objects took some 30 MiB.
-        EXPECT_LT(many - one, 2048) << form << ": " << one << " KiB for one file, " << many
+        // Built whole, 5,000 objects took some 30 MiB; the sanitizers' own
+        // bookkeeping grows by a few.
+        EXPECT_LT(many - one, 8192) << form << ": " << one << " KiB for one file, " << many
                                     << " KiB for 5,000";
     }
 }
