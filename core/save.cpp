@@ -8,7 +8,8 @@
 //   inserted bytes  the new IPTC block, resource or segment
 //   image[resume, L)
 //
-// and it replaces the old one atomically (save_replace.cpp). The steps:
+// and it replaces the old one atomically (save_replace.cpp). The steps
+// (CIptcSave, which a caller saving many files takes one at a time):
 //
 //   read            the whole file, and its status to notice another writer
 //   plan            the block's bytes (save_block.cpp) and their place
@@ -62,37 +63,6 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
 }
 
 } // namespace
-
-BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
-{
-    CFileStatus before;
-    HeapBytes image;
-    try {
-        if (IptcOutcome read = ReadWhole(strPath, before, image); read.status != IptcStatus::Saved)
-            return Report(pOutcome, read);
-    } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
-    }
-    const auto L = static_cast<std::size_t>(before.m_size);
-
-    SavePlan plan;
-    ULONGLONG offset = 0;
-    const ImageView view{image.get(), L, true};
-    if (IptcStatus s = PlanSave(*this, view, bCreateBlock != FALSE, plan, offset); s != IptcStatus::Saved)
-        return Report(pOutcome, OutcomeAt(s, offset));
-
-    try {
-        CFile target;
-        if (IptcOutcome writable = OpenWritable(strPath, before, target);
-            writable.status != IptcStatus::Saved)
-            return Report(pOutcome, writable);
-        BYTE original[2] = {0, 0};
-        PatchLength(image.get(), plan, original);
-        return Report(pOutcome, ReplaceFile(strPath, target, before, image.get(), L, plan, original));
-    } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
-    }
-}
 
 struct CIptcSave::State {
     PendingReplace pending;
@@ -179,4 +149,23 @@ BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
+}
+
+// The steps one after another, the directory synced at once.
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
+{
+    CIptcSave save;
+    if (!save.Prepare(*this, strPath, pOutcome, bCreateBlock))
+        return FALSE;
+    if (!save.Pending())
+        return TRUE; // rewritten in place
+    if (!save.Sync(pOutcome) || !save.Commit(pOutcome))
+        return FALSE;
+    try {
+        // The file is replaced; this makes the replace itself durable.
+        CFile::SyncDirectory(save.Directory());
+    } catch (const CFileException& e) {
+        return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
+    }
+    return Report(pOutcome, IptcStatus::Saved);
 }

@@ -78,9 +78,3 @@ IptcStatus BeginReplace(const CString& path, CFile& target, const CFileStatus& b
 void SyncReplace(PendingReplace& pending);
 IptcStatus CommitReplace(PendingReplace& pending);
 void AbandonReplace(PendingReplace& pending);
-
-// save_replace.cpp. Puts the new file in place of the old one. target is
-// open for writing and proven unchanged since the read; on return it is
-// closed or abandoned. Saved or FileChanged; a failing operation raises.
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2]);

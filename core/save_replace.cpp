@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Putting the new file in place of the old one.
 //
-//   replace   the new file is written to a hidden sibling, synced, given the
-//             old one's owner and mode, and renamed over the original; the
-//             directory is then synced so that the rename itself lasts
+//   replace   the new file is given the old one's owner and mode, written to
+//             a hidden sibling, synced, and renamed over the original; the
+//             caller then syncs the directory so that the rename lasts (a
+//             batch of saves once for all of its renames there)
 //   in place  where no sibling can be made, or the file has other hard
 //             links that a rename would cut off, the file is rewritten
 //             through the descriptor opened for writing; when a write
@@ -161,19 +162,4 @@ void AbandonReplace(PendingReplace& pending)
     if (!pending.tempPath.IsEmpty())
         CFile::Remove(pending.tempPath);
     pending.tempPath.Empty();
-}
-
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2])
-{
-    PendingReplace pending;
-    BeginReplace(path, target, before, image, L, plan, original, pending);
-    if (!pending.temp.IsOpen())
-        return IptcStatus::Saved; // rewritten in place
-    SyncReplace(pending);
-    if (const IptcStatus s = CommitReplace(pending); s != IptcStatus::Saved)
-        return s;
-    // The file is replaced; this makes the replace itself durable.
-    CFile::SyncDirectory(pending.directory);
-    return IptcStatus::Saved;
 }
