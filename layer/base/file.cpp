@@ -118,6 +118,13 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* pError)
     return TRUE;
 }
 
+void CFile::Attach(int fd, const CString& path)
+{
+    Abort();
+    m_fd = fd;
+    m_path = path;
+}
+
 void CFile::Raise(const char* operation, int err) const
 {
     throw CFileException(CFileException::CauseFromErrno(err), err, m_path, operation);

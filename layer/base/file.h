@@ -121,6 +121,10 @@ public:
     // The path with every symbolic link resolved; false when it cannot be.
     static bool ResolvePath(const CString& path, CString& resolved);
 
+    // Takes over a descriptor opened elsewhere (a new file made by openat);
+    // path names it in messages.
+    void Attach(int fd, const CString& path);
+
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
     const CString& GetFilePath() const { return m_path; }
@@ -149,7 +153,16 @@ enum class Op {
     OpenWrite,
     Rename,
     SetMode,
-    SyncDirectory
+    SyncDirectory,
+    // The replace of a file (file_replace.h, file_lock.h): the lock, a
+    // look at the file's stamp, the link that names the new file, its owner,
+    // its extended attributes, and the exchange of the two files.
+    Lock,
+    Stat,
+    Link,
+    SetOwner,
+    CopyAttributes,
+    Exchange
 };
 using Hook = int (*)(Op op, const CString& path);
 void SetHook(Hook hook);

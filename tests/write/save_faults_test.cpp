@@ -38,6 +38,12 @@ const char* OpName(Op op)
     case Op::Rename: return "rename";
     case Op::SetMode: return "permission change";
     case Op::SyncDirectory: return "directory sync";
+    case Op::Lock: return "lock";
+    case Op::Stat: return "stamp";
+    case Op::Link: return "link";
+    case Op::SetOwner: return "owner change";
+    case Op::CopyAttributes: return "attribute copy";
+    case Op::Exchange: return "exchange";
     }
     return "?";
 }
