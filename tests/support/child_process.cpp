@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "child_process.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <grp.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <sys/types.h>
 #include <utility>
 #include <vector>
@@ -40,6 +41,13 @@ inline ChildAs OwnMounts()
 // The child's exit status; 128 + the signal when one ended it; -1 when no
 // child could be made.
 int InChild(const ChildAs& as, const std::function<int()>& body);
+
+// Starts a program (argv[0] its path) in the background, its standard
+// error to errFile, as the user `as` gives, with the file mode mask given.
+pid_t Spawn(const std::vector<std::string>& argv, const std::string& errFile, const ChildAs& as = {},
+            mode_t mask = 022);
+// Waits for it: its exit status, or 128 + the signal that ended it.
+int Wait(pid_t pid);
 
 // True when this process may act as another user and mount (root in its
 // namespace): the cases of other users and bind mounts need it.
