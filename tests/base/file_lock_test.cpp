@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fault_hooks.h"
 #include "file_lock.h"
 #include "jpeg_builder.h"
 #include "save_support.h"

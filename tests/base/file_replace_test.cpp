@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "fault_hooks.h"
 #include "file_replace.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
