@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "commands.h"
-#include "file.h"
 #include "iptc_data.h"
 
 namespace norvane::cli {
@@ -177,26 +176,21 @@ int RunSet(const SetOptions& options)
     for (const auto& file : options.files) {
         CIptcData record;
         IptcOutcome outcome;
-        try {
-            if (!record.LoadFromFile(CString(file), &outcome) &&
-                !(options.create && IsNoIptcBlock(outcome.status))) {
-                ReportFailure(file, outcome.Message());
-                status = kExitFailed;
-                continue;
-            }
-            if (options.create && IsNoIptcBlock(outcome.status))
-                record = CIptcData(); // what a failed load left is nothing to keep
-            bool keywordsReplaced = false;
-            bool categoriesReplaced = false;
-            for (const auto& edit : edits)
-                Apply(edit, record, keywordsReplaced, categoriesReplaced);
-            ReverseLists(record);
-            if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
-                ReportFailure(file, outcome.Message());
-                status = kExitFailed;
-            }
-        } catch (const CFileException& e) {
-            ReportFailure(file, e.Reason());
+        if (!record.LoadFromFile(CString(file), &outcome) &&
+            !(options.create && IsNoIptcBlock(outcome.status))) {
+            ReportFailure(file, outcome.Message());
+            status = kExitFailed;
+            continue;
+        }
+        if (options.create && IsNoIptcBlock(outcome.status))
+            record = CIptcData(); // what a failed load left is nothing to keep
+        bool keywordsReplaced = false;
+        bool categoriesReplaced = false;
+        for (const auto& edit : edits)
+            Apply(edit, record, keywordsReplaced, categoriesReplaced);
+        ReverseLists(record);
+        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
+            ReportFailure(file, outcome.Message());
             status = kExitFailed;
         }
     }

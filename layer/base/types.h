@@ -1,4 +1,5 @@
-// The few fixed-width names the framework-shaped code uses.
+// Short names for the byte and integer widths that the file formats and
+// the record speak in.
 #pragma once
 
 #include <cstdint>
