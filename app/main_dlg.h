@@ -33,6 +33,10 @@ public:
     CString m_strSource;
     CIptcData m_iptc;
     HICON m_hIcon;
+    // The file "Show Me!" read, and its stamp: a save of that file refuses
+    // when another program changed it since.
+    CString m_strLoadedPath;
+    CFileStamp m_loadedStamp;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -19,6 +19,12 @@ const char* StatusMessage(IptcStatus status)
 
 std::string IptcOutcome::Message() const
 {
+    if (status == IptcStatus::SavedInPlace)
+        return std::string(StatusMessage(status)) + " (" + InPlaceMessage(inPlace) +
+               "): a crash during the save could damage the file";
+    if (status == IptcStatus::SavedNotDurable)
+        return std::string(StatusMessage(status)) + " (" + operation +
+               (osError ? std::string(": ") + std::strerror(osError) : std::string()) + ")";
     std::string m = operation.empty() ? std::string(StatusMessage(status)) : operation;
     if (osError != 0)
         m += std::string(": ") + std::strerror(osError);
