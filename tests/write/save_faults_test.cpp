@@ -235,8 +235,8 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
             ++news;
         else
             ++torn;
-        // A killed save can leave its hidden temporary file; the photo is
-        // untouched by it.
+        // The new copy has no name until just before the swap: only a kill
+        // in those few system calls would leave it (or the old file) behind.
         for (const auto& name : ListDir(dir.Path()))
             if (name != "big.jpg") {
                 ++leftovers;
@@ -247,4 +247,5 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
               << " temporary files left by a kill=" << leftovers << " (save took "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms)\n";
     EXPECT_EQ(torn, 0);
+    EXPECT_LE(leftovers, 1);
 }
