@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "file_lock.h"
+
 namespace {
 constexpr std::array kMessages = {
 #define NORVANE_X(name, message) message,
@@ -10,6 +12,9 @@ constexpr std::array kMessages = {
 #undef NORVANE_X
 };
 } // namespace
+
+// FileBusy's message tells how long a save waits for another one.
+static_assert(CFileLock::kDefaultWaitMs == 5000);
 
 const char* StatusMessage(IptcStatus status)
 {

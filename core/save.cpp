@@ -59,7 +59,7 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
             error.m_cause == CFileException::accessDenied ? IptcStatus::ReadOnly : IptcStatus::CannotOpen;
         return OutcomeWithError(status, error.m_lOsError);
     }
-    if (!target.GetStatus().SameContentStamp(before))
+    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
         return Outcome(IptcStatus::FileChanged);
     return Outcome(IptcStatus::Saved);
 }

@@ -59,13 +59,6 @@ struct CFileStatus {
     ULONGLONG m_nlink = 0;
 
     static CFileStatus From(const struct stat& st);
-
-    // Same file, same size, same modification time.
-    bool SameContentStamp(const CFileStatus& o) const
-    {
-        return m_dev == o.m_dev && m_ino == o.m_ino && m_size == o.m_size && m_mtimeSec == o.m_mtimeSec &&
-               m_mtimeNsec == o.m_mtimeNsec;
-    }
 };
 
 class CFile {
