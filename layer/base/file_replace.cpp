@@ -19,12 +19,6 @@
 
 namespace {
 
-const char* const kMessages[] = {
-#define NORVANE_X(name, message) message,
-    NORVANE_IN_PLACE_REASONS(NORVANE_X)
-#undef NORVANE_X
-};
-
 bool HasCapability(int cap)
 {
     __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
@@ -124,22 +118,11 @@ bool StampAt(const CFileSite& site, const std::string& name, CFileStamp& stamp, 
         err = errno;
         return false;
     }
-    CFileStatus s;
-    s.m_dev = static_cast<ULONGLONG>(st.st_dev);
-    s.m_ino = static_cast<ULONGLONG>(st.st_ino);
-    s.m_size = static_cast<ULONGLONG>(st.st_size);
-    s.m_mtimeSec = static_cast<LONGLONG>(st.st_mtim.tv_sec);
-    s.m_mtimeNsec = static_cast<LONGLONG>(st.st_mtim.tv_nsec);
-    stamp = CFileStamp::Of(s);
+    stamp = CFileStamp::Of(CFileStatus::From(st));
     return true;
 }
 
 } // namespace
-
-const char* InPlaceMessage(InPlaceReason reason)
-{
-    return kMessages[static_cast<int>(reason)];
-}
 
 CReplacement::~CReplacement()
 {
@@ -351,10 +334,12 @@ CReplaceResult CReplacement::Commit(const CFileStamp& expected)
         // The old file is under the short name now; unchanged, it goes.
         CFileStamp old;
         int lookErr = 0;
-        if (StampAt(*m_site, m_tempName, old, lookErr) && old == expected)
+        const bool looked = StampAt(*m_site, m_tempName, old, lookErr);
+        if (looked && old == expected)
             return drop({});
         // Another program wrote to it or put a file of its own there since
-        // the look: that one goes back.
+        // the look (or the look failed and nobody can tell): that one goes
+        // back.
         if (::renameat2(dir, m_tempName.c_str(), dir, target.c_str(), RENAME_EXCHANGE) != 0) {
             CReplaceResult r = Failed("exchange", errno);
             r.detail = m_tempName; // the other program's file, kept
@@ -363,7 +348,7 @@ CReplaceResult CReplacement::Commit(const CFileStamp& expected)
             m_tempName.clear();
             return r;
         }
-        return drop(Changed());
+        return drop(looked ? Changed() : Failed("status query", lookErr));
     }
     if (!Unsupported(err))
         return drop(RenameRefused(*m_site, err));

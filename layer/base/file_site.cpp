@@ -35,21 +35,6 @@ void Split(std::string_view path, std::string& dir, std::string& name)
     name = std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-CFileStatus StatusOf(const struct stat& st)
-{
-    CFileStatus s;
-    s.m_dev = static_cast<ULONGLONG>(st.st_dev);
-    s.m_ino = static_cast<ULONGLONG>(st.st_ino);
-    s.m_size = static_cast<ULONGLONG>(st.st_size);
-    s.m_mtimeSec = static_cast<LONGLONG>(st.st_mtim.tv_sec);
-    s.m_mtimeNsec = static_cast<LONGLONG>(st.st_mtim.tv_nsec);
-    s.m_mode = static_cast<UINT>(st.st_mode & 07777);
-    s.m_uid = static_cast<UINT>(st.st_uid);
-    s.m_gid = static_cast<UINT>(st.st_gid);
-    s.m_nlink = static_cast<ULONGLONG>(st.st_nlink);
-    return s;
-}
-
 bool Fail(int* pError, int err)
 {
     if (pError)
@@ -118,7 +103,7 @@ bool CFileSite::StatFile(CFileStatus& status, int* pError) const
     struct stat st {};
     if (::fstatat(m_dir, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return Fail(pError, errno);
-    status = StatusOf(st);
+    status = CFileStatus::From(st);
     return true;
 }
 
@@ -127,7 +112,7 @@ bool CFileSite::StatDirectory(CFileStatus& status, int* pError) const
     struct stat st {};
     if (::fstat(m_dir, &st) != 0)
         return Fail(pError, errno);
-    status = StatusOf(st);
+    status = CFileStatus::From(st);
     return true;
 }
 

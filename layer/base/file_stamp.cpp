@@ -13,12 +13,7 @@ bool FromStat(int result, const struct stat& st, CFileStamp& stamp, int* pError)
             *pError = errno;
         return false;
     }
-    stamp.m_dev = static_cast<ULONGLONG>(st.st_dev);
-    stamp.m_ino = static_cast<ULONGLONG>(st.st_ino);
-    stamp.m_size = static_cast<ULONGLONG>(st.st_size);
-    stamp.m_mtimeSec = static_cast<LONGLONG>(st.st_mtim.tv_sec);
-    stamp.m_mtimeNsec = static_cast<LONGLONG>(st.st_mtim.tv_nsec);
-    stamp.m_valid = true;
+    stamp = CFileStamp::Of(CFileStatus::From(st));
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
@@ -133,6 +134,53 @@ TEST(SaveSafety, TwoSetRunsOnOnePhotoBothLand)
                   << " one refused=" << refused << " lost=" << lost << '\n';
         EXPECT_EQ(lost, 0);
         EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a.err", "b.err", "photo.jpg"}));
+    }
+}
+
+// A record saved with the stamp of its load is refused when the file is no
+// longer the one loaded: another program wrote to it, or put another file in
+// its place. The file is then that program's, untouched.
+TEST(SaveSafety, ARecordFromAnEarlierLoadIsRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const TempDir& dir, const std::string& path)> theirs;
+    };
+    const Case cases[] = {
+        {"written in place",
+         [](const TempDir&, const std::string& path) {
+             Bytes b = ReadFile(path);
+             b.back() = '\xD8'; // one byte, the size unchanged
+             std::FILE* f = std::fopen(path.c_str(), "r+b");
+             std::fwrite(b.data(), 1, b.size(), f);
+             std::fclose(f);
+         }},
+        {"replaced by another file",
+         [](const TempDir& dir, const std::string& path) {
+             WriteFile(dir.File("theirs"), ReadFile(path));
+             std::rename(dir.File("theirs").c_str(), path.c_str());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("photo.jpg");
+        WriteFile(path, SmallPhoto());
+        CIptcData record;
+        CFileStamp loaded;
+        ASSERT_TRUE(record.LoadFromFile(CString(path), nullptr, &loaded));
+        EXPECT_TRUE(loaded.m_valid);
+        c.theirs(dir, path);
+        const Bytes theirs = ReadFile(path);
+        record.m_strCaption = "mine";
+        IptcOutcome o;
+        EXPECT_FALSE(record.SaveToFile(CString(path), &o, FALSE, &loaded));
+        EXPECT_EQ(o.status, IptcStatus::FileChanged);
+        EXPECT_EQ(ReadFile(path), theirs);
+        EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"photo.jpg"});
+        // Without the stamp the save knows nothing of the load, as before.
+        EXPECT_TRUE(record.SaveToFile(CString(path), &o));
+        EXPECT_EQ(Load(path).m_strCaption, CString("mine"));
     }
 }
 
@@ -378,9 +426,15 @@ TEST(SaveSafety, InPlaceOnlyWhereItMustAndSaidSo)
         ASSERT_EQ(::chmod(d.c_str(), 0777), 0);
         const std::string component(200, 'd');
         if (c.file.size() > 4000) {
-            const std::string make = "cd " + d + " && for i in $(seq 22); do mkdir " + component + " && cd " +
-                                     component + " || exit 1; done";
-            ASSERT_EQ(std::system(make.c_str()), 0);
+            const int made = InChild({}, [&] {
+                if (::chdir(d.c_str()) != 0)
+                    return 1;
+                for (int i = 0; i < 22; ++i)
+                    if (::mkdir(component.c_str(), 0777) != 0 || ::chdir(component.c_str()) != 0)
+                        return 1;
+                return 0;
+            });
+            ASSERT_EQ(made, 0);
         }
         const bool isDeep = c.file.size() > 4000;
         const std::string path = d + "/" + (isDeep ? "photo.jpg" : c.file);
