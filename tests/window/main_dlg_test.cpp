@@ -465,8 +465,9 @@ void MainDlgTest::editSaveAndLoadAgain()
     QCOMPARE(ToList(saved.m_saKeywords).size(), 5);
 }
 
-// A hard-linked photo is rewritten in place, and the status line says so;
-// a photo another program changed after "Show Me!" is not overwritten.
+// A hard-linked photo is rewritten in place, and the status line says so,
+// as it says when the directory could not be synced after the swap; a photo
+// another program changed after "Show Me!" is not overwritten.
 void MainDlgTest::saveSaysInPlaceAndKeepsAnotherProgramsChange()
 {
     Files f;
@@ -478,6 +479,18 @@ void MainDlgTest::saveSaysInPlaceAndKeepsAnotherProgramsChange()
         Type(Edit(dlg, IDC_HEADLINE), "Linked");
         Click(dlg, IDC_SAVE);
         QCOMPARE(Status(dlg), "Saved beach.jpg in place");
+
+        // Saved, but the sync of the directory after the swap failed.
+        TypePath(dlg, f.plain);
+        Click(dlg, IDC_SHOW_ME);
+        AnswerMessageBox("Add");
+        {
+            fixture::ScopedFileHook hook([](file_faults::Op op, const CString&) {
+                return op == file_faults::Op::SyncDirectory ? EIO : 0;
+            });
+            Click(dlg, IDC_SAVE);
+        }
+        QCOMPARE(Status(dlg), "Saved plain.jpg with new IPTC data, but the change may not yet be durable");
 
         // Another program edits the photo between "Show Me!" and "Save".
         TypePath(dlg, f.other);
