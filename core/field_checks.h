@@ -12,8 +12,8 @@
 
 // A value longer than IIM's maximum for its dataset.
 struct OverlongValue {
-    BYTE dataset;      // record 2
-    const char* key;   // the field table's names for it
+    BYTE dataset;    // record 2
+    const char* key; // the field table's names for it
     const char* label;
     int item;          // the list item's index, or -1 for a text field
     std::size_t bytes; // the value's length

@@ -83,9 +83,9 @@ bool IsText(const Item& i)
 
 // The old block, dataset by dataset.
 struct OldBlock {
-    Items front;  // record 1 and 2:00, which stand before record 2
-    Items behind; // every other dataset the record does not carry
-    Items fields; // the record's text fields as the old block holds them
+    Items front;      // record 1 and 2:00, which stand before record 2
+    Items behind;     // every other dataset the record does not carry
+    Items fields;     // the record's text fields as the old block holds them
     std::string tail; // bytes behind the last dataset that are no dataset
 };
 
@@ -104,7 +104,8 @@ OldBlock ReadOld(const ByteCursor& datasets)
                 old.fields.push_back(std::move(item));
             continue; // the lists are the record's alone
         }
-        (d.record == 1 || (d.record == 2 && d.number == 0) ? old.front : old.behind).push_back(std::move(item));
+        (d.record == 1 || (d.record == 2 && d.number == 0) ? old.front : old.behind)
+            .push_back(std::move(item));
     }
     ByteCursor rest = walk.Rest();
     std::string_view tail;

@@ -360,7 +360,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CIptcData want;
     if (b) {
         want = CheckReplaced(in, out, static_cast<std::size_t>(payload - data),
-                             static_cast<std::size_t>(payloadLength), static_cast<std::size_t>(b - data), record);
+                             static_cast<std::size_t>(payloadLength), static_cast<std::size_t>(b - data),
+                             record);
     } else {
         FUZZ_CHECK(create); // a plain save has no block to replace
         CheckCreated(in, out, payload && photoshop ? static_cast<std::size_t>(payload - data) - 2 : 0);
