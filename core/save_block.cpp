@@ -198,7 +198,8 @@ bool HasHighByte(std::string_view v)
 // has every character of them, else every other value is read as
 // Windows-1252 and written in UTF-8, and the block declares UTF-8. When
 // all non-ASCII values are UTF-8 already, the declaration alone is added.
-// Gives whether to declare UTF-8; false for a value that grew too long.
+// declare says whether to add it; false when a value transcoded to UTF-8
+// grew too long to be written.
 bool OneCharacterSet(Items& items, bool& declare)
 {
     declare = false;
@@ -233,12 +234,13 @@ bool OneCharacterSet(Items& items, bool& declare)
         if (!IsText(i) || !HasHighByte(i.data))
             continue;
         const bool valid = IsValidUtf8(i.data);
-        if (fits1252 && valid)
+        if (fits1252 && valid) {
             i.data = std::move(single[next++]);
-        else if (!fits1252 && !valid)
+        } else if (!fits1252 && !valid) {
             i.data = BytesToText(i.data);
-        if (i.data.size() > kMaxValue)
-            return false;
+            if (i.data.size() > kMaxValue) // grown into IIM's extended length
+                return false;
+        }
     }
     declare = !fits1252;
     return true;
