@@ -17,7 +17,8 @@
 //   - a field the old block holds more than once (two photographers'
 //     By-lines) keeps every occurrence, byte for byte and in order, where
 //     the record's dataset would stand, as long as the record's value is
-//     the last of them (the one the load shows): the user did not change it
+//     the text of the last of them (the one the load shows): the user did
+//     not change it
 //   - an empty Date Created is left out, since an empty 2:55 is no date
 //
 // Then the block's text is made one character set (see OneCharacterSet).
@@ -160,11 +161,21 @@ IptcStatus BuildOwn(const CIptcData& record, std::size_t total, Items& own)
     return IptcStatus::Saved;
 }
 
-// The record's datasets as the new block holds them: a field left as the
-// old block has it keeps all its occurrences there.
-Items OwnInPlace(const Items& built, const Items& oldFields)
+// The same text to a reader of our load: the same bytes, or bytes that our
+// display rule reads as the same characters (a value in Windows-1252 and
+// the same value in UTF-8, as a save may have rewritten it).
+bool SameText(std::string_view a, std::string_view b)
 {
-    Items out;
+    return a == b || BytesToText(a) == BytesToText(b);
+}
+
+// The record's datasets as the new block holds them: a field left as the
+// old block has it keeps all its occurrences there. In a block that
+// declares UTF-8, a value written anew that is not UTF-8 is read as
+// Windows-1252, as the load shows it, and written in UTF-8. False for a
+// value that grows too long for IIM's plain length.
+bool OwnInPlace(const Items& built, const Items& oldFields, bool utf8Declared, Items& out)
+{
     for (const Item& item : built) {
         if (item.number == kDateCreated && item.data.empty())
             continue;
@@ -172,15 +183,20 @@ Items OwnInPlace(const Items& built, const Items& oldFields)
         for (const Item& o : oldFields)
             if (o.number == item.number)
                 last = &o;
-        if (!IsTextField(item.number) || !last || last->data != item.data) {
-            out.push_back(item);
+        if (IsTextField(item.number) && last && SameText(last->data, item.data)) {
+            for (const Item& o : oldFields)
+                if (o.number == item.number)
+                    out.push_back(o);
             continue;
         }
-        for (const Item& o : oldFields)
-            if (o.number == item.number)
-                out.push_back(o);
+        out.push_back(item);
+        if (utf8Declared && !IsValidUtf8(item.data)) {
+            out.back().data = BytesToText(item.data);
+            if (out.back().data.size() > kMaxValue)
+                return false;
+        }
     }
-    return out;
+    return true;
 }
 
 bool HasHighByte(std::string_view v)
@@ -305,7 +321,13 @@ IptcStatus ContentForReplace(const CIptcData& record, const ByteCursor& oldDatas
     Items built;
     if (IptcStatus s = BuildOwn(record, total, built); s != IptcStatus::Saved)
         return s;
-    return Assemble(std::move(old.front), OwnInPlace(built, old.fields), old.behind, old.tail, content);
+    bool utf8Declared = false;
+    for (const Item& i : old.front)
+        utf8Declared = utf8Declared || (i.record == 1 && i.number == 90 && i.data == "\x1B%G");
+    Items own;
+    if (!OwnInPlace(built, old.fields, utf8Declared, own))
+        return IptcStatus::ValueTooLong;
+    return Assemble(std::move(old.front), own, old.behind, old.tail, content);
 }
 
 IptcStatus ContentForCreate(const CIptcData& record, BlockContent& content)
@@ -317,7 +339,9 @@ IptcStatus ContentForCreate(const CIptcData& record, BlockContent& content)
     if (IptcStatus s = BuildOwn(record, total, built); s != IptcStatus::Saved)
         return s;
     Items front{Item{2, 0, std::string("\x00\x04", 2)}}; // 2:00 Record Version 4
-    return Assemble(std::move(front), OwnInPlace(built, {}), {}, {}, content);
+    Items own;
+    OwnInPlace(built, {}, false, own);
+    return Assemble(std::move(front), own, {}, {}, content);
 }
 
 IptcStatus WriteBlock(const CIptcData&, const BlockContent& content, BYTE* out)

@@ -8,8 +8,10 @@
 //   - the old block's datasets the record has no member for, in their old
 //     order (record 1 and 2:00 in front), around the record's own
 //   - the record's own: each list in the record's order, then the sixteen
-//     fields; an empty Date Created left out; a field whose value is the
-//     last of its occurrences in the old block is those occurrences
+//     fields; an empty Date Created left out; a field whose value has the
+//     text of the last of its occurrences in the old block is those
+//     occurrences; in a block that declares UTF-8 a value written anew that
+//     is not UTF-8 is read as Windows-1252 and written in UTF-8
 //   - one character set: without a 1:90, a block whose text mixes UTF-8
 //     with other bytes has its UTF-8 written in Windows-1252 when that has
 //     every character, else the other values transcoded to UTF-8 and 1:90
@@ -123,15 +125,21 @@ Sets Expected(const Sets& old, const CIptcData& record)
 {
     auto leads = [](const fuzz::Dataset& d) { return d.record == 1 || (d.record == 2 && d.number == 0); };
     Sets out;
+    bool utf8Declared = false;
     for (const auto& d : old)
-        if (!fuzz::IsMember(d) && leads(d))
+        if (!fuzz::IsMember(d) && leads(d)) {
             out.push_back(d);
+            utf8Declared = utf8Declared || (d.record == 1 && d.number == 90 && Data(d) == "\x1B%G");
+        }
+    auto fresh = [&](BYTE n, std::string_view v) {
+        return Make(2, n, utf8Declared && !IsValidUtf8(v) ? BytesToText(v) : std::string(v));
+    };
     const BYTE lists[] = {25, 20};
     for (const BYTE n : lists)
         for (const auto& f : kListFields)
             if (f.dataset == n)
                 for (const CString& item : record.*f.member)
-                    out.push_back(Make(2, n, item.View()));
+                    out.push_back(fresh(n, item.View()));
     const BYTE fields[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
     for (const BYTE n : fields)
         for (const auto& f : kTextFields) {
@@ -144,10 +152,10 @@ Sets Expected(const Sets& old, const CIptcData& record)
             for (const auto& d : old)
                 if (d.record == 2 && d.number == n)
                     seen.push_back(d);
-            if (!seen.empty() && Data(seen.back()) == v)
+            if (!seen.empty() && BytesToText(Data(seen.back())) == BytesToText(v))
                 out.insert(out.end(), seen.begin(), seen.end());
             else
-                out.push_back(Make(2, n, v));
+                out.push_back(fresh(n, v));
         }
     for (const auto& d : old)
         if (!fuzz::IsMember(d) && !leads(d))

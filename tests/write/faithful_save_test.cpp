@@ -282,6 +282,56 @@ TEST(RepeatedFieldBytes, StayInOldOrderWhereTheRecordsDatasetWouldStand)
     }
 }
 
+// The window keeps the record it saved; saving it again must not change the
+// file, whichever way the first save made the block one character set.
+TEST(CharacterSetBytes, ASecondSaveOfTheSameRecordChangesNothing)
+{
+    const Bytes declaration = Dataset(1, 90, "\x1B%G");
+    struct Case {
+        const char* name;
+        Bytes oldBlock;
+        std::function<void(CIptcData&)> edit;
+        Bytes front;  // in front of the record's datasets
+        Bytes single; // the record's one dataset in the block...
+        Bytes kept;   // ...and what stands in its place
+        Bytes behind;
+    };
+    const Case cases[] = {
+        // An arrow Windows-1252 has not: the By-lines go to UTF-8, both kept.
+        {"ToUtf8", Ds(80, "Ann\xE9") + Ds(80, "G\xF6ta") + Ds(92, "\xE2\x86\x92"),
+         [](CIptcData& r) { r.m_strCaption = "new"; }, declaration, Ds(80, "G\xF6ta"),
+         Ds(80, "Ann\xC3\xA9") + Ds(80, "G\xC3\xB6ta"), Ds(92, "\xE2\x86\x92")},
+        // The By-lines go to Windows-1252, both kept.
+        {"ToWindows1252", Ds(80, "Ann") + Ds(80, "Bj\xC3\xB8rn") + Ds(92, "\xE5"),
+         [](CIptcData& r) { r.m_strCaption = "new"; }, "", Ds(80, "Bj\xC3\xB8rn"),
+         Ds(80, "Ann") + Ds(80, "Bj\xF8rn"), Ds(92, "\xE5")},
+        // The same text in other bytes is the value left alone.
+        {"SameTextInUtf8", Ds(80, "Ann") + Ds(80, "\xC5se"),
+         [](CIptcData& r) { r.m_strByline = "\xC3\x85se"; }, "", Ds(80, "\xC3\x85se"),
+         Ds(80, "Ann") + Ds(80, "\xC5se"), ""},
+        // A block that declares UTF-8 gets a Latin-1 value in UTF-8.
+        {"Latin1IntoUtf8", declaration + Ds(120, "old"), [](CIptcData& r) { r.m_strCaption = "caf\xE9"; },
+         declaration, Ds(120, "caf\xE9"), Ds(120, "caf\xC3\xA9"), ""},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("photo.jpg");
+        WriteFile(path, JfifWithIptc({c.oldBlock}));
+        CIptcData record = Load(path);
+        c.edit(record);
+        ASSERT_TRUE(record.SaveToFile(CString(path))) << c.name;
+
+        Bytes own = RecordDatasets(record);
+        const std::size_t at = own.find(c.single);
+        ASSERT_NE(at, Bytes::npos) << c.name;
+        own.replace(at, c.single.size(), c.kept);
+        const Bytes first = ReadFile(path);
+        EXPECT_EQ(first, JfifWithIptc({c.front, own, c.behind})) << c.name;
+        ASSERT_TRUE(record.SaveToFile(CString(path))) << c.name;
+        EXPECT_EQ(ReadFile(path), first) << c.name;
+    }
+}
+
 // ---- An empty Date Created ---------------------------------------------------
 
 struct DateCase {
