@@ -6,38 +6,44 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <thread>
 
-#include "file.h"
 #include "save_steps.h"
-#include "signal_cleanup.h"
+#include "temp_names.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
 
 namespace {
 
-// New files written before they are synced together: enough that their
-// syncs overlap, few enough that open files and unsynced data stay small.
+// Copies written before they are synced together: enough that their syncs
+// overlap, few enough that open files, unsynced data and the photos held in
+// memory (for a rewrite in place, should the copy fail at the last) stay
+// small.
 constexpr std::size_t kGroupFiles = 64;
+constexpr std::size_t kGroupBytes = 64u << 20;
 // A journalling file system commits syncs that arrive together at once.
 constexpr unsigned kSyncThreads = 16;
-
-// A save writes each list from its last item to its first. Handing it the
-// lists reversed keeps the order in the file.
-void ReverseLists(CIptcData& record)
-{
-    for (CStringArray* list : {&record.m_saKeywords, &record.m_saSupplementalCategories}) {
-        CStringArray reversed;
-        for (int i = list->GetSize() - 1; i >= 0; --i)
-            reversed.Add((*list)[i]);
-        *list = reversed;
-    }
-}
 
 std::string TimesNotKept(int err)
 {
     return std::string("the modification time could not be kept: ") + std::strerror(err);
+}
+
+void KeepTimes(const SaveRequest& r, FileReport& report)
+{
+    if (!r.keepTimes)
+        return;
+    const struct timespec times[2] = {r.atime, r.mtime};
+    if (::utimensat(AT_FDCWD, r.path.c_str(), times, 0) != 0)
+        report.warnings.push_back(TimesNotKept(errno));
+}
+
+// A save that ended well but with something to say (in place, or not yet
+// durable) says it as a warning.
+void Said(const IptcOutcome& o, FileReport& report)
+{
+    if (o.status != IptcStatus::Saved)
+        report.notices.push_back(o.Message());
 }
 
 } // namespace
@@ -62,9 +68,9 @@ void SyncPool::Run(std::size_t n, const std::function<void(std::size_t)>& job)
         return;
     }
     if (m_threads.size() < std::min<std::size_t>(m_size, n)) {
-        // The threads take no signals, so that the handler runs on the
-        // thread that names the new files.
-        signal_cleanup::Hold hold;
+        // The threads take no terminating signal: its handler runs on the
+        // thread that names and renames the copies.
+        temp_names::CHoldSignals hold;
         while (m_threads.size() < std::min<std::size_t>(m_size, n))
             m_threads.emplace_back([this] { Work(); });
     }
@@ -102,19 +108,16 @@ void SyncPool::Work()
 
 struct BatchSave::Pending {
     FileReport report;
+    bool done = false;
     dev_t dev = 0;
     ino_t ino = 0;
-    bool done = false;
     std::unique_ptr<SaveRequest> request;
     std::unique_ptr<CIptcSave> save;
-    int cleanupSlot = -1;
 };
 
 BatchSave::BatchSave(bool dryRun, Deliver deliver)
     : m_dryRun(dryRun), m_deliver(std::move(deliver)), m_syncs(kSyncThreads)
 {
-    if (!dryRun)
-        signal_cleanup::Install();
 }
 
 BatchSave::~BatchSave() = default;
@@ -146,48 +149,40 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     p->report = std::move(report);
     p->request = std::make_unique<SaveRequest>(std::move(request));
     SaveRequest& r = *p->request;
-    ReverseLists(r.record);
     p->save = std::make_unique<CIptcSave>();
     IptcOutcome outcome;
-    {
-        // The new file is made and named for removal on a signal as one step.
-        signal_cleanup::Hold hold;
-        if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, m_dryRun))
-            p->report.errors.push_back(outcome.Message());
-        else if (p->save->Pending())
-            p->cleanupSlot = signal_cleanup::Add(p->save->NewFilePath().Str());
-    }
-    struct stat st {};
-    if (::stat(r.path.c_str(), &st) == 0) {
-        p->dev = st.st_dev;
-        p->ino = st.st_ino;
-    }
-    if (!p->report.errors.empty() || !p->save->Pending()) {
+    if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun))
+        p->report.errors.push_back(outcome.Message());
+    else if (m_dryRun)
+        p->report.notes.push_back("would be saved");
+    if (!p->save->Pending()) {
         // Refused, planned only, or rewritten in place already.
-        if (p->report.errors.empty() && m_dryRun) {
-            p->report.notes.push_back("would be saved");
-        } else if (p->report.errors.empty()) {
-            p->report.warnings.push_back("saved in place (" + p->save->InPlaceReason() +
-                                         "): a crash during the save could damage the file");
-            if (r.keepTimes) {
-                const struct timespec times[2] = {r.atime, r.mtime};
-                if (::utimensat(AT_FDCWD, r.path.c_str(), times, 0) != 0)
-                    p->report.warnings.push_back(TimesNotKept(errno));
-            }
+        if (p->report.errors.empty() && !m_dryRun) {
+            Said(outcome, p->report);
+            KeepTimes(r, p->report);
         }
         p->done = true;
         p->save.reset();
         p->request.reset();
-    } else if (r.keepTimes) {
-        // Before the sync, so that the times are as durable as the bytes.
-        const struct timespec times[2] = {r.atime, r.mtime};
-        if (::utimensat(AT_FDCWD, p->save->NewFilePath().GetString(), times, 0) != 0)
-            p->report.warnings.push_back(TimesNotKept(errno));
+    } else {
+        struct stat st {};
+        if (::stat(r.path.c_str(), &st) == 0) {
+            p->dev = st.st_dev;
+            p->ino = st.st_ino;
+        }
+        m_waitingBytes += p->save->Bytes();
+        // On the copy before its sync, so that the times last as the bytes do.
+        if (r.keepTimes) {
+            const struct timespec times[2] = {r.atime, r.mtime};
+            if (!p->save->SetCopyTimes(times))
+                p->report.warnings.push_back(TimesNotKept(errno));
+            r.keepTimes = false;
+        }
     }
     m_queue.push_back(std::move(p));
     const std::size_t waiting = static_cast<std::size_t>(
         std::count_if(m_queue.begin(), m_queue.end(), [](const auto& q) { return !q->done; }));
-    if (waiting >= kGroupFiles)
+    if (waiting >= kGroupFiles || m_waitingBytes >= kGroupBytes)
         Flush();
     DeliverDone();
 }
@@ -196,17 +191,20 @@ void BatchSave::Finish()
 {
     Flush();
     DeliverDone();
-    // Each directory once, for every rename in it.
-    for (const auto& dir : m_directories) {
-        try {
-            CFile::SyncDirectory(CString(dir));
-        } catch (const CFileException& e) {
-            FileReport r{dir, {}, {}, {}};
-            r.warnings.push_back("the directory could not be synced (" + e.Reason() +
-                                 "): the photos saved in it may not be durable yet");
-            m_deliver(r);
+    // Each directory once, for every replace in it.
+    for (auto& d : m_directories)
+        if (const int err = d.save->SyncDirectory()) {
+            IptcOutcome o;
+            o.status = IptcStatus::SavedNotDurable;
+            o.osError = err;
+            o.operation = "directory sync failed";
+            for (const auto& file : d.files) {
+                FileReport r;
+                r.path = file;
+                r.notices.push_back(o.Message());
+                m_deliver(r);
+            }
         }
-    }
     m_directories.clear();
 }
 
@@ -216,40 +214,36 @@ void BatchSave::Flush()
     for (auto& p : m_queue)
         if (!p->done)
             group.push_back(p.get());
+    m_waitingBytes = 0;
     if (group.empty())
         return;
 
     // The syncs run side by side, on threads made once for the run.
-    std::vector<std::string> syncErrors(group.size());
-    m_syncs.Run(group.size(), [&](std::size_t i) {
-        IptcOutcome outcome;
-        if (!group[i]->save->Sync(&outcome))
-            syncErrors[i] = outcome.Message();
-    });
+    std::vector<IptcOutcome> synced(group.size());
+    m_syncs.Run(group.size(), [&](std::size_t i) { group[i]->save->Sync(&synced[i]); });
 
     for (std::size_t i = 0; i < group.size(); ++i) {
         Pending& p = *group[i];
-        if (!syncErrors[i].empty()) {
-            p.report.errors.push_back(syncErrors[i]);
+        IptcOutcome outcome = synced[i];
+        if (IsSaved(outcome.status) && p.save->Pending())
+            p.save->Commit(&outcome);
+        if (!IsSaved(outcome.status)) {
+            p.report.errors.push_back(outcome.Message());
         } else {
-            // The rename and the end of the name's removal on a signal, as one step.
-            signal_cleanup::Hold hold;
-            IptcOutcome outcome;
-            if (p.save->Commit(&outcome)) {
-                const std::string dir = p.save->Directory().Str();
-                if (std::find(m_directories.begin(), m_directories.end(), dir) == m_directories.end())
-                    m_directories.push_back(dir);
-            } else {
-                p.report.errors.push_back(outcome.Message());
-            }
+            Said(outcome, p.report);
+            KeepTimes(*p.request, p.report);
         }
-        {
-            signal_cleanup::Hold hold;
-            signal_cleanup::Forget(p.cleanupSlot);
-            p.save.reset(); // removes a new file that was not put in place
+        ULONGLONG dev = 0, ino = 0;
+        if (p.save->Committed() && p.save->DirectoryOf(dev, ino)) {
+            auto d = std::find_if(m_directories.begin(), m_directories.end(),
+                                  [&](const Directory& x) { return x.dev == dev && x.ino == ino; });
+            if (d == m_directories.end())
+                d = m_directories.insert(m_directories.end(), {dev, ino, std::move(p.save), {}});
+            d->files.push_back(p.request->path);
         }
-        p.done = true;
+        p.save.reset(); // discards a copy that was not put in place
         p.request.reset();
+        p.done = true;
     }
 }
 

@@ -15,7 +15,10 @@
 #include <thread>
 #include <vector>
 
+#include "file_lock.h"
+#include "file_stamp.h"
 #include "iptc_data.h"
+#include "save_steps.h"
 
 namespace norvane::cli {
 
@@ -23,7 +26,8 @@ namespace norvane::cli {
 struct FileReport {
     std::string path;
     std::vector<std::string> errors;   // failures: the file counts as failed
-    std::vector<std::string> warnings; // said unless -q
+    std::vector<std::string> warnings; // "warning: ...", unless -q
+    std::vector<std::string> notices;  // a save's own words (in place, not yet durable), unless -q
     std::vector<std::string> notes;    // on standard output (a dry run's)
 };
 
@@ -31,6 +35,10 @@ struct SaveRequest {
     std::string path;
     CIptcData record;
     bool create = false;
+    // Held from the load to the save, so that another `set` on the same
+    // photo starts from what this one wrote; the stamp of the file loaded.
+    std::unique_ptr<CFileLock> lock;
+    CFileStamp loaded;
     // -P: the times the file had when it was loaded.
     bool keepTimes = false;
     struct timespec atime {};
@@ -87,7 +95,14 @@ private:
     bool m_dryRun;
     Deliver m_deliver;
     std::deque<std::unique_ptr<Pending>> m_queue;
-    std::vector<std::string> m_directories; // of the renames not yet synced
+    // One committed save of each directory with renames not yet synced.
+    struct Directory {
+        ULONGLONG dev, ino;
+        std::unique_ptr<CIptcSave> save;
+        std::vector<std::string> files; // saved there
+    };
+    std::vector<Directory> m_directories;
+    std::size_t m_waitingBytes = 0;
     SyncPool m_syncs;
 };
 

@@ -141,27 +141,19 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
 std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData& after)
 {
     std::vector<std::string> warnings;
-    for (const auto& field : AllFields()) {
-        const std::size_t limit = IimMaxLength(field);
-        auto name = [&] {
-            return std::string(IimName(field)) + " (2:" + std::to_string(field.Dataset()) + ")";
-        };
-        if (field.text) {
-            const CString& value = after.*(field.text->member);
-            if (value.Size() > limit && !(value == before.*(field.text->member)))
-                warnings.push_back(name() + " is " + std::to_string(value.Size()) +
-                                   " bytes long; IIM allows " + std::to_string(limit));
-            continue;
-        }
-        // The longest of the items that were not there before.
-        const CStringArray& was = before.*(field.list->member);
-        std::size_t longest = 0;
-        for (const auto& item : after.*(field.list->member))
-            if (item.Size() > limit && std::find(was.begin(), was.end(), item) == was.end())
-                longest = std::max(longest, item.Size());
-        if (longest > 0)
-            warnings.push_back(name() + " has an item " + std::to_string(longest) +
-                               " bytes long; IIM allows " + std::to_string(limit));
+    for (const OverlongValue& v : OverlongValues(after)) {
+        // A value that was there already is the file's, not this edit's.
+        bool old = false;
+        for (const auto& f : kTextFields)
+            if (v.item < 0 && f.dataset == v.dataset)
+                old = after.*f.member == before.*f.member;
+        for (const auto& f : kListFields)
+            if (v.item >= 0 && f.dataset == v.dataset) {
+                const CStringArray& was = before.*f.member;
+                old = std::find(was.begin(), was.end(), (after.*f.member)[v.item]) != was.end();
+            }
+        if (!old)
+            warnings.push_back(Describe(v));
     }
     return warnings;
 }

@@ -11,6 +11,7 @@
 #include "batch_save.h"
 #include "checked_output.h"
 #include "commands.h"
+#include "file_lock.h"
 #include "show_output.h"
 #include "text_codec.h"
 
@@ -27,10 +28,10 @@ int Usage(const std::string& message)
 // The load of one file for set: its record, or the reason it has none. A
 // file without an IPTC block loads as an empty record; whether it may be
 // given one is the save's to say.
-bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason)
+bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason, CFileStamp* stamp = nullptr)
 {
     IptcOutcome outcome;
-    if (record.LoadFromFile(CString(path), &outcome))
+    if (record.LoadFromFile(CString(path), &outcome, stamp))
         return true;
     if (IsNoIptcBlock(outcome.status)) {
         record = CIptcData(); // what a failed load left is nothing to keep
@@ -139,9 +140,12 @@ int RunSetCommand(SetRun run)
     BatchSave batch(run.dryRun, [&](const FileReport& r) {
         const std::string name = BytesToText(r.path);
         // A warning about a value is moot when the file was not saved.
-        if (!run.quiet && r.errors.empty())
+        if (!run.quiet && r.errors.empty()) {
             for (const auto& w : r.warnings)
                 std::cerr << "norvane-iptc: " << name << ": warning: " << w << '\n';
+            for (const auto& n : r.notices)
+                ReportFailure(r.path, n);
+        }
         for (const auto& e : r.errors)
             ReportFailure(r.path, e);
         for (const auto& n : r.notes)
@@ -151,7 +155,8 @@ int RunSetCommand(SetRun run)
     });
 
     for (std::size_t i = 0; i < listed.size(); ++i) {
-        FileReport report{listed[i].path, {}, {}, {}};
+        FileReport report;
+        report.path = listed[i].path;
         if (!listed[i].error.empty()) {
             report.errors.push_back(listed[i].error);
             batch.Report(std::move(report));
@@ -167,8 +172,19 @@ int RunSetCommand(SetRun run)
             request.mtime = st.st_mtim;
         }
         batch.BeforeLoad(request.path);
+        // Held from the load to the save, so that another `set` on the same
+        // photo starts from what this one wrote; the save says so when
+        // another holds it.
+        request.lock = std::make_unique<CFileLock>();
+        if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
+            IptcOutcome busy;
+            busy.status = IptcStatus::FileBusy;
+            report.errors.push_back(busy.Message());
+            batch.Report(std::move(report));
+            continue;
+        }
         std::string reason;
-        if (!LoadForSet(request.path, request.record, reason)) {
+        if (!LoadForSet(request.path, request.record, reason, &request.loaded)) {
             report.errors.push_back(reason);
             batch.Report(std::move(report));
             continue;

@@ -11,15 +11,21 @@
 // and it replaces the old one atomically (save_replace.cpp). The steps
 // (CIptcSave, which a caller saving many files takes one at a time):
 //
+//   lock            other saves of the photo by this program wait for this one
 //   read            the whole file, and its status to notice another writer
+//                   (and a file that is no longer the one loaded)
 //   plan            the block's bytes (save_block.cpp) and their place
 //                   (save_plan.cpp)
 //   check writable  a file that cannot be opened for writing, or that
 //                   changed since the read, is not replaced either
-//   replace         through a sibling, or in place
+//   replace         through a new copy beside it, or in place
 //
 // A failing operation of the file layer ends the save as ReadFailed (while
 // reading) or WriteFailed (from the check on).
+#include <sys/stat.h>
+
+#include "file_lock.h"
+#include "file_site.h"
 #include "save_plan.h"
 #include "save_steps.h"
 
@@ -57,7 +63,7 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
             error.m_cause == CFileException::accessDenied ? IptcStatus::ReadOnly : IptcStatus::CannotOpen;
         return OutcomeWithError(status, error.m_lOsError);
     }
-    if (!target.GetStatus().SameContentStamp(before))
+    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
         return Outcome(IptcStatus::FileChanged);
     return Outcome(IptcStatus::Saved);
 }
@@ -65,68 +71,72 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
 } // namespace
 
 struct CIptcSave::State {
-    PendingReplace pending;
+    CFileLock lock;
+    CFileStatus before;
+    HeapBytes image;
+    SavePlan plan;
+    CFile target;
+    CFileSite site;
+    PendingReplace replace;
 };
 
 CIptcSave::CIptcSave() = default;
-
-CIptcSave::~CIptcSave()
-{
-    if (Pending())
-        AbandonReplace(m_state->pending);
-}
+CIptcSave::~CIptcSave() = default; // a copy not put in place is discarded with it
 
 bool CIptcSave::Pending() const
 {
-    return m_state && m_state->pending.temp.IsOpen();
+    return m_state && m_state->replace.pending;
 }
 
-const CString& CIptcSave::NewFilePath() const
+std::size_t CIptcSave::Bytes() const
 {
-    return m_state->pending.tempPath;
-}
-
-const std::string& CIptcSave::InPlaceReason() const
-{
-    return m_state->pending.inPlaceReason;
-}
-
-const CString& CIptcSave::Directory() const
-{
-    return m_state->pending.directory;
+    return m_state ? m_state->replace.L : 0;
 }
 
 BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome,
-                        BOOL bCreateBlock, bool bPlanOnly)
+                        BOOL bCreateBlock, const CFileStamp* pLoaded, bool bPlanOnly)
 {
     m_state = std::make_unique<State>();
-    CFileStatus before;
-    HeapBytes image;
+    State& st = *m_state;
+    // Another holder is the one reason to stop here; a lock that cannot be
+    // had otherwise (no such file, no locks on this file system) lets the
+    // read below tell what is wrong.
+    if (st.lock.Lock(strPath, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
+        return Report(pOutcome, IptcStatus::FileBusy);
+
     try {
-        if (IptcOutcome read = ReadWhole(strPath, before, image); read.status != IptcStatus::Saved)
+        if (IptcOutcome read = ReadWhole(strPath, st.before, st.image); read.status != IptcStatus::Saved)
             return Report(pOutcome, read);
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     }
-    const auto L = static_cast<std::size_t>(before.m_size);
+    if (pLoaded && pLoaded->m_valid && CFileStamp::Of(st.before) != *pLoaded)
+        return Report(pOutcome, IptcStatus::FileChanged);
+    const auto L = static_cast<std::size_t>(st.before.m_size);
 
-    SavePlan plan;
     ULONGLONG offset = 0;
-    const ImageView view{image.get(), L, true};
-    if (IptcStatus s = PlanSave(record, view, bCreateBlock != FALSE, plan, offset); s != IptcStatus::Saved)
+    const ImageView view{st.image.get(), L, true};
+    if (IptcStatus s = PlanSave(record, view, bCreateBlock != FALSE, st.plan, offset); s != IptcStatus::Saved)
         return Report(pOutcome, OutcomeAt(s, offset));
 
     try {
-        CFile target;
-        if (IptcOutcome writable = OpenWritable(strPath, before, target);
+        if (IptcOutcome writable = OpenWritable(strPath, st.before, st.target);
             writable.status != IptcStatus::Saved)
             return Report(pOutcome, writable);
+        int err = 0;
+        if (!st.site.Open(strPath, &err))
+            return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, err));
         if (bPlanOnly)
             return Report(pOutcome, IptcStatus::Saved);
-        BYTE original[2] = {0, 0};
-        PatchLength(image.get(), plan, original);
-        return Report(pOutcome, BeginReplace(strPath, target, before, image.get(), L, plan, original,
-                                             m_state->pending));
+        PendingReplace& r = st.replace;
+        r.site = &st.site;
+        r.target = &st.target;
+        r.before = st.before;
+        r.image = st.image.get();
+        r.L = L;
+        r.plan = &st.plan;
+        PatchLength(st.image.get(), st.plan, r.original);
+        return Report(pOutcome, BeginReplace(r));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
@@ -135,37 +145,72 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
 BOOL CIptcSave::Sync(IptcOutcome* pOutcome)
 {
     try {
-        SyncReplace(m_state->pending);
+        return Report(pOutcome, SyncReplace(m_state->replace));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
-    return Report(pOutcome, IptcStatus::Saved);
 }
 
 BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
 {
+    State& st = *m_state;
     try {
-        return Report(pOutcome, CommitReplace(m_state->pending));
+        const IptcOutcome o = st.replace.pending ? CommitReplace(st.replace) : Outcome(IptcStatus::Saved);
+        if (st.replace.committed) {
+            // What the directory sync does not need goes now: a batch keeps
+            // one save of each directory until its sync.
+            st.lock.Unlock();
+            st.image.reset();
+        }
+        return Report(pOutcome, o);
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
 }
 
+bool CIptcSave::SetCopyTimes(const struct timespec times[2])
+{
+    return Pending() && ::futimens(m_state->replace.copy.File().Handle(), times) == 0;
+}
+
+bool CIptcSave::Committed() const
+{
+    return m_state && m_state->replace.committed;
+}
+
+int CIptcSave::SyncDirectory()
+{
+    return m_state->replace.copy.SyncDirectory();
+}
+
+bool CIptcSave::DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const
+{
+    CFileStatus dir;
+    if (!m_state || !m_state->site.StatDirectory(dir))
+        return false;
+    dev = dir.m_dev;
+    ino = dir.m_ino;
+    return true;
+}
+
 // The steps one after another, the directory synced at once.
-BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock,
+                           const CFileStamp* pLoaded)
 {
     CIptcSave save;
-    if (!save.Prepare(*this, strPath, pOutcome, bCreateBlock))
+    if (!save.Prepare(*this, strPath, pOutcome, bCreateBlock, pLoaded))
         return FALSE;
-    if (!save.Pending())
-        return TRUE; // rewritten in place
-    if (!save.Sync(pOutcome) || !save.Commit(pOutcome))
+    if (save.Pending() && !save.Sync(pOutcome))
         return FALSE;
-    try {
-        // The file is replaced; this makes the replace itself durable.
-        CFile::SyncDirectory(save.Directory());
-    } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
+    if (save.Pending() && !save.Commit(pOutcome))
+        return FALSE;
+    if (!save.Committed())
+        return TRUE; // rewritten in place, and said so
+    // The file is replaced; this makes the replace itself durable.
+    if (const int err = save.SyncDirectory()) {
+        IptcOutcome o = OutcomeWithError(IptcStatus::SavedNotDurable, err);
+        o.operation = "directory sync failed";
+        return Report(pOutcome, o);
     }
     return Report(pOutcome, IptcStatus::Saved);
 }

@@ -4,13 +4,15 @@
 //   save.cpp          SaveToFile: read, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file, and the length patch
-//   save_replace.cpp  the file replaced through a sibling, or rewritten in place
+//   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "file.h"
+#include "file_replace.h"
+#include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -29,12 +31,9 @@ struct SavePlan {
     std::size_t newLength = 0;
 };
 
-// What a new IPTC block holds besides the record's own datasets.
+// The datasets of a new IPTC block, as they will stand in it.
 struct BlockContent {
-    std::string before; // datasets that stand in front of record 2
-    std::string after;  // datasets and bytes that stand behind it
-    std::size_t recordTotal = 0;
-    bool declareUtf8 = false;
+    std::string datasets;
 
     // The datasets' bytes: what the block's two length bytes say.
     std::size_t DatasetBytes() const;
@@ -58,23 +57,32 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
 // old bytes in original.
 void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
 
-// save_replace.cpp, in steps (for CIptcSave): BeginReplace writes the new
-// file beside the old one, unsynced, or (no sibling can be made, other hard
-// links) rewrites the file in place and leaves nothing pending;
-// SyncReplace makes the new file durable; CommitReplace takes the last look
-// at the old file and renames (Saved or FileChanged); AbandonReplace
-// removes a new file not put in place. The first three raise on a failing
-// operation, the new file then removed.
+// save_replace.cpp, in steps (CIptcSave takes them one at a time, so that a
+// caller saving many files syncs their copies together):
+//
+//   BeginReplace   the new copy beside the file, written, not yet synced
+//                  (pending); or, where the replace cannot keep what the
+//                  file has, the file rewritten in place (SavedInPlace)
+//   SyncReplace    the copy given the original's attributes and synced
+//   CommitReplace  the copy exchanged for the original (committed)
+//
+// Each may end in the rewrite in place when the replace turns out unable to
+// keep the file whole (SavedInPlace with the reason), or in FileChanged or
+// WriteFailed; a failing write or sync raises. The caller syncs the
+// directory after a commit.
 struct PendingReplace {
+    const CFileSite* site = nullptr;
+    CFile* target = nullptr; // open for writing, proven unchanged since the read
     CFileStatus before;
-    CString resolved; // the file the rename replaces
-    CString directory;
-    CFile temp;
-    CString tempPath;
-    std::string inPlaceReason; // why the file was rewritten in place, if it was
+    BYTE* image = nullptr; // the file as read, its APP13 length patched
+    std::size_t L = 0;
+    const SavePlan* plan = nullptr;
+    BYTE original[2] = {0, 0}; // the length bytes before the patch
+    CReplacement copy;
+    bool pending = false;   // a copy waits for SyncReplace or CommitReplace
+    bool committed = false; // the copy is in the original's place
 };
-IptcStatus BeginReplace(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                        std::size_t L, const SavePlan& plan, const BYTE original[2], PendingReplace& pending);
-void SyncReplace(PendingReplace& pending);
-IptcStatus CommitReplace(PendingReplace& pending);
-void AbandonReplace(PendingReplace& pending);
+IptcOutcome BeginReplace(PendingReplace& r);
+IptcOutcome SyncReplace(PendingReplace& r);
+IptcOutcome CommitReplace(PendingReplace& r);
+IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why);

@@ -1,21 +1,23 @@
 // SPDX-License-Identifier: MIT
 // Putting the new file in place of the old one.
 //
-//   replace   the new file is given the old one's owner and mode, written to
-//             a hidden sibling, synced, and renamed over the original; the
-//             caller then syncs the directory so that the rename lasts (a
-//             batch of saves once for all of its renames there)
-//   in place  where no sibling can be made, or the file has other hard
-//             links that a rename would cut off, the file is rewritten
-//             through the descriptor opened for writing; when a write
-//             fails the original (still in memory) is written back
-#include <atomic>
-#include <chrono>
-#include <cstdio>
+//   replace   a new copy beside the file that nobody else can open, written,
+//             given the old one's owner, group, extended attributes, ACL and
+//             mode, synced, and exchanged with the original (file_replace.h);
+//             the caller then syncs the directory so that the replace lasts
+//             (a batch of saves once for all of its replaces there)
+//   in place  where the replace could not keep what the file has, or the
+//             directory does not allow it (file_replace.h lists the
+//             reasons), the file is rewritten through the descriptor opened
+//             for writing, and the outcome says so; when a write fails the
+//             original (still in memory) is written back
+//
+// A disk too full for the copy ends the save as WriteFailed: the in-place
+// rewrite is for what a replace cannot keep, not a way round a full disk.
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "file_replace.h"
 #include "save_plan.h"
 
 namespace {
@@ -27,32 +29,6 @@ void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& 
     file.Write(plan.insert.get(), plan.insertSize);
     if (L > plan.resume)
         file.Write(image + plan.resume, L - plan.resume);
-}
-
-CString DirectoryOf(const CString& path)
-{
-    const auto slash = path.View().rfind('/');
-    if (slash == std::string_view::npos)
-        return CString(".");
-    return slash == 0 ? CString("/") : CString(path.View().substr(0, slash));
-}
-
-// A name beside the file that no other save picks: hidden, and telling
-// whose it is should a crash leave it behind.
-CString TempName(const CString& target, unsigned attempt)
-{
-    static std::atomic<unsigned> counter{0};
-    const auto slash = target.View().rfind('/');
-    const std::string_view base =
-        slash == std::string_view::npos ? target.View() : target.View().substr(slash + 1);
-    const auto tick =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long mix = tick ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
-                                   (static_cast<unsigned long long>(counter++) << 16) ^ attempt;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".norvane-%012llx.tmp", mix & 0xFFFFFFFFFFFFull);
-    const std::string dir = DirectoryOf(target).Str();
-    return CString(dir + "/." + std::string(base) + suffix);
 }
 
 // Writes the new file over the old one in place. On a failing write the
@@ -81,85 +57,66 @@ void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& pla
     file.Close();
 }
 
-// A sibling temporary file, created so that no other file is replaced; it
-// is left closed when none can be made.
-void OpenSibling(const CString& resolved, CFile& temp, CString& tempPath, int& osError)
+IptcOutcome StepFailed(const CReplaceResult& r)
 {
-    CFileException error;
-    for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        tempPath = TempName(resolved, attempt);
-        if (temp.Open(tempPath, CFile::modeWrite | CFile::modeCreateNew, &error) ||
-            error.m_cause != CFileException::fileExists)
-            break;
-    }
-    osError = temp.IsOpen() ? 0 : error.m_lOsError;
+    IptcOutcome o = OutcomeWithError(IptcStatus::WriteFailed, r.osError);
+    o.operation = std::string(r.operation) + " failed";
+    return o;
 }
 
 } // namespace
 
-IptcStatus BeginReplace(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                        std::size_t L, const SavePlan& plan, const BYTE original[2], PendingReplace& pending)
+IptcOutcome BeginReplace(PendingReplace& r)
 {
-    // A rename would part the other names of a hard-linked file from it.
-    pending.before = before;
-    int siblingError = 0;
-    if (before.m_nlink != 1)
-        pending.inPlaceReason = "the file has other hard links";
-    else if (!CFile::ResolvePath(path, pending.resolved))
-        pending.inPlaceReason = "its path cannot be resolved";
-    else
-        OpenSibling(pending.resolved, pending.temp, pending.tempPath, siblingError);
-    if (!pending.temp.IsOpen() && pending.inPlaceReason.empty())
-        pending.inPlaceReason = std::string("no file can be made beside it: ") + std::strerror(siblingError);
-    if (!pending.temp.IsOpen()) {
-        RewriteInPlace(target, image, L, plan, original);
-        return IptcStatus::Saved;
-    }
-    target.Abort(); // opened only to prove the file writable; nothing written
-    pending.directory = DirectoryOf(pending.resolved);
-    try {
-        pending.temp.SetOwnerAndMode(before.m_uid, before.m_gid, before.m_mode);
-        WritePieces(pending.temp, image, L, plan);
-    } catch (const CFileException&) {
-        AbandonReplace(pending);
-        throw;
-    }
-    return IptcStatus::Saved;
-}
-
-void SyncReplace(PendingReplace& pending)
-{
-    try {
-        pending.temp.Flush();
-    } catch (const CFileException&) {
-        AbandonReplace(pending);
-        throw;
-    }
-}
-
-IptcStatus CommitReplace(PendingReplace& pending)
-{
-    try {
-        pending.temp.Close();
-        // The last look before the replace: another program's write since
-        // the read would be lost by it.
-        CFileStatus now;
-        if (!CFile::GetStatus(pending.resolved, now) || !now.SameContentStamp(pending.before)) {
-            CFile::Remove(pending.tempPath);
-            return IptcStatus::FileChanged;
+    InPlaceReason why = CReplacement::Check(*r.site, r.before);
+    if (why == InPlaceReason::None) {
+        const CReplaceResult created = r.copy.Create(*r.site);
+        if (created.Ok()) {
+            WritePieces(r.copy.File(), r.image, r.L, *r.plan);
+            r.pending = true;
+            return Outcome(IptcStatus::Saved);
         }
-        CFile::Rename(pending.tempPath, pending.resolved);
-    } catch (const CFileException&) {
-        AbandonReplace(pending);
-        throw;
+        if (created.kind != CReplaceResult::InPlace)
+            return StepFailed(created);
+        why = created.reason;
     }
-    return IptcStatus::Saved;
+    return RewriteSayingSo(r, why);
 }
 
-void AbandonReplace(PendingReplace& pending)
+IptcOutcome SyncReplace(PendingReplace& r)
 {
-    pending.temp.Abort();
-    if (!pending.tempPath.IsEmpty())
-        CFile::Remove(pending.tempPath);
-    pending.tempPath.Empty();
+    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before);
+    if (carried.Ok())
+        return Outcome(IptcStatus::Saved);
+    r.pending = false;
+    if (carried.kind == CReplaceResult::InPlace)
+        return RewriteSayingSo(r, carried.reason);
+    return StepFailed(carried);
+}
+
+IptcOutcome CommitReplace(PendingReplace& r)
+{
+    const CReplaceResult committed = r.copy.Commit(CFileStamp::Of(r.before));
+    r.pending = false;
+    switch (committed.kind) {
+    case CReplaceResult::Done:
+        r.committed = true;
+        r.target->Abort(); // opened to prove the file writable and to read its attributes
+        return Outcome(IptcStatus::Saved);
+    case CReplaceResult::Changed: return Outcome(IptcStatus::FileChanged);
+    case CReplaceResult::Failed: return StepFailed(committed);
+    case CReplaceResult::InPlace: break;
+    }
+    return RewriteSayingSo(r, committed.reason);
+}
+
+IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why)
+{
+    // Time has passed since the check of the open file: one more look.
+    if (CFileStamp::Of(r.target->GetStatus()) != CFileStamp::Of(r.before))
+        return Outcome(IptcStatus::FileChanged);
+    RewriteInPlace(*r.target, r.image, r.L, *r.plan, r.original);
+    IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
+    o.inPlace = why;
+    return o;
 }

@@ -1,48 +1,55 @@
 // SPDX-License-Identifier: MIT
 // A save in steps, for a caller that saves many files: it writes the new
-// files of a number of saves first, makes them durable together, then puts
-// each in place, and syncs each directory once. CIptcData::SaveToFile is the
-// same steps one after another.
+// copies of a number of saves first, syncs them together, then puts each in
+// place, and syncs each directory once. CIptcData::SaveToFile is the same
+// steps one after another.
 #pragma once
 
+#include <cstddef>
+#include <ctime>
 #include <memory>
-#include <string>
 
+#include "file_stamp.h"
 #include "iptc_data.h"
 
 class CIptcSave {
 public:
     CIptcSave();
-    ~CIptcSave(); // removes a new file that was not put in place
+    ~CIptcSave(); // discards a copy that was not put in place
     CIptcSave(const CIptcSave&) = delete;
     CIptcSave& operator=(const CIptcSave&) = delete;
 
-    // Reads the file, plans the new one, and writes it beside the old one,
-    // not yet synced. Where the file must be rewritten in place (another
-    // hard link, no room for a sibling) that is done here, durably, and
-    // nothing is pending. With bPlanOnly everything is checked (the file
-    // can be read, the record fits, the file can be written) and nothing
-    // is written. False, with the reason in *pOutcome, when the save ends
-    // here without a change.
+    // Locks the file, reads it, plans the new one and writes the copy beside
+    // it, not yet synced (Pending). Where the replace cannot keep what the
+    // file has, the file is rewritten in place here (SavedInPlace, nothing
+    // pending). With bPlanOnly everything is checked (the file can be read,
+    // the record fits, the file can be written) and nothing is written.
+    // False, with the reason in *pOutcome, when the save ends here without a
+    // change.
     BOOL Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome = nullptr,
-                 BOOL bCreateBlock = FALSE, bool bPlanOnly = false);
+                 BOOL bCreateBlock = FALSE, const CFileStamp* pLoaded = nullptr, bool bPlanOnly = false);
 
-    // A new file waits for Sync and Commit.
+    // A copy waits for Sync, then Commit.
     bool Pending() const;
-    // After a Prepare that saved in place: why ("the file has other hard
-    // links"). A crash during such a save can damage the file.
-    const std::string& InPlaceReason() const;
-    // Where the new file is, while pending.
-    const CString& NewFilePath() const;
+    // The size of the file held in memory until the save ends.
+    std::size_t Bytes() const;
 
-    // Makes the new file's contents durable (fsync).
+    // Gives the pending copy these access and modification times (futimens);
+    // false with errno set when they cannot be.
+    bool SetCopyTimes(const struct timespec times[2]);
+
+    // Gives the copy the original's attributes and syncs it. It may still
+    // end in the rewrite in place (SavedInPlace, nothing pending after).
     BOOL Sync(IptcOutcome* pOutcome = nullptr);
-    // The last look at the old file (another program's write since the read
-    // would be lost), then the rename over it. After a false Sync or Commit
-    // the new file is gone and the old one is as it was.
+    // Puts the copy in the original's place, when the original is still the
+    // file read (FileChanged otherwise, nothing changed).
     BOOL Commit(IptcOutcome* pOutcome = nullptr);
-    // The directory whose sync makes the rename durable.
-    const CString& Directory() const;
+    // The copy is in place: the directory is to be synced.
+    bool Committed() const;
+    // Syncs the directory of the committed copy; 0 or the errno.
+    int SyncDirectory();
+    // Which directory that is, to sync each one once.
+    bool DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const;
 
 private:
     struct State;

@@ -258,7 +258,7 @@ TEST(SetValues, AValueLongerThanIimAllowsIsWrittenWholeWithAWarning)
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err,
               "norvane-iptc: a.jpg: warning: City (2:90) is 33 bytes long; IIM allows 32\n"
-              "norvane-iptc: a.jpg: warning: Keywords (2:25) has an item 65 bytes long; IIM allows 64\n");
+              "norvane-iptc: a.jpg: warning: Keywords item 4 (2:25) is 65 bytes long; IIM allows 64\n");
     const auto f = Fields(dir.Path(), "a.jpg");
     EXPECT_EQ(f["city"], city);
     EXPECT_EQ(f["keywords"].back(), keyword);
