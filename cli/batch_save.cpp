@@ -191,6 +191,11 @@ void BatchSave::Finish()
 {
     Flush();
     DeliverDone();
+    SyncDirectories();
+}
+
+void BatchSave::SyncDirectories()
+{
     // Each directory once, for every replace in it.
     for (auto& d : m_directories)
         if (const int err = d.save->SyncDirectory()) {
@@ -244,6 +249,11 @@ void BatchSave::Flush()
         p.save.reset(); // discards a copy that was not put in place
         p.request.reset();
         p.done = true;
+    }
+    // A walk over many folders would hold a handle on each: a bounded number.
+    if (m_directories.size() >= kGroupFiles) {
+        DeliverDone();
+        SyncDirectories();
     }
 }
 

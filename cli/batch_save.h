@@ -90,6 +90,7 @@ public:
 private:
     struct Pending;
     void Flush();
+    void SyncDirectories();
     void DeliverDone();
 
     bool m_dryRun;

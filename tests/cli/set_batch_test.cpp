@@ -147,6 +147,30 @@ TEST(SetBatch, ASaveInPlaceSaysSo)
     EXPECT_EQ(RunTool(dir.Path(), "set -q --caption=quiet a.jpg").err, "");
 }
 
+// Open files stay bounded: a batch holds a few per photo of a group, and a
+// handle on each folder only until a bounded number wait for their sync.
+TEST(SetBatch, ATreeOfManyFoldersIsSavedWithFewOpenFiles)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkdir(dir.File("tree").c_str(), 0755), 0);
+    constexpr int kFolders = 300;
+    for (int i = 0; i < kFolders; ++i) {
+        const std::string sub = dir.File("tree/" + std::to_string(i));
+        ASSERT_EQ(::mkdir(sub.c_str(), 0755), 0);
+        WriteFile(sub + "/p.jpg", Photo());
+    }
+    int status = -1;
+    const std::string err = fixture::Run("ulimit -n 512 && cd " + Quoted(dir.Path()) + " && " +
+                                             Quoted(kTool) + " set -r --city=Oslo tree 2>&1",
+                                         &status);
+    EXPECT_EQ(status, 0) << err;
+    const ToolRun shown = RunTool(dir.Path(), "show --field=city -r tree");
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = shown.out.find("\tOslo\n", at)) != std::string::npos; ++at)
+        ++lines;
+    EXPECT_EQ(lines, static_cast<std::size_t>(kFolders));
+}
+
 TEST(SetBatch, AFileNamedTwiceGetsBothEdits)
 {
     TempDir dir;
