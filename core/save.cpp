@@ -2,13 +2,10 @@
 //
 // The whole file is read into memory and every decision is taken there:
 // where the new bytes go, what they are, and whether they fit. Only then is
-// anything written. The new file is
-//
-//   image[0, cut)   with the APP13 length field patched (when it changes)
-//   inserted bytes  the new IPTC block, resource or segment
-//   image[resume, L)
-//
-// and it replaces the old one atomically (save_replace.cpp). The steps:
+// anything written. The new file is the image with the plan's splices
+// made: at each offset so many old bytes give way to new ones (the APP13
+// length field, the new IPTC block, whole Photoshop segments), and every
+// other byte stays as it was; it replaces the old one atomically (save_replace.cpp). The steps:
 //
 //   read            the whole file, and its status to notice another writer
 //   plan            the block's bytes (save_block.cpp) and their place
@@ -85,9 +82,7 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
         if (IptcOutcome writable = OpenWritable(strPath, before, target);
             writable.status != IptcStatus::Saved)
             return Report(pOutcome, writable);
-        BYTE original[2] = {0, 0};
-        PatchLength(image.get(), plan, original);
-        return Report(pOutcome, ReplaceFile(strPath, target, before, image.get(), L, plan, original));
+        return Report(pOutcome, ReplaceFile(strPath, target, before, image.get(), L, plan));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }

@@ -19,13 +19,19 @@
 
 namespace {
 
+// The image with the plan's splices made, from its first byte on.
 void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
-    if (plan.cut)
-        file.Write(image, plan.cut);
-    file.Write(plan.insert.get(), plan.insertSize);
-    if (L > plan.resume)
-        file.Write(image + plan.resume, L - plan.resume);
+    std::size_t from = 0;
+    for (const Splice& s : plan.splices) {
+        if (s.offset > from)
+            file.Write(image + from, s.offset - from);
+        if (s.size)
+            file.Write(s.bytes.get(), s.size);
+        from = s.offset + s.removed;
+    }
+    if (L > from)
+        file.Write(image + from, L - from);
 }
 
 CString DirectoryOf(const CString& path)
@@ -56,16 +62,14 @@ CString TempName(const CString& target, unsigned attempt)
 
 // Writes the new file over the old one in place. On a failing write the
 // original, still in memory, is written back before the error goes on.
-void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& plan, const BYTE original[2])
+void RewriteInPlace(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
     try {
         file.Seek(0, CFile::begin);
         WritePieces(file, image, L, plan);
-        file.SetLength(plan.cut + plan.insertSize + (L - plan.resume));
+        file.SetLength(plan.NewLength(L));
         file.Flush();
     } catch (const CFileException&) {
-        if (plan.patchLength)
-            std::memcpy(image + plan.patchAt, original, 2);
         try {
             file.Seek(0, CFile::begin);
             file.Write(image, L);
@@ -95,8 +99,8 @@ void OpenSibling(const CString& resolved, CFile& temp, CString& tempPath)
 
 } // namespace
 
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2])
+IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, const BYTE* image,
+                       std::size_t L, const SavePlan& plan)
 {
     // A rename would part the other names of a hard-linked file from it.
     CString resolved;
@@ -105,7 +109,7 @@ IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& be
     if (before.m_nlink == 1 && CFile::ResolvePath(path, resolved))
         OpenSibling(resolved, temp, tempPath);
     if (!temp.IsOpen()) {
-        RewriteInPlace(target, image, L, plan, original);
+        RewriteInPlace(target, image, L, plan);
         return IptcStatus::Saved;
     }
     target.Abort(); // opened only to prove the file writable; nothing written
