@@ -54,9 +54,9 @@ public:
     BOOL LoadFromImage(const ImageView& image, IptcOutcome* pOutcome = nullptr);
 
     // Saves the record into the file's existing IPTC block, in place. With
-    // bCreateBlock, a file without a block (no APP13 segment, a first APP13
-    // that is not Photoshop's, no IPTC resource) is given one; without it
-    // such a file is refused with NoBlockToReplace.
+    // bCreateBlock, a file without a block (no Photoshop APP13 segment, no
+    // IPTC resource) is given one; without it such a file is refused with
+    // NoBlockToReplace.
     BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE);
 
     // Walks the JPEG segments from p (the first segment after SOI) to the

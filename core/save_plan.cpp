@@ -104,6 +104,25 @@ IptcStatus PlanAppend(const CIptcData& record, std::size_t dataSize, PhotoshopEd
     return WriteBlock(record, content, p);
 }
 
+// Whether the scan for the IPTC resource would match at a start in the
+// data whose compared bytes run on into the appended ones.
+bool AStartBefore(const ByteCursor& data, const PhotoshopEdit& append)
+{
+    const BYTE head[] = {'8', 'B', 'I', 'M', kResourceIptc[0], kResourceIptc[1]};
+    const std::size_t n = sizeof head;
+    BYTE window[2 * sizeof head] = {};
+    const std::size_t back = std::min(n, data.Remaining());
+    ByteCursor c(data.Image(), data.End() - back);
+    std::string_view tail;
+    c.Bytes(back, tail);
+    std::memcpy(window, tail.data(), back);
+    std::memcpy(window + back, append.bytes.get(), std::min(n, append.size));
+    for (std::size_t i = 0; i < back; ++i)
+        if (std::memcmp(window + i, head, n) == 0)
+            return true;
+    return false;
+}
+
 // The place for a new APP13 segment: directly before the first segment that
 // is not APP0 to APP12, so behind JFIF, Exif, XMP and ICC (which readers
 // expect first) and in front of any APP13, APP14, the tables and the frame.
@@ -125,54 +144,31 @@ IptcStatus FindInsertionPoint(const ImageView& image, std::size_t& at)
     }
 }
 
-// The joined data with the edits made, copied out piece by piece.
-class EditedData {
-public:
-    EditedData(const ImageView& data, const std::vector<PhotoshopEdit>& edits) : m_data(data), m_edits(edits)
-    {
-    }
-    std::size_t Size() const
-    {
-        std::size_t n = m_data.size;
-        for (const PhotoshopEdit& e : m_edits)
-            n = n - e.removed + e.size;
-        return n;
-    }
-    // Copies the next n bytes to out.
-    void Take(BYTE* out, std::size_t n)
-    {
-        while (n > 0) {
-            const PhotoshopEdit* e = m_edit < m_edits.size() ? &m_edits[m_edit] : nullptr;
-            if (e && m_pos == e->at && m_inEdit < e->size) { // inside the edit's bytes
-                const std::size_t k = std::min(n, e->size - m_inEdit);
-                std::memcpy(out, e->bytes.get() + m_inEdit, k);
-                m_inEdit += k;
-                out += k;
-                n -= k;
-                continue;
-            }
-            if (e && m_pos == e->at) { // behind them: over the removed bytes
-                m_pos += e->removed;
-                m_inEdit = 0;
-                ++m_edit;
-                continue;
-            }
-            const std::size_t until = e ? e->at : m_data.size;
-            const std::size_t k = std::min(n, until - m_pos);
-            std::memcpy(out, m_data.data + m_pos, k);
-            m_pos += k;
-            out += k;
-            n -= k;
-        }
-    }
+// The size of the joined data with the edits made.
+std::size_t EditedSize(const ImageView& data, const std::vector<PhotoshopEdit>& edits)
+{
+    std::size_t n = data.size;
+    for (const PhotoshopEdit& e : edits)
+        n = n - e.removed + e.size;
+    return n;
+}
 
-private:
-    const ImageView& m_data;
-    const std::vector<PhotoshopEdit>& m_edits;
-    std::size_t m_pos = 0;    // in the old data
-    std::size_t m_edit = 0;   // the next edit
-    std::size_t m_inEdit = 0; // bytes of it taken
-};
+// The joined data with the edits made, written to out.
+void CopyEdited(const ImageView& data, const std::vector<PhotoshopEdit>& edits, BYTE* out)
+{
+    std::size_t from = 0;
+    for (const PhotoshopEdit& e : edits) {
+        if (e.at > from)
+            std::memcpy(out, data.data + from, e.at - from);
+        out += e.at - from;
+        if (e.size)
+            std::memcpy(out, e.bytes.get(), e.size);
+        out += e.size;
+        from = e.at + e.removed;
+    }
+    if (data.size > from)
+        std::memcpy(out, data.data + from, data.size - from);
+}
 
 } // namespace
 
@@ -202,8 +198,7 @@ std::size_t SavePlan::NewLength(std::size_t L) const
 IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
                            SavePlan& plan)
 {
-    EditedData data(ps.data, edits);
-    const std::size_t total = data.Size();
+    const std::size_t total = EditedSize(ps.data, edits);
     BYTE* out = nullptr;
     if (ps.InPlace() && total <= kSegmentData) {
         // The one segment keeps its place: its length and the edited bytes.
@@ -224,7 +219,7 @@ IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::v
     HeapBytes joined(static_cast<BYTE*>(heap::Alloc(total ? total : 1)));
     if (!joined)
         return IptcStatus::OutOfMemory;
-    data.Take(joined.get(), total);
+    CopyEdited(ps.data, edits, joined.get());
     std::vector<std::size_t> starts;
     std::size_t overrun = 0;
     WalkResources(ByteCursor(ImageView{joined.get(), total, true}), overrun, &starts);
@@ -314,6 +309,12 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
         }
         if (IptcStatus s = PlanAppend(record, ps.data.size, edits[0]); s != IptcStatus::Saved)
             return s;
+        // "8BIM" 04 04 cut off by the end of the data would take the new
+        // bytes for its name and size, and be read in place of the new block.
+        if (AStartBefore(data, edits[0])) {
+            offset = ps.FileOffset(ps.data.size);
+            return IptcStatus::ResourceOverruns;
+        }
     }
     return LayOutPhotoshop(ps, 0, edits, plan);
 }

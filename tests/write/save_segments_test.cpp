@@ -191,7 +191,10 @@ TEST(SaveJoined, RefusesToCreateBehindAResourceThatRunsPastTheEnd)
          {Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution, thumbnail.substr(0, 500)}))}),
           Jpeg({Jfif(),
                 PhotoshopSegments(kResolution + thumbnail.substr(0, 1500), {kResolution.size() + 500})}),
-          Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution, thumbnail.substr(0, 9)}))})}) {
+          Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution, thumbnail.substr(0, 9)}))}),
+          // Bytes that are no resource, ending in a header the new bytes
+          // would complete: the scan would read that one.
+          Jpeg({Jfif(), PhotoshopSegments(Bytes("junk8BIM\x04\x04", 10), {6})})}) {
         const Saved s = SaveBytes(before, Record(), TRUE);
         EXPECT_FALSE(s.ok);
         EXPECT_EQ(s.outcome.status, IptcStatus::ResourceOverruns) << s.outcome.Message();
