@@ -129,7 +129,8 @@ IptcStatus FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
 
 // One "Photoshop 3.0" APP13 segment, by offsets in the image.
 struct PhotoshopSegment {
-    std::size_t start = 0; // the marker (FF ED), behind any fill bytes
+    std::size_t fill = 0;  // the first fill byte before the marker, or the marker
+    std::size_t start = 0; // the marker (FF ED)
     std::size_t data = 0;  // the first byte behind the signature
     std::size_t end = 0;   // the first byte behind the segment
 };

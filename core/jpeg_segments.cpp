@@ -128,9 +128,8 @@ IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
             continue;
         anyApp13 = true;
         if (IsPhotoshopPayload(payload)) {
-            // Fill bytes before the marker stay where they are.
             ps.segments.push_back(
-                {payload.Offset() - 4, payload.Offset() + kPhotoshopSignatureSize, payload.End()});
+                {start, payload.Offset() - 4, payload.Offset() + kPhotoshopSignatureSize, payload.End()});
         } else if (ps.otherApp13 == 0) {
             ps.otherApp13 = payload.Offset();
         }

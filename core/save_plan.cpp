@@ -255,7 +255,9 @@ IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::v
     }
     for (std::size_t i = 1; i < ps.segments.size(); ++i) {
         const PhotoshopSegment& seg = ps.segments[i];
-        if (IptcStatus s = plan.Add(seg.start, seg.end - seg.start, 0, out); s != IptcStatus::Saved)
+        // With its fill bytes, which would otherwise stand before whatever
+        // follows it.
+        if (IptcStatus s = plan.Add(seg.fill, seg.end - seg.fill, 0, out); s != IptcStatus::Saved)
             return s;
     }
     return IptcStatus::Saved;

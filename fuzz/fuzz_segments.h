@@ -15,6 +15,7 @@ constexpr std::size_t kSegmentData = 0xFFFF - 2 - 14; // behind marker, length a
 
 struct PhotoshopLayout {
     struct Span {
+        std::size_t fill;  // the first fill byte before the marker, or the marker
         std::size_t start; // the marker
         std::size_t end;
     };
@@ -47,7 +48,7 @@ inline PhotoshopLayout Photoshop(const std::string& file)
         const std::size_t end = q + 1 + length;
         if (at(q) == 0xED && end - payload >= 14 &&
             std::memcmp(file.data() + payload, "Photoshop 3.0", 14) == 0) {
-            out.segments.push_back({marker, end});
+            out.segments.push_back({p, marker, end});
             out.joined.append(file, payload + 14, end - payload - 14);
         }
         p = end;
@@ -63,7 +64,8 @@ inline std::string PhotoshopSegment(const std::string& data)
 
 // The file with its Photoshop data laid out over segments of the given
 // sizes (the last one holding the rest, none over what a segment holds),
-// where the first old one stood; the other old ones go.
+// where the first old one stood; the other old ones go with their fill
+// bytes.
 inline std::string Relaid(const std::string& file, const PhotoshopLayout& ps,
                           const std::vector<std::size_t>& sizes)
 {
@@ -81,19 +83,19 @@ inline std::string Relaid(const std::string& file, const PhotoshopLayout& ps,
     }
     std::string out = file.substr(0, ps.segments[0].start) + segments;
     for (std::size_t i = 0; i < ps.segments.size(); ++i) {
-        const std::size_t next = i + 1 < ps.segments.size() ? ps.segments[i + 1].start : file.size();
+        const std::size_t next = i + 1 < ps.segments.size() ? ps.segments[i + 1].fill : file.size();
         out.append(file, ps.segments[i].end, next - ps.segments[i].end);
     }
     return out;
 }
 
-// The file without its Photoshop segments.
+// The file without its Photoshop segments and their fill bytes.
 inline std::string WithoutPhotoshop(const std::string& file, const PhotoshopLayout& ps)
 {
     std::string out;
     std::size_t from = 0;
     for (const auto& s : ps.segments) {
-        out.append(file, from, s.start - from);
+        out.append(file, from, s.fill - from);
         from = s.end;
     }
     return out + file.substr(from);

@@ -128,11 +128,17 @@ TEST(SaveJoined, LaysTheDataOutAgainWhereTheFirstSegmentStood)
         {"TheFirstOfTwoIptcResources",
          Jpeg({Jfif(), Segment(0xED, Photoshop({OldIptc()})), Segment(0xED, Photoshop({OldIptc()}))}),
          Jpeg({Jfif(), Segment(0xED, Photoshop({NewIptc(r), OldIptc()}))})},
+        // A later segment goes with the fill bytes before its marker.
+        {"FillBytesGoWithALaterSegment",
+         "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({kResolution})) + "\xFF\xFF" +
+             Segment(0xED, Photoshop({OldIptc()})) + ScanTail(),
+         Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution, NewIptc(r)}))})},
         // Grown past one segment, the data goes on in a second one.
         {"BlockNeedsASecondSegment", Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution, OldIptc(), big}))}),
          Jpeg({Jfif(), PhotoshopSegments(kResolution + NewIptc(large) + big, {kSegmentData})})},
         {"BlockNeedsASecondSegmentWhereAResourceStarts",
-         Jpeg({Jfif(), PhotoshopSegments(kResolution + OldIptc() + filler + kResolution, {100, 60000, 120000})}),
+         Jpeg({Jfif(),
+               PhotoshopSegments(kResolution + OldIptc() + filler + kResolution, {100, 60000, 120000})}),
          Jpeg({Jfif(), PhotoshopSegments(atTheCut, {kSegmentData, 2 * kSegmentData - 1})})},
     };
     for (const auto& row : rows) {
