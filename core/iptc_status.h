@@ -24,7 +24,7 @@
     X(Saved, "saved")                                                                                        \
     X(NoBlockToReplace, "no IPTC block to replace")                                                          \
     X(ReadOnly, "the file is read-only")                                                                     \
-    X(BlockOverruns, "the IPTC data runs past the end of its segment")                                       \
+    X(BlockOverruns, "the IPTC data runs past the end of the Photoshop data")                                \
     X(ResourceOverruns, "a Photoshop resource runs past the end of the Photoshop data")                      \
     X(DatasetOverruns, "a dataset runs past the end of the IPTC block")                                      \
     X(ResourceTooLarge, "the IPTC resource is 64 KiB or larger")                                             \
