@@ -4,7 +4,7 @@
 //   save.cpp          SaveToFile: read, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file: the splices
-//   save_replace.cpp  the file replaced through a sibling, or rewritten in place
+//   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "file.h"
+#include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -36,12 +37,9 @@ struct SavePlan {
     std::size_t NewLength(std::size_t L) const;
 };
 
-// What a new IPTC block holds besides the record's own datasets.
+// The datasets of a new IPTC block, as they will stand in it.
 struct BlockContent {
-    std::string before; // datasets that stand in front of record 2
-    std::string after;  // datasets and bytes that stand behind it
-    std::size_t recordTotal = 0;
-    bool declareUtf8 = false;
+    std::string datasets;
 
     // The datasets' bytes: what the block's two length bytes say.
     std::size_t DatasetBytes() const;
@@ -80,8 +78,10 @@ struct PhotoshopEdit {
 IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
                            SavePlan& plan);
 
-// save_replace.cpp. Puts the new file in place of the old one. target is
-// open for writing and proven unchanged since the read; on return it is
-// closed or abandoned. Saved or FileChanged; a failing operation raises.
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, const BYTE* image,
-                       std::size_t L, const SavePlan& plan);
+// save_replace.cpp. Puts the new file in place of the old one, whose name
+// site holds. target is open for writing and proven unchanged since the
+// read; on return it is closed or abandoned. Saved, SavedInPlace (with the
+// reason), SavedNotDurable (the directory sync after the rename failed),
+// FileChanged, or WriteFailed; a failing write or sync raises.
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, const BYTE* image,
+                        std::size_t L, const SavePlan& plan);

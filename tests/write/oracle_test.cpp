@@ -277,9 +277,6 @@ TEST_P(SegmentsRoundTrip, PeersReadTheValuesWithoutAWarningAndTheOtherResourcesA
     const std::string caption = row.captionBytes ? std::string(row.captionBytes, 'c') : "Saved by us";
     record.m_strCaption = CString(caption);
     record.m_saKeywords.Add("norvane");
-    // An empty date, which the block holds for every empty field, is the
-    // one thing exiv2 would warn of.
-    record.m_strDateCreated = "20261222";
     ASSERT_TRUE(record.SaveToFile(CString(path), &outcome, row.create)) << outcome.Message();
 
     const Seen after = Look(path);
