@@ -5,7 +5,7 @@ namespace {
 
 bool Digits(std::string_view s)
 {
-    for (const char c : s)
+    for (char c : s)
         if (c < '0' || c > '9')
             return false;
     return true;
@@ -14,24 +14,30 @@ bool Digits(std::string_view s)
 int Number(std::string_view s)
 {
     int n = 0;
-    for (const char c : s)
+    for (char c : s)
         n = n * 10 + (c - '0');
     return n;
 }
 
+bool IsLeapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
 int DaysInMonth(int year, int month)
 {
-    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : kDays[month - 1];
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 } // namespace
 
-std::optional<std::string> NormalizeIimDate(std::string_view text)
+bool NormalizeIimDate(std::string_view text, std::string& ccyymmdd)
 {
-    if (text.empty())
-        return std::string();
+    if (text.empty()) {
+        ccyymmdd.clear();
+        return true;
+    }
     std::string digits;
     if (text.size() == 8) {
         digits = text;
@@ -39,14 +45,16 @@ std::optional<std::string> NormalizeIimDate(std::string_view text)
         digits =
             std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) + std::string(text.substr(8, 2));
     } else {
-        return std::nullopt;
+        return false;
     }
     if (!Digits(digits))
-        return std::nullopt;
+        return false;
     const int year = Number(std::string_view(digits).substr(0, 4));
     const int month = Number(std::string_view(digits).substr(4, 2));
     const int day = Number(std::string_view(digits).substr(6, 2));
+    // Year 0000 is no year of the Gregorian calendar IIM dates are in.
     if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
-        return std::nullopt;
-    return digits;
+        return false;
+    ccyymmdd = std::move(digits);
+    return true;
 }

@@ -1,16 +1,14 @@
 // SPDX-License-Identifier: MIT
-// Checks of a field's value before it is saved, shared by the window and
-// the command line so that both accept the same values.
+// Checks of a field's value against what IIM expects of it, shared by the
+// command line and the window.
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
-// What an accepted Date Created looks like, for a message to the user.
-inline constexpr const char* kIimDateForms = "a date looks like 20240501, 2024-05-01 or 2024:05:01";
-
-// Date Created (2:55) as IIM stores it, CCYYMMDD, from CCYYMMDD, CCYY-MM-DD
-// or CCYY:MM:DD of a real calendar date (years 0001 to 9999). An empty
-// value stays empty: a photo may have no date. Anything else gives nothing.
-std::optional<std::string> NormalizeIimDate(std::string_view text);
+// A date as IIM stores it in 2:55, CCYYMMDD, from CCYYMMDD, CCYY-MM-DD or
+// CCYY:MM:DD (the form exiftool prints). True, with *ccyymmdd set, for a
+// real calendar date in one of those forms, and for the empty text (no
+// date), which gives the empty text; false for anything else, *ccyymmdd
+// untouched.
+bool NormalizeIimDate(std::string_view text, std::string& ccyymmdd);
