@@ -59,8 +59,9 @@ private:
 void ForwardFileDrops(HWND hWindow)
 {
     QWidget* window = Widget(hWindow);
-    if (window == nullptr)
+    if (window == nullptr || window->property("norvane_forwards_drops").toBool())
         return;
+    window->setProperty("norvane_forwards_drops", true);
     auto* forwarder = new DropForwarder(window, window);
     for (QWidget* child : window->findChildren<QWidget*>()) {
         // A scroll area's drops arrive at its viewport.

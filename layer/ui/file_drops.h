@@ -6,6 +6,6 @@
 
 #include "ui_types.h"
 
-// For every control of the window that takes drops of its own. A drop of
-// text, not files, still goes to the control.
+// For every control of the window that takes drops of its own; once per
+// window. A drop of text, not files, still goes to the control.
 void ForwardFileDrops(HWND hWindow);
