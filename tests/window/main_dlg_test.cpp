@@ -313,6 +313,7 @@ void MainDlgTest::failedShowMeKeepsTypedEdits()
         Type(Edit(dlg, IDC_BYLINE), "typed by hand");
         Type(Edit(dlg, IDC_HEADLINE), "new headline");
         TypePath(dlg, f.missing);
+        AnswerMessageBox("Discard"); // the typed work goes only if the load succeeds
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "typed by hand");
         QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "new headline");
@@ -365,6 +366,7 @@ void MainDlgTest::closingEndsTheDialog()
         TypePath(dlg, f.beach);
         Click(dlg, IDC_SHOW_ME);
         Type(Edit(dlg, IDC_BYLINE), "unsaved");
+        AnswerMessageBox("Discard");
         if (how == "escape") {
             QTest::keyClick(Edit(dlg, IDC_FILE_PATH), Qt::Key_Escape);
         } else if (how == "exit") {
@@ -427,6 +429,8 @@ void MainDlgTest::statusMessages()
         Click(dlg, IDC_SHOW_ME);
         TypePath(dlg, path);
         ScopedFaults faults(openWriteErrno, 0);
+        if (save) // harbour.jpg's fields into another file: only by choice
+            AnswerMessageBox("Write");
         Click(dlg, save ? IDC_SAVE : IDC_SHOW_ME);
         QCOMPARE(Status(dlg), status);
         if (!save)
@@ -452,6 +456,7 @@ void MainDlgTest::editSaveAndLoadAgain()
         QCOMPARE(Status(dlg), "Saved beach.jpg");
         // A fresh dialog state from the file: what was saved comes back.
         Type(Edit(dlg, IDC_HEADLINE), "not saved");
+        AnswerMessageBox("Discard");
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light");
         QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "");
