@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <unistd.h>
 
@@ -160,9 +161,11 @@ struct Files {
     std::string noResource = dir.File("thumbs.jpg");
     std::string notes = dir.File("notes.txt");
     std::string missing = dir.File("missing.jpg");
+    std::string folder = dir.File("photos") + "/";
 
     Files()
     {
+        std::filesystem::create_directory(folder);
         fixture::WriteFile(beach, kBeach);
         fixture::WriteFile(other, fixture::JfifWithIptc({Ds(80, "Per Olsen"), Ds(25, "harbour")}));
         fixture::WriteFile(plain, fixture::Jpeg({fixture::Jfif()}));
@@ -397,6 +400,8 @@ void MainDlgTest::statusMessages_data()
     QTest::newRow("not a JPEG") << "notes" << false << 0 << "Not a JPEG file: notes.txt" << false;
     QTest::newRow("missing") << "missing" << false << 0
                              << "Cannot open missing.jpg: No such file or directory" << false;
+    // A path that ends in a slash is named by its last part, slash and all.
+    QTest::newRow("a folder") << "folder" << false << 0 << "Cannot read photos/: not a regular file" << false;
     QTest::newRow("saved") << "beach" << true << 0 << "Saved beach.jpg" << false;
     QTest::newRow("save read-only") << "beach" << true << EACCES
                                     << "Cannot save beach.jpg: the file is read-only" << false;
@@ -417,11 +422,11 @@ void MainDlgTest::statusMessages()
 
     Files f;
     const std::map<QString, std::string> paths = {
-        {"beach", f.beach},       {"plain", f.plain}, {"ducky", f.notPhotoshop},
-        {"thumbs", f.noResource}, {"notes", f.notes}, {"missing", f.missing},
+        {"beach", f.beach}, {"plain", f.plain},     {"ducky", f.notPhotoshop}, {"thumbs", f.noResource},
+        {"notes", f.notes}, {"missing", f.missing}, {"folder", f.folder},
     };
     const std::string path = paths.at(file);
-    const Bytes before = file == "missing" ? Bytes() : fixture::ReadFile(path);
+    const Bytes before = file == "missing" || file == "folder" ? Bytes() : fixture::ReadFile(path);
     CMainDlg dlg;
     RunDialog(dlg, [&] {
         // Something on show first, so that what a load changes can be seen.
