@@ -491,19 +491,29 @@ bool CMainDlg::SaveFields(const CString& path)
 
     // Only the file the fields came from is checked for a change by
     // another program; a copy into another photo replaces what it holds.
-    const bool own = !m_loadedPath.IsEmpty() && SameFile(path, m_loadedPath);
-    if (own && ChangedSince(m_stamp, path)) {
+    // "Overwrite" saves all the same; "Reload" shows the other program's
+    // version, dropping what was typed (the user's choice).
+    const auto overwrite = [&] {
         switch (AskQuestion(this,
                             name + " was changed by another program since it was loaded. Overwrite that "
                                    "change with these fields, or reload the photo?",
                             {{"Overwrite", IDYES}, {"Reload", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
-        case IDYES: break;
+        case IDYES: return true;
         case IDNO: LoadFile(path); return false;
         default: SetStatus("Nothing saved: " + name + " keeps the other program's change"); return false;
         }
-    }
+    };
+    const bool own = !m_loadedPath.IsEmpty() && SameFile(path, m_loadedPath);
+    if (own && ChangedSince(m_stamp, path) && !overwrite())
+        return false;
     IptcOutcome outcome;
     BOOL ok = m_iptc.SaveToFile(path, &outcome);
+    // Changed while it was being saved: the save wrote nothing.
+    if (!ok && outcome.status == IptcStatus::FileChanged) {
+        if (!overwrite())
+            return false;
+        ok = m_iptc.SaveToFile(path, &outcome);
+    }
     bool created = false;
     if (!ok && outcome.status == IptcStatus::NoBlockToReplace) {
         // A photo without IPTC data gets a new block, but only when asked.

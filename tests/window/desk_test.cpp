@@ -24,10 +24,13 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
+#include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "dialog_runner.h"
+#include "fault_hooks.h"
 #include "jpeg_builder.h"
 #include "main_app.h"
 #include "main_dlg.h"
@@ -438,22 +441,35 @@ void DeskTest::saveTargetAsks()
 
 void DeskTest::fileChangedAsks_data()
 {
+    QTest::addColumn<QString>("when"); // the other program saves before "Save", or while it writes
     QTest::addColumn<QString>("answer");
     QTest::addColumn<QString>("fileCaption"); // what a.jpg holds afterwards
     QTest::addColumn<QString>("boxCaption");
-    QTest::newRow("Overwrite") << "Overwrite"
+    QTest::newRow("Overwrite") << "before"
+                               << "Overwrite"
                                << "typed here"
                                << "typed here";
-    QTest::newRow("Reload") << "Reload"
+    QTest::newRow("Reload") << "before"
+                            << "Reload"
                             << "changed elsewhere"
                             << "changed elsewhere";
-    QTest::newRow("Cancel") << "Cancel"
+    QTest::newRow("Cancel") << "before"
+                            << "Cancel"
                             << "changed elsewhere"
                             << "typed here";
+    QTest::newRow("during the save, Overwrite") << "during"
+                                                << "Overwrite"
+                                                << "typed here"
+                                                << "typed here";
+    QTest::newRow("during the save, Cancel") << "during"
+                                             << "Cancel"
+                                             << "Fjord at dusk"
+                                             << "typed here";
 }
 
 void DeskTest::fileChangedAsks()
 {
+    QFETCH(QString, when);
     QFETCH(QString, answer);
     QFETCH(QString, fileCaption);
     QFETCH(QString, boxCaption);
@@ -464,13 +480,27 @@ void DeskTest::fileChangedAsks()
         TypePath(dlg, f.a);
         Click(dlg, IDC_SHOW_ME);
         Type(Edit(dlg, IDC_CAPTION), "typed here");
-        // Another program saves the photo meanwhile.
-        CIptcData other = LoadRecord(f.a);
-        other.m_strCaption = "changed elsewhere";
-        IptcOutcome outcome;
-        QVERIFY(other.SaveToFile(CString(f.a), &outcome));
         Answer(&asked, answer);
-        Click(dlg, IDC_SAVE);
+        if (when == "before") {
+            // Another program saves the photo meanwhile.
+            CIptcData other = LoadRecord(f.a);
+            other.m_strCaption = "changed elsewhere";
+            IptcOutcome outcome;
+            QVERIFY(other.SaveToFile(CString(f.a), &outcome));
+            Click(dlg, IDC_SAVE);
+        } else {
+            // Another program touches it while the new copy is written.
+            bool touched = false;
+            fixture::ScopedFileHook hook([&](file_faults::Op op, const CString&) {
+                if (op == file_faults::Op::Flush && !touched) {
+                    touched = true;
+                    std::filesystem::last_write_time(f.a, std::filesystem::last_write_time(f.a) +
+                                                              std::chrono::seconds(2));
+                }
+                return 0;
+            });
+            Click(dlg, IDC_SAVE);
+        }
         QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), boxCaption);
     });
     QCOMPARE(asked.count, 1);
