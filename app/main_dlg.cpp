@@ -134,19 +134,6 @@ std::string Count(std::size_t n, const char* one, const char* many)
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// 2000 as "2,000".
-std::string Thousands(std::size_t n)
-{
-    const std::string digits = std::to_string(n);
-    std::string out;
-    for (std::size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out.push_back(',');
-        out.push_back(digits[i]);
-    }
-    return out;
-}
-
 std::string LoadedStatus(const CIptcData& record, const std::string& name)
 {
     int fields = 0;
@@ -186,18 +173,9 @@ std::string SaveFailedStatus(const IptcOutcome& outcome, const std::string& name
 std::string LengthWarnings(const CIptcData& record)
 {
     std::string text;
-    const auto add = [&](const std::string& what, std::size_t length, std::size_t limit) {
-        text += (text.empty() ? " (" : "; ") + what + " is " + Thousands(length) + " bytes, IIM allows " +
-                Thousands(limit);
-    };
-    for (const auto& f : kTextFields)
-        if ((record.*f.member).Size() > f.maxBytes)
-            add(f.label, (record.*f.member).Size(), f.maxBytes);
-    for (const auto& f : kListFields)
-        for (const CString& item : record.*f.member)
-            if (item.Size() > f.maxBytes)
-                add(std::string(f.label) + " \"" + item.Str() + "\"", item.Size(), f.maxBytes);
-    return text.empty() ? text : text + ")";
+    for (const OverlongValue& v : OverlongValues(record))
+        text += "; warning: " + Describe(v);
+    return text;
 }
 
 bool SameLists(const CIptcData& a, const CIptcData& b)
@@ -406,8 +384,8 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
     // user typed into it, as it was.
     CIptcData loaded;
     IptcOutcome outcome;
-    const FileStamp stamp = StampOf(path);
-    const BOOL ok = loaded.LoadFromFile(path, &outcome);
+    CFileStamp stamp;
+    const BOOL ok = loaded.LoadFromFile(path, &outcome, &stamp);
     if (!ok && !IsNoIptcBlock(outcome.status)) {
         SetStatus(LoadFailedStatus(outcome, name) + where);
         return false;
@@ -491,8 +469,12 @@ bool CMainDlg::SaveFields(const CString& path)
 
     // Only the file the fields came from is checked for a change by
     // another program; a copy into another photo replaces what it holds.
-    // "Overwrite" saves all the same; "Reload" shows the other program's
-    // version, dropping what was typed (the user's choice).
+    // Only the file the fields came from is checked for a change by
+    // another program since the load; a copy into another photo replaces
+    // what it holds. "Overwrite" saves all the same, "Reload" shows the
+    // other program's version and drops what was typed (the user's choice).
+    const bool own = !m_loadedPath.IsEmpty() && SameFile(path, m_loadedPath);
+    const CFileStamp* loaded = own ? &m_stamp : nullptr;
     const auto overwrite = [&] {
         switch (AskQuestion(this,
                             name + " was changed by another program since it was loaded. Overwrite that "
@@ -503,15 +485,12 @@ bool CMainDlg::SaveFields(const CString& path)
         default: SetStatus("Nothing saved: " + name + " keeps the other program's change"); return false;
         }
     };
-    const bool own = !m_loadedPath.IsEmpty() && SameFile(path, m_loadedPath);
-    if (own && ChangedSince(m_stamp, path) && !overwrite())
-        return false;
     IptcOutcome outcome;
-    BOOL ok = m_iptc.SaveToFile(path, &outcome);
-    // Changed while it was being saved: the save wrote nothing.
+    BOOL ok = m_iptc.SaveToFile(path, &outcome, FALSE, loaded);
     if (!ok && outcome.status == IptcStatus::FileChanged) {
         if (!overwrite())
             return false;
+        loaded = nullptr;
         ok = m_iptc.SaveToFile(path, &outcome);
     }
     bool created = false;
@@ -522,7 +501,7 @@ bool CMainDlg::SaveFields(const CString& path)
             SetStatus("Nothing saved: " + name + " still has no IPTC data");
             return false;
         }
-        ok = m_iptc.SaveToFile(path, &outcome, TRUE);
+        ok = m_iptc.SaveToFile(path, &outcome, TRUE, loaded);
         created = true;
     }
     if (!ok) {
@@ -533,12 +512,17 @@ bool CMainDlg::SaveFields(const CString& path)
     std::string text = "Saved " + name;
     if (created)
         text += " with new IPTC data";
+    if (outcome.status == IptcStatus::SavedInPlace)
+        text += " in place";
+    else if (outcome.status == IptcStatus::SavedNotDurable)
+        text += ", but the change may not yet be durable";
     SetStatus(text + LengthWarnings(m_iptc));
 
     // The boxes now show what the file holds.
     m_shown = m_iptc;
     m_loadedPath = path;
-    m_stamp = StampOf(path);
+    // The file is now the one saved: the next save starts from it.
+    CFileStamp::OfPath(path, m_stamp);
     m_stationery = m_iptc;
     m_stationeryPath = path;
     m_haveStationery = true;

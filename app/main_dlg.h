@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "file_stamp_seam.h"
+#include "file_stamp.h"
 #include "iptc_data.h"
 #include "resource.h"
 #include "ui.h"
@@ -73,7 +73,7 @@ private:
 
     CIptcData m_shown;    // what the boxes and lists held after the last load or save
     CString m_loadedPath; // the file they came from; empty before the first load
-    FileStamp m_stamp;    // that file as it was then
+    CFileStamp m_stamp;   // that file as it was then
     CString m_stepPath;   // the file the last step went to, loaded or not
     bool m_haveStationery = false;
     CIptcData m_stationery; // the last record saved in this window

@@ -4,13 +4,14 @@
 //   save.cpp          SaveToFile: read, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file, and the length patch
-//   save_replace.cpp  the file replaced through a sibling, or rewritten in place
+//   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
 #include <cstddef>
 #include <string>
 
 #include "file.h"
+#include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -29,12 +30,9 @@ struct SavePlan {
     std::size_t newLength = 0;
 };
 
-// What a new IPTC block holds besides the record's own datasets.
+// The datasets of a new IPTC block, as they will stand in it.
 struct BlockContent {
-    std::string before; // datasets that stand in front of record 2
-    std::string after;  // datasets and bytes that stand behind it
-    std::size_t recordTotal = 0;
-    bool declareUtf8 = false;
+    std::string datasets;
 
     // The datasets' bytes: what the block's two length bytes say.
     std::size_t DatasetBytes() const;
@@ -58,8 +56,10 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
 // old bytes in original.
 void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
 
-// save_replace.cpp. Puts the new file in place of the old one. target is
-// open for writing and proven unchanged since the read; on return it is
-// closed or abandoned. Saved or FileChanged; a failing operation raises.
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2]);
+// save_replace.cpp. Puts the new file in place of the old one, whose name
+// site holds. target is open for writing and proven unchanged since the
+// read; on return it is closed or abandoned. Saved, SavedInPlace (with the
+// reason), SavedNotDurable (the directory sync after the rename failed),
+// FileChanged, or WriteFailed; a failing write or sync raises.
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, BYTE* image,
+                        std::size_t L, const SavePlan& plan, const BYTE original[2]);

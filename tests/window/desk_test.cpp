@@ -1044,8 +1044,8 @@ void DeskTest::longValueWarns()
         Answer(nullptr, "OK", keyword);
         Key(List(dlg, IDC_KEYWORDS), Qt::Key_Insert);
         Click(dlg, IDC_SAVE);
-        QCOMPARE(Status(dlg), "Saved a.jpg (Caption is 2,345 bytes, IIM allows 2,000; Keywords \"" + keyword +
-                                  "\" is 70 bytes, IIM allows 64)");
+        QCOMPARE(Status(dlg), "Saved a.jpg; warning: Caption (2:120) is 2345 bytes long; IIM allows 2000; "
+                              "warning: Keywords item 3 (2:25) is 70 bytes long; IIM allows 64");
     });
     // Written whole, as peers read it.
     const QJsonObject peer = Exiftool(f.a);
