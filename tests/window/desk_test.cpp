@@ -233,23 +233,6 @@ QStringList ExiftoolList(const std::string& path, const char* tag)
     return out;
 }
 
-// Whether the core's save writes each list in the record's order. Until it
-// does, a save reverses them (the record's order is kept, the file's is
-// not), and the checks of the file's order below are expected to fail.
-bool SaveKeepsListOrder()
-{
-    TempDir dir;
-    const std::string path = dir.File("order.jpg");
-    fixture::WriteFile(path, fixture::JfifWithIptc({Ds(25, "first"), Ds(25, "second")}));
-    CIptcData record = LoadRecord(path);
-    IptcOutcome outcome;
-    record.SaveToFile(CString(path), &outcome);
-    return ToList(LoadRecord(path).m_saKeywords) == QStringList({"first", "second"});
-}
-#define EXPECT_LIST_ORDER(items)                                                                             \
-    if ((items) > 1 && !SaveKeepsListOrder())                                                                \
-    QEXPECT_FAIL("", "the core's save still writes the lists in reverse", Continue)
-
 // a.jpg and b.jpg side by side, each with its own caption data.
 struct Folder {
     TempDir dir;
@@ -434,7 +417,6 @@ void DeskTest::saveTargetAsks()
         const CIptcData saved = LoadRecord(target == "b" ? f.b : f.a);
         QCOMPARE(saved.m_strHeadline, CString("Evening light"));
         QCOMPARE(saved.m_strByline, CString("Ingrid Haugen")); // a.jpg's, copied by choice
-        EXPECT_LIST_ORDER(2);
         QCOMPARE(ToList(saved.m_saKeywords), QStringList({"dusk", "fjord"}));
     }
 }
@@ -631,9 +613,7 @@ void DeskTest::listEdits()
         Click(dlg, IDC_SAVE);
         QCOMPARE(Status(dlg), "Saved list.jpg");
     });
-    EXPECT_LIST_ORDER(saved.size());
     QCOMPARE(ExiftoolList(path, "Keywords"), saved);
-    EXPECT_LIST_ORDER(categories.size());
     QCOMPARE(ExiftoolList(path, "SupplementalCategories"), categories);
 }
 
@@ -878,7 +858,6 @@ void DeskTest::stationeryPaste()
         QVERIFY(fixture::ReadFile(f.b) == bBefore); // nothing until "Save"
         if (savedBefore) {
             Click(dlg, IDC_SAVE);
-            EXPECT_LIST_ORDER(3);
             QCOMPARE(ToList(LoadRecord(f.b).m_saKeywords), QStringList({"harbour", "dusk", "fjord"}));
         }
     });
