@@ -41,7 +41,7 @@ constexpr FieldControl kFieldControls[] = {
 } // namespace
 
 // The list box of each list of the record, with the words the window uses
-// for one item and the commands that edit it.
+// for its items.
 struct CMainDlg::ListControl {
     int id;
     CListBox CMainDlg::*box;
@@ -49,17 +49,15 @@ struct CMainDlg::ListControl {
     const char* item;  // "keyword"
     const char* items; // "keywords"
     const char* title; // of the input box: "Keyword"
-    WORD add, edit, remove;
 };
 
 namespace {
 
 constexpr CMainDlg::ListControl kListControls[] = {
-    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords, "keyword", "keywords", "Keyword",
-     ID_KEYWORD_ADD, ID_KEYWORD_EDIT, ID_KEYWORD_REMOVE},
+    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords, "keyword", "keywords", "Keyword"},
     {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
      &CIptcData::m_saSupplementalCategories, "supplemental category", "supplemental categories",
-     "Supplemental category", ID_CATEGORY_ADD, ID_CATEGORY_EDIT, ID_CATEGORY_REMOVE},
+     "Supplemental category"},
 };
 
 // True when each row of the field table has exactly one control, each

@@ -51,7 +51,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 public:
-    // A list box, its list in the record and the commands that edit it.
+    // A list box, its list in the record and the words for its items.
     struct ListControl;
 
 private:
