@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "field_checks.h"
 
-#include <string_view>
-
 #include "iptc_fields.h"
 
 std::vector<OverlongValue> OverlongValues(const CIptcData& record)
@@ -32,7 +30,7 @@ std::string Describe(const OverlongValue& v)
     return s;
 }
 
-namespace date_check {
+namespace {
 
 bool Digits(std::string_view s)
 {
@@ -61,11 +59,10 @@ int DaysInMonth(int year, int month)
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-} // namespace date_check
+} // namespace
 
 bool NormalizeIimDate(std::string_view text, std::string& ccyymmdd)
 {
-    using namespace date_check;
     if (text.empty()) {
         ccyymmdd.clear();
         return true;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Checks of the record's values against what IIM allows, for the callers to
-// warn about. A save writes every value whole whatever these say: cutting a
-// value would lose the user's text.
+// warn about or refuse, shared by the command line and the window. A save
+// writes every value whole whatever the length checks say: cutting a value
+// would lose the user's text.
 #pragma once
 
 #include <cstddef>

@@ -2,14 +2,12 @@
 //
 // The whole file is read into memory and every decision is taken there:
 // where the new bytes go, what they are, and whether they fit. Only then is
-// anything written. The new file is
-//
-//   image[0, cut)   with the APP13 length field patched (when it changes)
-//   inserted bytes  the new IPTC block, resource or segment
-//   image[resume, L)
-//
-// and it replaces the old one atomically (save_replace.cpp). The steps
-// (CIptcSave, which a caller saving many files takes one at a time):
+// anything written. The new file is the image with the plan's splices
+// made: at each offset so many old bytes give way to new ones (the APP13
+// length field, the new IPTC block, whole Photoshop segments), and every
+// other byte stays as it was; it replaces the old one atomically
+// (save_replace.cpp). The steps (CIptcSave, which a caller saving many
+// files takes one at a time):
 //
 //   lock            other saves of the photo by this program wait for this one
 //   read            the whole file, and its status to notice another writer
@@ -135,7 +133,6 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
         r.image = st.image.get();
         r.L = L;
         r.plan = &st.plan;
-        PatchLength(st.image.get(), st.plan, r.original);
         return Report(pOutcome, BeginReplace(r));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));

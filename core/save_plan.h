@@ -3,12 +3,13 @@
 //
 //   save.cpp          SaveToFile: read, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
-//   save_plan.cpp     where the bytes go in the file, and the length patch
+//   save_plan.cpp     where the bytes go in the file: the splices
 //   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "file.h"
 #include "file_replace.h"
@@ -16,19 +17,25 @@
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
-// The new file, as pieces of the image around the inserted bytes:
-//
-//   image[0, cut)   with the APP13 length field patched (when patchLength)
-//   inserted bytes  the new IPTC block, resource or segment
-//   image[resume, L)
+// One change to the file: at offset (in the old file) removed bytes give
+// way to size new ones.
+struct Splice {
+    std::size_t offset = 0;
+    std::size_t removed = 0;
+    HeapBytes bytes;
+    std::size_t size = 0;
+};
+
+// The new file: the old one with the splices made, in order of their
+// offsets. No splice overlaps another, so each edit (a block, a segment, a
+// length field) is planned apart from the others.
 struct SavePlan {
-    std::size_t cut = 0;
-    std::size_t resume = 0;
-    HeapBytes insert;
-    std::size_t insertSize = 0;
-    std::size_t patchAt = 0; // the APP13 length field, when patchLength
-    bool patchLength = false;
-    std::size_t newLength = 0;
+    std::vector<Splice> splices;
+
+    // A splice of size new bytes, put in its place by offset; out receives
+    // its buffer to fill. OutOfMemory when no buffer can be had.
+    IptcStatus Add(std::size_t offset, std::size_t removed, std::size_t size, BYTE*& out);
+    std::size_t NewLength(std::size_t L) const;
 };
 
 // The datasets of a new IPTC block, as they will stand in it.
@@ -53,9 +60,24 @@ IptcStatus WriteBlock(const CIptcData& record, const BlockContent& content, BYTE
 // outcome points at.
 IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
                     ULONGLONG& offset);
-// Writes the APP13 length the plan asks for into the image, keeping the
-// old bytes in original.
-void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
+
+// A change inside the joined Photoshop data: at `at` (an offset in the
+// data) removed bytes give way to size new ones.
+struct PhotoshopEdit {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    HeapBytes bytes;
+    std::size_t size = 0;
+};
+
+// Adds to the plan the splices that give the file the joined data with the
+// edits made (in order of at, none overlapping). One Photoshop segment that
+// still holds the data keeps its place and layout, and only the edited
+// bytes and its length field change; otherwise the data is laid out again
+// over as many segments as it needs, where the first old one stood (or at
+// insertAt when there is none), and the other old ones go.
+IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
+                           SavePlan& plan);
 
 // save_replace.cpp, in steps (CIptcSave takes them one at a time, so that a
 // caller saving many files syncs their copies together):
@@ -74,10 +96,9 @@ struct PendingReplace {
     const CFileSite* site = nullptr;
     CFile* target = nullptr; // open for writing, proven unchanged since the read
     CFileStatus before;
-    BYTE* image = nullptr; // the file as read, its APP13 length patched
+    const BYTE* image = nullptr; // the file as read
     std::size_t L = 0;
     const SavePlan* plan = nullptr;
-    BYTE original[2] = {0, 0}; // the length bytes before the patch
     CReplacement copy;
     bool pending = false;   // a copy waits for SyncReplace or CommitReplace
     bool committed = false; // the copy is in the original's place

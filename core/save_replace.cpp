@@ -22,27 +22,31 @@
 
 namespace {
 
+// The image with the plan's splices made, from its first byte on.
 void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
-    if (plan.cut)
-        file.Write(image, plan.cut);
-    file.Write(plan.insert.get(), plan.insertSize);
-    if (L > plan.resume)
-        file.Write(image + plan.resume, L - plan.resume);
+    std::size_t from = 0;
+    for (const Splice& s : plan.splices) {
+        if (s.offset > from)
+            file.Write(image + from, s.offset - from);
+        if (s.size)
+            file.Write(s.bytes.get(), s.size);
+        from = s.offset + s.removed;
+    }
+    if (L > from)
+        file.Write(image + from, L - from);
 }
 
 // Writes the new file over the old one in place. On a failing write the
 // original, still in memory, is written back before the error goes on.
-void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& plan, const BYTE original[2])
+void RewriteInPlace(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
     try {
         file.Seek(0, CFile::begin);
         WritePieces(file, image, L, plan);
-        file.SetLength(plan.cut + plan.insertSize + (L - plan.resume));
+        file.SetLength(plan.NewLength(L));
         file.Flush();
     } catch (const CFileException&) {
-        if (plan.patchLength)
-            std::memcpy(image + plan.patchAt, original, 2);
         try {
             file.Seek(0, CFile::begin);
             file.Write(image, L);
@@ -115,7 +119,7 @@ IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why)
     // Time has passed since the check of the open file: one more look.
     if (CFileStamp::Of(r.target->GetStatus()) != CFileStamp::Of(r.before))
         return Outcome(IptcStatus::FileChanged);
-    RewriteInPlace(*r.target, r.image, r.L, *r.plan, r.original);
+    RewriteInPlace(*r.target, r.image, r.L, *r.plan);
     IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
     o.inPlace = why;
     return o;
