@@ -33,6 +33,19 @@ int SlotOf(std::uint16_t tag)
     }
 }
 
+// Bytes per count of each TIFF type (1 to 13); 0 for a type not known.
+std::size_t TypeSize(std::uint16_t type)
+{
+    static constexpr std::uint8_t kSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+    return type < sizeof(kSizes) ? kSizes[type] : 0;
+}
+
+// The tags of IFD0 whose value is the offset of another IFD.
+bool PointsToIfd(std::uint16_t tag)
+{
+    return tag == 0x8769 || tag == 0x8825 || tag == 0xA005 || tag == 0x014A;
+}
+
 // BYTE, ASCII and UNDEFINED: one byte per count, text as written.
 bool IsTextType(std::uint16_t type)
 {
@@ -68,6 +81,8 @@ MetaStatus ExifIfd0::Walk(std::string_view app1Payload)
     m_walked = false;
     for (Entry& e : m_entries)
         e = Entry{};
+    m_used.clear();
+    m_starts.clear();
     if (app1Payload.substr(0, kExifSignature.size()) != kExifSignature)
         return MetaStatus::ExifNotTiff;
     try {
@@ -88,37 +103,71 @@ MetaStatus ExifIfd0::Walk(std::string_view app1Payload)
     if (!c.Skip(2) || !c.U16(magic) || magic != 42 || !c.U32(ifd0))
         return MetaStatus::ExifNotTiff;
 
-    // count(2), then count entries of tag(2) type(2) count(4) value(4);
-    // the pointer to the next IFD behind them is not needed here.
+    // count(2), then count entries of tag(2) type(2) count(4) value(4),
+    // then the offset of the next IFD (IFD1, the thumbnail's).
     std::uint16_t n = 0;
     if (ifd0 < 8 || !c.Seek(ifd0) || !c.U16(n))
         return MetaStatus::ExifUnwalkable;
-    for (std::uint16_t i = 0; i < n; ++i) {
-        const std::size_t at = c.Pos();
-        std::uint16_t tag = 0, type = 0;
-        std::uint32_t count = 0, value = 0;
-        if (!c.U16(tag) || !c.U16(type) || !c.U32(count) || !c.U32(value))
-            return MetaStatus::ExifUnwalkable;
-        const int s = SlotOf(tag);
-        if (s < 0 || m_entries[s].found) // a repeated tag: the first one counts, as readers take it
-            continue;
-        Entry& e = m_entries[s];
-        e.found = true;
-        e.text = IsTextType(type);
-        e.at = at;
-        if (!e.text)
-            continue;
-        e.count = count;
-        if (count <= 4) {
-            e.value = at + 8;
-        } else {
-            if (value > tiff.size() || count > tiff.size() - value)
+    try {
+        constexpr std::size_t kNoOwner = static_cast<std::size_t>(-1);
+        m_used.push_back({0, 8, kNoOwner});
+        m_used.push_back({ifd0, ifd0 + 2 + 12 * std::size_t{n} + 4, kNoOwner});
+        for (std::uint16_t i = 0; i < n; ++i) {
+            const std::size_t at = c.Pos();
+            std::uint16_t tag = 0, type = 0;
+            std::uint32_t count = 0, value = 0;
+            if (!c.U16(tag) || !c.U16(type) || !c.U32(count) || !c.U32(value))
                 return MetaStatus::ExifUnwalkable;
-            e.value = value;
+            // Where every value of more than four bytes lies (lenient about
+            // the ones past the end: they are not ours to read).
+            const std::size_t size = TypeSize(type);
+            if (size && count > 4 / size && count <= tiff.size() / size && value <= tiff.size())
+                m_used.push_back({value, value + std::size_t{count} * size, at});
+            if (PointsToIfd(tag))
+                m_starts.push_back(value);
+            Record(tag, type, count, value, at);
         }
+        std::uint32_t next = 0;
+        if (c.U32(next) && next)
+            m_starts.push_back(next);
+    } catch (const std::bad_alloc&) {
+        return MetaStatus::OutOfMemory;
     }
+    for (const Entry& e : m_entries)
+        if (e.found && e.text && e.count > 4 && (e.value > tiff.size() || e.count > tiff.size() - e.value))
+            return MetaStatus::ExifUnwalkable;
     m_walked = true;
     return MetaStatus::Ok;
+}
+
+void ExifIfd0::Record(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value,
+                      std::size_t at)
+{
+    const int s = SlotOf(tag);
+    if (s < 0 || m_entries[s].found) // a repeated tag: the first one counts, as readers take it
+        return;
+    Entry& e = m_entries[s];
+    e.found = true;
+    e.text = IsTextType(type);
+    e.at = at;
+    if (!e.text)
+        return;
+    e.count = count;
+    e.value = count <= 4 ? at + 8 : value;
+}
+
+bool ExifIfd0::Owns(const Entry& e) const
+{
+    if (e.count <= 4)
+        return true; // the entry's own four bytes
+    const std::size_t begin = e.value, end = e.value + e.count;
+    for (const Range& r : m_used)
+        if (r.owner != e.at && r.begin < end && begin < r.end)
+            return false;
+    for (std::size_t start : m_starts)
+        if (start >= begin && start < end)
+            return false;
+    return true;
 }
 
 ExifText ExifIfd0::Read(ExifTextTag tag) const
@@ -185,12 +234,13 @@ MetaStatus ExifIfd0::Update(ExifTextTag tag, std::string_view value)
         const std::size_t n = bytes.size();
         const std::size_t sig = kExifSignature.size();
         const bool wasInline = e->count <= 4;
+        const bool owned = Owns(*e);
 
         std::size_t to = 0;
         std::string grown;
         if (n <= 4) {
             to = e->at + 8; // a value of up to four bytes lives in the entry
-        } else if (!wasInline && n <= e->count) {
+        } else if (!wasInline && owned && n <= e->count) {
             to = e->value;
         } else {
             // Behind everything, on a word boundary as TIFF wants offsets.
@@ -205,7 +255,7 @@ MetaStatus ExifIfd0::Update(ExifTextTag tag, std::string_view value)
         if (!grown.empty())
             m_payload.swap(grown);
         char* tiff = m_payload.data() + sig;
-        if (!wasInline && to != e->value)
+        if (!wasInline && owned && to != e->value)
             std::fill(tiff + e->value, tiff + e->value + e->count, '\0');
         const std::size_t room = n <= 4 ? 4 : (to == e->value ? e->count : n);
         std::fill(tiff + to, tiff + to + room, '\0');
@@ -214,6 +264,12 @@ MetaStatus ExifIfd0::Update(ExifTextTag tag, std::string_view value)
         Put32(e->at + 4, static_cast<std::uint32_t>(n));
         if (n > 4)
             Put32(e->at + 8, static_cast<std::uint32_t>(to));
+        // The value's bytes are its own now, wherever they are.
+        for (Range& r : m_used)
+            if (r.owner == e->at)
+                r.begin = r.end = 0;
+        if (n > 4)
+            m_used.push_back({to, to + n, e->at});
         e->count = static_cast<std::uint32_t>(n);
         e->value = to;
         return MetaStatus::Ok;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "meta_status.h"
 
@@ -46,8 +47,11 @@ public:
 
     // Sets the tag's text (ASCII, or UTF-8 as exiftool writes it; no zero
     // byte). In place, padded with zero bytes, when it fits the old value's
-    // bytes; else appended at the end of the TIFF data with the entry
-    // pointed at it. The bytes of a value moved away are cleared. For
+    // bytes and those bytes are the tag's own; else appended at the end of
+    // the TIFF data with the entry pointed at it. The bytes of a value moved
+    // away are cleared when they were its own. Bytes are a tag's own when
+    // they overlap neither the TIFF header, nor IFD0's entries, nor another
+    // IFD0 value, nor the start of an IFD that IFD0 points to. For
     // Copyright, the editor's notice is kept behind the new one. A tag the
     // IFD lacks is not added (ExifTagAbsent). On any refusal the payload is
     // left as it was.
@@ -64,6 +68,13 @@ private:
         std::uint32_t count = 0;
         std::size_t value = 0; // the value's offset in the TIFF data
     };
+    struct Range {
+        std::size_t begin, end; // in the TIFF data
+        std::size_t owner;      // the entry's offset
+    };
+    bool Owns(const Entry& e) const;
+    void Record(std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value,
+                std::size_t at);
     Entry* EntryFor(ExifTextTag tag);
     const Entry* EntryFor(ExifTextTag tag) const;
     std::string_view Tiff() const;
@@ -74,6 +85,8 @@ private:
     bool m_walked = false;
     bool m_big = false;
     Entry m_entries[3];
+    std::vector<Range> m_used;         // header, entries, every value of IFD0
+    std::vector<std::size_t> m_starts; // IFDs that IFD0 points to
 };
 
 } // namespace meta

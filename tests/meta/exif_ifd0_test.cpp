@@ -167,6 +167,35 @@ TEST(ExifIfd0Test, ClearsTheBytesOfAValueThatMoved)
     EXPECT_EQ(exif.Payload().find("Old caption"), std::string::npos);
 }
 
+// A value whose bytes are not its own alone is never written over or
+// cleared: the new one goes to the end.
+TEST(ExifIfd0Test, LeavesSharedBytesAlone)
+{
+    for (bool big : {false, true}) {
+        // Make's value pointed at the caption's bytes.
+        std::string shared = Exif(big, {{kDesc, 2, std::string("Shared text here\0", 17)},
+                                        {kMake, 2, std::string("Cam make text\0", 14)}});
+        const std::size_t descValue = 6 + 8 + 2 + 8;
+        shared.replace(6 + 8 + 2 + 12 + 8, 4, shared.substr(descValue, 4));
+        // The caption's value pointing at the TIFF header.
+        std::string header = Exif(big, {{kDesc, 2, std::string("Header text here\0", 17)}});
+        header.replace(descValue, 4, U32(big, 0));
+        for (const std::string& before : {shared, header}) {
+            ExifIfd0 exif;
+            ASSERT_EQ(exif.Walk(before), MetaStatus::Ok);
+            const std::string old = exif.Read(ExifTextTag::ImageDescription).value;
+            ASSERT_EQ(exif.Update(ExifTextTag::ImageDescription, "Short"), MetaStatus::Ok);
+            const std::string& after = exif.Payload();
+            EXPECT_GT(after.size(), before.size());
+            EXPECT_EQ(after.substr(0, 14), before.substr(0, 14));
+            ExifIfd0 again;
+            ASSERT_EQ(again.Walk(after), MetaStatus::Ok);
+            EXPECT_EQ(again.Read(ExifTextTag::ImageDescription).value, "Short");
+            EXPECT_NE(after.find(old), std::string::npos) << "the shared bytes are not cleared";
+        }
+    }
+}
+
 TEST(ExifIfd0Test, RefusesWhatItCannotWalk)
 {
     const std::string good = Exif(true, Typical());
