@@ -97,7 +97,8 @@ constexpr std::array<AccessibleName, 19> kMainNames = {{
 
 } // namespace
 
-// 271 x 309 as designed, grown by the status line's height.
+// 271 x 309 dialog units for the fields and buttons, grown by the status
+// line's height.
 extern const DialogTemplate kMainDialog = {
     DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
     WS_EX_APPWINDOW,

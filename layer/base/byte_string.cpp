@@ -9,7 +9,7 @@ char* CString::GetBuffer(int nMinBufLength)
 
 void CString::ReleaseBuffer(int nNewLength)
 {
-    // -1 means "up to the first zero byte", as the framework has it.
+    // -1 means "up to the first zero byte": the writer left a C string.
     if (nNewLength < 0)
         nNewLength = static_cast<int>(std::char_traits<char>::length(m_s.c_str()));
     m_s.resize(static_cast<std::size_t>(nNewLength));

@@ -19,8 +19,8 @@ public:
     bool IsEmpty() const { return m_s.empty(); }
     void Empty() { m_s.clear(); }
 
-    // The framework's buffer protocol: GetBuffer(n) hands out room for n
-    // bytes, ReleaseBuffer(n) makes exactly those n bytes the value.
+    // Writing in place: GetBuffer(n) hands out room for n bytes,
+    // ReleaseBuffer(n) makes exactly those n bytes the value.
     char* GetBuffer(int nMinBufLength);
     void ReleaseBuffer(int nNewLength);
 

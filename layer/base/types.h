@@ -1,4 +1,5 @@
-// The few fixed-width names the framework-shaped code uses.
+// The few fixed-width names that the layer, the core and the dialog code
+// share, so that a byte, a flag and a 32-bit length read the same in each.
 #pragma once
 
 #include <cstdint>

@@ -84,7 +84,8 @@ void DialogWidget::accept()
 
 namespace {
 
-// Dialog units to pixels, rounded to nearest as the platform does.
+// a * b / c rounded to nearest, halves away from zero, so that a control's
+// place in pixels does not drift with the sign of its offset.
 int MulDiv(int a, int b, int c)
 {
     const long long p = static_cast<long long>(a) * b;
@@ -171,12 +172,80 @@ QString AccessibleNameFor(const DialogTemplate& t, std::size_t index)
     for (const AccessibleName& n : t.accessibleNames)
         if (n.id == item.id)
             return QString::fromUtf8(n.name);
-    // Otherwise the nearest label in front of it, as the dialog manager
-    // names an unlabelled control.
+    // Otherwise the nearest label in front of it in the template: the
+    // templates put each control's label just before it.
     for (std::size_t i = index; i-- > 0;)
         if (t.items[i].cls == ControlClass::Static)
             return ToQt(t.items[i].text).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QString();
+}
+
+// Dialog units: a quarter of the font's average character width, an eighth
+// of its height, so that a template keeps its proportions in any font.
+struct DialogUnits {
+    explicit DialogUnits(const QFontMetrics& fm)
+        : baseX(
+              (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
+                   26 +
+               1) /
+              2),
+          baseY(fm.height())
+    {
+    }
+    QRect ToPixels(int dluX, int dluY, int dluW, int dluH) const
+    {
+        return QRect(MulDiv(dluX, baseX, 4), MulDiv(dluY, baseY, 8), MulDiv(dluW, baseX, 4),
+                     MulDiv(dluH, baseY, 8));
+    }
+    int baseX;
+    int baseY;
+};
+
+// The template's controls, each at its place with its accessible name;
+// gives the tab stops in template order.
+std::vector<QWidget*> CreateControls(const DialogTemplate& t, CWnd* owner, QWidget* dialog,
+                                     const DialogUnits& units, const QFontMetrics& fm)
+{
+    std::vector<QWidget*> tabStops;
+    for (std::size_t i = 0; i < t.items.size(); ++i) {
+        const DialogItemTemplate& item = t.items[i];
+        QWidget* c = CreateControl(item, owner, dialog);
+        c->setGeometry(units.ToPixels(item.x, item.y, item.cx, item.cy));
+        // A one-line label whose text the dialog font makes wider than its
+        // box grows to the right rather than lose its end: the template was
+        // laid out for a narrower font than many desktops have.
+        if (auto* label = qobject_cast<QLabel*>(c); label && !label->text().contains(QLatin1Char('\n'))) {
+            const int needed = fm.horizontalAdvance(label->text()) + 1;
+            if (needed > label->width())
+                label->resize(needed, label->height());
+        }
+        if (item.cls == ControlClass::Edit || item.cls == ControlClass::ListBox)
+            c->setAccessibleName(AccessibleNameFor(t, i));
+        else if (item.cls == ControlClass::Static && std::strchr(item.text, '\n') != nullptr)
+            c->setAccessibleName(ToQt(item.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        if (item.style & WS_TABSTOP)
+            tabStops.push_back(c);
+    }
+    return tabStops;
+}
+
+// Tab goes through the tab stops in template order.
+void SetTabOrder(const std::vector<QWidget*>& tabStops)
+{
+    for (std::size_t i = 1; i < tabStops.size(); ++i)
+        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
+}
+
+// A fixed frame with a caption, a system menu and a close box only, its
+// client area the template's size.
+void SetFrame(const DialogTemplate& t, QDialog* dialog, const DialogUnits& units)
+{
+    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setWindowTitle(ToQt(t.caption));
+    dialog->setFixedSize(units.ToPixels(0, 0, t.cx, t.cy).size());
+    dialog->setModal(true);
 }
 
 } // namespace
@@ -194,7 +263,9 @@ CDialog::~CDialog() = default;
 
 INT_PTR CDialog::DoModal()
 {
-    const DialogTemplate* t = FindDialogResource(m_nIDTemplate);
+    const CWinApp* app = AfxGetApp();
+    const DialogTemplate* t =
+        app && app->m_resources.findDialog ? app->m_resources.findDialog(m_nIDTemplate) : nullptr;
     if (t == nullptr)
         return -1;
 
@@ -203,49 +274,12 @@ INT_PTR CDialog::DoModal()
     DialogWidget* w = widget.get();
     const QFont font = DialogFont(*t);
     w->setFont(font);
-
-    // Dialog units: a quarter of the font's average character width, an
-    // eighth of its height.
     const QFontMetrics fm(font);
-    const int baseX =
-        (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 +
-         1) /
-        2;
-    const int baseY = fm.height();
-    const auto px = [&](int dluX, int dluY, int dluW, int dluH) {
-        return QRect(MulDiv(dluX, baseX, 4), MulDiv(dluY, baseY, 8), MulDiv(dluW, baseX, 4),
-                     MulDiv(dluH, baseY, 8));
-    };
+    const DialogUnits units(fm);
 
-    std::vector<QWidget*> tabStops;
-    for (std::size_t i = 0; i < t->items.size(); ++i) {
-        const DialogItemTemplate& item = t->items[i];
-        QWidget* c = CreateControl(item, this, w);
-        c->setGeometry(px(item.x, item.y, item.cx, item.cy));
-        // A one-line label whose text the dialog font makes wider than its
-        // box grows to the right rather than lose its end: the template was
-        // laid out for a narrower font than many desktops have.
-        if (auto* label = qobject_cast<QLabel*>(c); label && !label->text().contains(QLatin1Char('\n'))) {
-            const int needed = fm.horizontalAdvance(label->text()) + 1;
-            if (needed > label->width())
-                label->resize(needed, label->height());
-        }
-        if (item.cls == ControlClass::Edit || item.cls == ControlClass::ListBox)
-            c->setAccessibleName(AccessibleNameFor(*t, i));
-        else if (item.cls == ControlClass::Static && std::strchr(item.text, '\n') != nullptr)
-            c->setAccessibleName(ToQt(item.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
-        if (item.style & WS_TABSTOP)
-            tabStops.push_back(c);
-    }
-    for (std::size_t i = 1; i < tabStops.size(); ++i)
-        QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
-
-    // A fixed frame with a caption, a system menu and a close box only.
-    w->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                      Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    w->setWindowTitle(ToQt(t->caption));
-    w->setFixedSize(px(0, 0, t->cx, t->cy).size());
-    w->setModal(true);
+    const std::vector<QWidget*> tabStops = CreateControls(*t, this, w, units, fm);
+    SetTabOrder(tabStops);
+    SetFrame(*t, w, units);
 
     Attach(Handle(w));
     struct Cleanup {

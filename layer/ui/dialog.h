@@ -18,8 +18,6 @@ public:
     virtual BOOL OnInitDialog();
     void EndDialog(int nResult);
 
-    UINT m_nIDHelp = 0;
-
 protected:
     virtual void OnOK();
     virtual void OnCancel();

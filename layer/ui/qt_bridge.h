@@ -45,8 +45,8 @@ QString ToQt(const CString& bytes);
 CString FromQt(const QString& text);
 
 // Sends the message to the window. An exception that leaves the handler
-// is met here, as the framework meets it: a CFileException shows a message
-// box naming the file and the reason, and the dialog goes on.
+// is met here, as the last line of defence: a CFileException shows a
+// message box naming the file and the reason, and the dialog goes on.
 LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
 // The control id a widget was made for (-1 for none).

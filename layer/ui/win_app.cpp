@@ -12,7 +12,6 @@
 
 #include "qt_bridge.h"
 #include "resources.h"
-#include "version.h"
 
 namespace {
 CWinApp* g_app = nullptr;
@@ -72,7 +71,7 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
     auto& icons = Icons();
     if (auto it = icons.find(nIDResource); it != icons.end())
         return it->second.get();
-    const IconGroupResource* res = FindIconResource(nIDResource);
+    const IconGroupResource* res = m_resources.findIcon ? m_resources.findIcon(nIDResource) : nullptr;
     if (res == nullptr)
         return nullptr;
     QByteArray data(reinterpret_cast<const char*>(res->data), static_cast<qsizetype>(res->size));
@@ -92,11 +91,12 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
 
 void CWinApp::OnHelp()
 {
-    QString text = QStringLiteral("<b>Norvane %1</b>").arg(QStringLiteral(NORVANE_VERSION_STRING));
-    for (const auto& [key, value] : norvane::version::kStrings)
-        if (std::string_view(key) == "FileDescription" || std::string_view(key) == "LegalCopyright")
-            text += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(value).toHtmlEscaped());
-    QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About Norvane"), text);
+    const QString product = QString::fromUtf8(m_pszProductName);
+    QString text =
+        QStringLiteral("<b>%1 %2</b>").arg(product.toHtmlEscaped(), QString::fromUtf8(m_pszVersion));
+    for (const char* line : m_aboutLines)
+        text += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(line).toHtmlEscaped());
+    QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About %1").arg(product), text);
 }
 
 int AfxWinMain(int argc, char** argv)
@@ -111,7 +111,8 @@ int AfxWinMain(int argc, char** argv)
         app->m_pszAppName = g_appName.c_str();
     }
     QApplication::setApplicationName(QString::fromUtf8(app->m_pszAppName));
-    QApplication::setApplicationVersion(QStringLiteral(NORVANE_VERSION_STRING));
+    if (*app->m_pszVersion != '\0')
+        QApplication::setApplicationVersion(QString::fromUtf8(app->m_pszVersion));
 
     const int code = app->InitInstance() ? app->Run() : app->ExitInstance();
     // The main window's object is gone by now; forget it without touching it.

@@ -3,7 +3,10 @@
 // it returns FALSE.
 #pragma once
 
+#include <vector>
+
 #include "message_map.h"
+#include "resources.h"
 #include "ui_types.h"
 
 class CWnd;
@@ -23,11 +26,19 @@ public:
     // The three-dimensional look is the toolkit's own; nothing to ask for.
     BOOL Enable3dControls() { return TRUE; }
 
-    // Help: the tool's name, version and copyright.
+    // Help: the product's name and version as the heading, then the
+    // application's lines below it, each a paragraph of its own.
     void OnHelp();
 
     CWnd* m_pMainWnd = nullptr;
     const char* m_pszAppName;
+    // What Help and the toolkit show of the program; the application sets
+    // them before the entry runs it. An empty version leaves it unset.
+    const char* m_pszProductName = "";
+    const char* m_pszVersion = "";
+    std::vector<const char*> m_aboutLines;
+    // Where the dialog templates and icons come from.
+    ResourceLookup m_resources;
 
     DECLARE_MESSAGE_MAP()
 };

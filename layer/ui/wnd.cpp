@@ -102,7 +102,7 @@ CString GetText(const QWidget* w)
     return FromQt(w->windowTitle());
 }
 
-LRESULT ListBoxMessage(QListWidget* lb, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT ListBoxMessage(QListWidget* lb, UINT message, LPARAM lParam)
 {
     switch (message) {
     case LB_ADDSTRING: {
@@ -110,8 +110,8 @@ LRESULT ListBoxMessage(QListWidget* lb, UINT message, WPARAM wParam, LPARAM lPar
         const QString text = ToQt(bytes);
         int at = lb->count();
         if ((lb->property("norvane_style").toUInt() & LBS_SORT) != 0) {
-            // Sorted without regard to case, as list boxes sort; an entry
-            // equal to others goes behind them.
+            // Sorted without regard to case, so that "oslo" stands by
+            // "Oslo"; an entry equal to others goes behind them.
             at = 0;
             while (at < lb->count() && QString::compare(lb->item(at)->text(), text, Qt::CaseInsensitive) <= 0)
                 ++at;
@@ -122,15 +122,6 @@ LRESULT ListBoxMessage(QListWidget* lb, UINT message, WPARAM wParam, LPARAM lPar
         return at;
     }
     case LB_RESETCONTENT: lb->clear(); return 0;
-    case LB_GETCOUNT: return lb->count();
-    case LB_GETTEXT: {
-        const int i = static_cast<int>(wParam);
-        if (i < 0 || i >= lb->count())
-            return LB_ERR;
-        auto& out = *reinterpret_cast<CString*>(lParam);
-        out = FromBytes(lb->item(i)->data(Qt::UserRole).toByteArray());
-        return static_cast<LRESULT>(out.Size());
-    }
     default: return 0;
     }
 }
@@ -264,7 +255,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (w == nullptr)
         return 0;
     if (auto* lb = qobject_cast<QListWidget*>(w))
-        return ListBoxMessage(lb, message, wParam, lParam);
+        return ListBoxMessage(lb, message, lParam);
     switch (message) {
     case WM_SETICON: {
         auto* icon = reinterpret_cast<HICON>(lParam);
@@ -322,12 +313,6 @@ CWnd* CWnd::GetDlgItem(int nID)
         slot = std::make_unique<CWnd>();
     slot->m_hWnd = Handle(child);
     return slot.get();
-}
-
-int CWnd::GetDlgCtrlID() const
-{
-    QWidget* w = Widget(m_hWnd);
-    return w ? ControlId(w) : 0;
 }
 
 void CWnd::SetDlgItemText(int nID, const CString& text)
@@ -409,17 +394,6 @@ int CListBox::AddString(const CString& item)
 void CListBox::ResetContent()
 {
     SendMessage(LB_RESETCONTENT);
-}
-
-int CListBox::GetCount() const
-{
-    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETCOUNT));
-}
-
-void CListBox::GetText(int nIndex, CString& item) const
-{
-    const_cast<CListBox*>(this)->SendMessage(LB_GETTEXT, static_cast<WPARAM>(nIndex),
-                                             reinterpret_cast<LPARAM>(&item));
 }
 
 // Painting

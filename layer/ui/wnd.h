@@ -35,7 +35,6 @@ public:
     // The child with the control id, or null. The object is owned by this
     // window and lives as long as its window does.
     CWnd* GetDlgItem(int nID);
-    int GetDlgCtrlID() const;
     void SetDlgItemText(int nID, const CString& text);
 
     // Window texts are byte strings. Bytes that are valid UTF-8 show as that
@@ -101,9 +100,6 @@ public:
     // the end; gives the entry's index.
     int AddString(const CString& item);
     void ResetContent();
-    int GetCount() const;
-    // The entry's bytes as they were added.
-    void GetText(int nIndex, CString& item) const;
 };
 
 class CDC {

@@ -62,12 +62,6 @@ Bytes Header()
     return "\xFF\xD8" + Jfif();
 }
 
-// "8BIM" 04 04, empty name, the given 32-bit size, then the data.
-Bytes IptcWithSize(std::uint32_t size, const Bytes& data)
-{
-    return "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be32(size) + data;
-}
-
 Bytes Ps(const Bytes& resources)
 {
     return Bytes("Photoshop 3.0", 14) + resources;
@@ -135,47 +129,49 @@ std::vector<HostileBytes> HostileRows()
          0},
         {"FillBytesToTheEnd", Header() + Bytes(300000, '\xFF'), S::MalformedSegment, "Before", 0},
         // The block's own length at its limits.
-        {"BlockLength0", Jpeg({Jfif(), App13(Ps(IptcWithSize(0, kCity)))}), S::Loaded, "Before", 0},
-        {"BlockLength1", Jpeg({Jfif(), App13(Ps(IptcWithSize(1, kCity)))}), S::Loaded, "Before", 0},
-        {"BlockLength0xFFFFPastTheSegment", Jpeg({Jfif(), App13(Ps(IptcWithSize(0xFFFF, kCity)))}), S::Loaded,
+        {"BlockLength0", Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 0, kCity)))}), S::Loaded, "Before", 0},
+        {"BlockLength1", Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 1, kCity)))}), S::Loaded, "Before", 0},
+        {"BlockLength0xFFFFPastTheSegment", Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 0xFFFF, kCity)))}),
+         S::Loaded, "Oslo", 0},
+        {"BlockLength0xFFFFToTheEnd", Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity))), S::Loaded,
          "Oslo", 0},
-        {"BlockLength0xFFFFToTheEnd", Header() + App13(Ps(IptcWithSize(0xFFFF, kCity))), S::Loaded, "Oslo",
-         0},
         // Only the low half of the resource size counts: 65,536 + k is a
         // block of k bytes.
-        {"ResourceSize65536", Jpeg({Jfif(), App13(Ps(IptcWithSize(0x10000, kCity)))}), S::Loaded, "Before",
-         0},
-        {"ResourceSize65536Plus7", Jpeg({Jfif(), App13(Ps(IptcWithSize(0x10007, kCity + kCity)))}), S::Loaded,
-         "Oslo", 0},
-        {"ResourceSize0xFFFFFFFF", Jpeg({Jfif(), App13(Ps(IptcWithSize(0xFFFFFFFF, kCity)))}), S::Loaded,
-         "Oslo", 0},
+        {"ResourceSize65536", Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 0x10000, kCity)))}), S::Loaded,
+         "Before", 0},
+        {"ResourceSize65536Plus7", Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 0x10007, kCity + kCity)))}),
+         S::Loaded, "Oslo", 0},
+        {"ResourceSize0xFFFFFFFF", Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 0xFFFFFFFF, kCity)))}),
+         S::Loaded, "Oslo", 0},
         // Dataset lengths at their limits. The data of a dataset may run
         // past its segment into the rest of the image.
         {"DatasetLength0xFFFFInsideTheImage",
-         Header() + App13(Ps(IptcWithSize(0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) + filler,
+         Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) +
+             filler,
          S::Loaded, "Oslo", 0xFFFF},
         {"DatasetLength0xFFFFPastTheImage",
-         Header() + App13(Ps(IptcWithSize(0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) +
+         Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) +
              filler.substr(0, 1000),
          S::Loaded, "Oslo", 0},
         {"DatasetLength0x8000", JfifWithIptc({kCity, Ds(120, Bytes(0x8000, 'c'))}), S::Loaded, "Oslo",
          0x8000},
-        {"DatasetHeaderCutByTheEnd", Header() + App13(Ps(IptcWithSize(20, kCity + "\x1C\x02"))), S::Loaded,
-         "Oslo", 0},
+        {"DatasetHeaderCutByTheEnd", Header() + App13(Ps(SizedResource(0x0404, 20, kCity + "\x1C\x02"))),
+         S::Loaded, "Oslo", 0},
         // Nested offsets past the end.
         {"NameLength255", Jpeg({Jfif(), App13(Ps(Resource(0x0404, kCity, Bytes(255, 'n'))))}), S::Loaded,
          "Oslo", 0},
         {"NameLength255PastTheEnd", Header() + App13(Ps(Bytes("8BIM\x04\x04\xFF", 7) + "abc")), S::Loaded,
          "Before", 0},
-        {"SizeFieldCutByTheEnd", Header() + App13(Ps(Bytes("8BIM\x04\x04\x00\x00\x00", 9))), S::Loaded,
+        {"SizeFieldCutByTheEnd", Header() + App13(Ps(SizedResource(0x0404, 0, "").substr(0, 9))), S::Loaded,
          "Before", 0},
-        {"BlockLengthByteAtTheEnd", Header() + App13(Ps(Bytes("8BIM\x04\x04\x00\x00\x00\x00\x00", 11))),
+        {"BlockLengthByteAtTheEnd", Header() + App13(Ps(SizedResource(0x0404, 0, "").substr(0, 11))),
          S::Loaded, "Before", 0},
         // The resource header may reach past the payload: its id and size
         // stand in the bytes behind the segment.
         {"ResourceHeaderBehindThePayload",
-         Header() + App13(Ps("8BIM")) + Bytes("\x04\x04\x00\x00", 4) + Be32(9) + kCity, S::Loaded, "Oslo", 0},
-        {"ResourceIdCutByTheEnd", Header() + App13(Ps("8BIM\x04")), S::NoIptcResource, "Before", 0},
+         Header() + App13(Ps("8BIM")) + SizedResource(0x0404, 9, kCity).substr(4), S::Loaded, "Oslo", 0},
+        {"ResourceIdCutByTheEnd", Header() + App13(Ps(SizedResource(0x0404, 0, "").substr(0, 5))),
+         S::NoIptcResource, "Before", 0},
         {"SignatureCutByTheEnd", Header() + App13("Photoshop 3."), S::NotPhotoshop, "Before", 0},
     };
     return rows;
@@ -419,9 +415,8 @@ TEST(HostileSaveBlock, ADatasetCutOffByTheBlocksEndIsRefused)
     // The copyright's length runs past the block into the bytes behind it;
     // carried into a new block it would read back in place of the value
     // just written.
-    const Bytes block = Be16(9 + 5) + kCity + Bytes("\x1C\x02\x74\x00\x20", 5);
-    const Bytes image =
-        Jpeg({Jfif(), App13(Ps("8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(0) + block + Bytes(40, 'z')))});
+    const Bytes datasets = kCity + Bytes("\x1C\x02\x74\x00\x20", 5);
+    const Bytes image = Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 9 + 5, datasets) + Bytes(40, 'z')))});
     TempDir dir;
     EXPECT_EQ(SaveChecked(dir, image), IptcStatus::DatasetOverruns);
 }

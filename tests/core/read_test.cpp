@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "format_case.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "load_reads.h"
@@ -301,7 +302,7 @@ TEST(Load, OnlyTheLowHalfOfTheResourceSizeCounts)
 {
     // A size of 65,536 + 6 is walked as a block of 6 bytes: one dataset.
     const Bytes data = Ds(80, "A") + Ds(90, "B");
-    const Bytes res = "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(1) + Be16(6) + data;
+    const Bytes res = SizedResource(0x0404, 0x10000 + 6, data);
     BOOL ok = FALSE;
     IptcStatus status{};
     const CIptcData r = LoadBytes(Jpeg({Jfif(), Segment(0xED, Photoshop({res}))}), ok, status);
@@ -314,12 +315,10 @@ TEST(Load, DatasetRunningPastTheImageEndsTheWalkKeepingWhatCameBefore)
 {
     // The block's length claims more than the segment holds; the last
     // dataset's data would run past the end of the file.
-    const Bytes block = Be16(400) + Ds(80, "A") +
-                        Bytes("\x1C\x02\x5A\x01\x00"
-                              "Os",
-                              7);
-    const Bytes payload =
-        Bytes("Photoshop 3.0", 14) + "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be16(0) + block;
+    const Bytes datasets = Ds(80, "A") + Bytes("\x1C\x02\x5A\x01\x00"
+                                               "Os",
+                                               7);
+    const Bytes payload = Photoshop({SizedResource(0x0404, 400, datasets)});
     const Bytes image = "\xFF\xD8" + Jfif() + Segment(0xED, payload);
     BOOL ok = FALSE;
     IptcStatus status{};
@@ -330,52 +329,51 @@ TEST(Load, DatasetRunningPastTheImageEndsTheWalkKeepingWhatCameBefore)
     EXPECT_EQ(r.m_strCity.Str(), "");
 }
 
-struct LoadCase {
-    const char* name;
-    Bytes image;
-    BOOL ok;
-    IptcStatus status;
-    friend void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.name; }
-};
+class LoadOutcome : public ::testing::TestWithParam<FormatCase> {};
 
-class LoadOutcome : public ::testing::TestWithParam<LoadCase> {};
+// SOI, the JFIF segment and the APP13 marker and length: where the first
+// APP13 payload of a JFIF file begins.
+constexpr ULONGLONG kFirstApp13Payload = 2 + 18 + 4;
 
+// A load gives TRUE when it found a block or found there is none; the
+// record's earlier values stay where it found no block.
 TEST_P(LoadOutcome, GivesTheResultAndTheReasonAndKeepsTheRecordOnFalse)
 {
+    const FormatCase& row = GetParam();
     CIptcData r;
     r.m_strCity = "Before";
     r.m_saKeywords.Add("old");
     IptcOutcome o;
-    EXPECT_EQ(r.LoadFromImage(View(GetParam().image), &o), GetParam().ok);
-    EXPECT_EQ(o.status, GetParam().status);
-    EXPECT_STRNE(StatusMessage(o.status), "");
+    const bool ok = row.status == IptcStatus::Loaded || row.status == IptcStatus::NoIptcData;
+    EXPECT_EQ(!!r.LoadFromImage(View(row.bytes), &o), ok);
+    ExpectOutcome(o, row);
     EXPECT_EQ(r.m_strCity.Str(), "Before");
     EXPECT_EQ(r.m_saKeywords.GetSize(), 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, LoadOutcome,
-    ::testing::Values(LoadCase{"Empty", "", FALSE, IptcStatus::NotJpeg},
-                      LoadCase{"TenBytes", Bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10).substr(0, 2), FALSE,
-                               IptcStatus::NotJpeg},
-                      LoadCase{"NotJpeg", "GIF89a....................", FALSE, IptcStatus::NotJpeg},
-                      LoadCase{"NoApp13", Jpeg({Jfif(), Segment(0xDB, "q")}), TRUE, IptcStatus::NoIptcData},
-                      LoadCase{"ExifWithoutApp13", Jpeg({ExifApp1()}), TRUE, IptcStatus::NoIptcData},
-                      LoadCase{"OtherApp13",
-                               Jpeg({Jfif(), Segment(0xED, "Adobe_CM stuff..."),
-                                     Segment(0xED, Photoshop({IptcResource({Ds(90, "X")})}))}),
-                               FALSE, IptcStatus::NotPhotoshop},
-                      LoadCase{"App13ShorterThanSignature", Jpeg({Jfif(), Segment(0xED, "Photo")}), FALSE,
-                               IptcStatus::NotPhotoshop},
-                      LoadCase{"No0404",
-                               Jpeg({Jfif(), Segment(0xED, Photoshop({Resource(0x03ED, "resolution")}))}),
-                               FALSE, IptcStatus::NoIptcResource},
-                      LoadCase{"MalformedSegment", "\xFF\xD8" + Jfif() + "\xFF\xE1\x00\x01", FALSE,
-                               IptcStatus::MalformedSegment},
-                      LoadCase{"App13AtTheVeryEnd",
-                               "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(80, "X")})})),
-                               TRUE, IptcStatus::Loaded}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Values(
+        FormatCase{"Empty", "", IptcStatus::NotJpeg, 0},
+        FormatCase{"TenBytes", Bytes("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10).substr(0, 2), IptcStatus::NotJpeg,
+                   0},
+        FormatCase{"NotJpeg", "GIF89a....................", IptcStatus::NotJpeg, 0},
+        FormatCase{"NoApp13", Jpeg({Jfif(), Segment(0xDB, "q")}), IptcStatus::NoIptcData, 0},
+        FormatCase{"ExifWithoutApp13", Jpeg({ExifApp1()}), IptcStatus::NoIptcData, 0},
+        FormatCase{"OtherApp13",
+                   Jpeg({Jfif(), Segment(0xED, "Adobe_CM stuff..."),
+                         Segment(0xED, Photoshop({IptcResource({Ds(90, "X")})}))}),
+                   IptcStatus::NotPhotoshop, kFirstApp13Payload},
+        FormatCase{"App13ShorterThanSignature", Jpeg({Jfif(), Segment(0xED, "Photo")}),
+                   IptcStatus::NotPhotoshop, kFirstApp13Payload},
+        FormatCase{"No0404", Jpeg({Jfif(), Segment(0xED, Photoshop({Resource(0x03ED, "resolution")}))}),
+                   IptcStatus::NoIptcResource, kFirstApp13Payload},
+        FormatCase{"MalformedSegment", "\xFF\xD8" + Jfif() + "\xFF\xE1\x00\x01", IptcStatus::MalformedSegment,
+                   0},
+        FormatCase{"App13AtTheVeryEnd",
+                   "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(80, "X")})})),
+                   IptcStatus::Loaded, 0}),
+    RowName);
 
 TEST(Load, ExifFileLoads)
 {
@@ -507,8 +505,8 @@ Bytes Filler(std::size_t n)
 TEST_F(LoadFile, AgreesWithTheWholeImageWhereverTheWalkCrossesAReadBoundary)
 {
     const Bytes block = Photoshop({IptcResource({Ds(90, "Oslo"), Ds(25, "a"), Ds(25, "b"), Ds(120, "Cap")})});
-    const Bytes cutBlock = Bytes("Photoshop 3.0", 14) + "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be32(400) +
-                           Ds(90, "Cut") + "\x1C\x02\x50\x01\x00" + "only a few bytes";
+    const Bytes cutBlock =
+        Photoshop({SizedResource(0x0404, 400, Ds(90, "Cut") + "\x1C\x02\x50\x01\x00" + "only a few bytes")});
     // What stands at `at`, how far before `at` it starts, whether the file
     // ends behind it, and what a walk over the whole image says.
     const struct {

@@ -230,7 +230,10 @@ TEST(XmpPacketTest, RefusesWhatItCannotKeep)
     };
     for (const auto& c : cases) {
         XmpPacket packet;
+        // The toolkit's own error messages stay unprinted.
+        testing::internal::CaptureStderr();
         EXPECT_EQ(packet.Parse(c.bytes), c.expected) << c.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.name;
         EXPECT_EQ(packet.Parsed(), c.expected == MetaStatus::Ok) << c.name;
     }
     XmpPacket none;

@@ -41,6 +41,11 @@ Bytes Resource(std::uint16_t id, const Bytes& data, const Bytes& name, bool padD
     return r;
 }
 
+Bytes SizedResource(std::uint16_t id, std::uint32_t size, const Bytes& data)
+{
+    return "8BIM" + Be16(id) + Bytes(2, '\0') + Be32(size) + data;
+}
+
 Bytes IptcResource(std::initializer_list<Bytes> datasets)
 {
     return Resource(0x0404, Cat(datasets));

@@ -26,6 +26,9 @@ inline Bytes Ds(BYTE number, const Bytes& value)
 // "8BIM" id name-length name [pad] size(4) data [pad]; pad bytes keep the
 // layout even, as Photoshop writes it.
 Bytes Resource(std::uint16_t id, const Bytes& data, const Bytes& name = "", bool padData = true);
+// "8BIM" id, an empty name, then the given 32-bit size field and the data
+// as they are, unpadded: for a size field that does not match its data.
+Bytes SizedResource(std::uint16_t id, std::uint32_t size, const Bytes& data);
 // The resource 0x0404 whose data are the given datasets.
 Bytes IptcResource(std::initializer_list<Bytes> datasets);
 

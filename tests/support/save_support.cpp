@@ -30,43 +30,6 @@ std::vector<std::string> ListDir(const std::string& dir)
     return names;
 }
 
-namespace {
-ScopedFileHook::Fn g_fileFn;
-ScopedAllocHook::Fn g_allocFn;
-int FileTrampoline(file_faults::Op op, const CString& path)
-{
-    return g_fileFn ? g_fileFn(op, path) : 0;
-}
-bool AllocTrampoline(std::size_t n)
-{
-    return g_allocFn ? g_allocFn(n) : false;
-}
-} // namespace
-
-ScopedFileHook::ScopedFileHook(Fn fn)
-{
-    g_fileFn = std::move(fn);
-    file_faults::SetHook(FileTrampoline);
-}
-
-ScopedFileHook::~ScopedFileHook()
-{
-    file_faults::SetHook(nullptr);
-    g_fileFn = nullptr;
-}
-
-ScopedAllocHook::ScopedAllocHook(Fn fn)
-{
-    g_allocFn = std::move(fn);
-    heap::SetFailHook(AllocTrampoline);
-}
-
-ScopedAllocHook::~ScopedAllocHook()
-{
-    heap::SetFailHook(nullptr);
-    g_allocFn = nullptr;
-}
-
 std::string Run(const std::string& command, int* status)
 {
     std::string out;

@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <functional>
 
+#include "dialog_runner.h"
 #include "main_app.h"
 #include "main_dlg.h"
 #include "resources.h"
@@ -27,7 +28,8 @@ struct Row {
     int x, y, cx, cy;
 };
 
-// The main dialog's controls as designed, in template order.
+// The main dialog's controls as the template places them, in template
+// order: a change to the template must change this table too.
 const Row kRows[] = {
     {"default push button", 1001, "Show Me!", 99, 7, 50, 16},
     {"push button", 2, "Exit", 213, 7, 50, 16},
@@ -139,16 +141,10 @@ QList<QWidget*> Children(QWidget* dialog)
     return out;
 }
 
+// Runs the body with the dialog's window; a dialog left open is cancelled.
 void WithDialog(CMainDlg& dlg, const std::function<void(QWidget*)>& body)
 {
-    QTimer::singleShot(0, [&] {
-        QWidget* w = ui_testing::WidgetOf(dlg.GetSafeHwnd());
-        if (w != nullptr && QTest::qWaitForWindowExposed(w))
-            body(w);
-        if (w != nullptr && w->isVisible())
-            dlg.EndDialog(IDCANCEL);
-    });
-    dlg.DoModal();
+    fixture::RunDialog(dlg, body, IDCANCEL);
 }
 
 std::vector<std::pair<int, int>> g_icons;

@@ -16,6 +16,8 @@
 #include <functional>
 #include <unistd.h>
 
+#include "dialog_runner.h"
+#include "fault_hooks.h"
 #include "file.h"
 #include "jpeg_builder.h"
 #include "main_app.h"
@@ -89,19 +91,7 @@ void Click(CMainDlg& dlg, int id)
     QTest::mouseClick(Button(dlg, id), Qt::LeftButton);
 }
 
-// Runs the body inside the dialog's modal loop, as events of it; ends the
-// dialog afterwards if the body did not. Gives DoModal's result.
-INT_PTR RunDialog(CMainDlg& dlg, const std::function<void()>& body)
-{
-    QTimer::singleShot(0, [&] {
-        QWidget* w = ui_testing::WidgetOf(dlg.GetSafeHwnd());
-        if (w != nullptr && QTest::qWaitForWindowExposed(w))
-            body();
-        if (w != nullptr && w->isVisible())
-            dlg.EndDialog(-2);
-    });
-    return dlg.DoModal();
-}
+using fixture::RunDialog;
 
 // Answers the next message box with the button of the given text, and
 // keeps its text.
@@ -188,27 +178,18 @@ struct Files {
     }
 };
 
-int g_openWriteErrno = 0;
-int g_readErrno = 0;
-int FaultHook(file_faults::Op op, const CString&)
-{
-    if (op == file_faults::Op::OpenWrite)
-        return g_openWriteErrno;
-    if (op == file_faults::Op::Read)
-        return g_readErrno;
-    return 0;
-}
-struct ScopedFaults {
+// While alive, opening for writing fails with openWrite and reading with
+// read (0: the operation runs).
+struct ScopedFaults : fixture::ScopedFileHook {
     ScopedFaults(int openWrite, int read)
+        : ScopedFileHook([openWrite, read](file_faults::Op op, const CString&) {
+              if (op == file_faults::Op::OpenWrite)
+                  return openWrite;
+              if (op == file_faults::Op::Read)
+                  return read;
+              return 0;
+          })
     {
-        g_openWriteErrno = openWrite;
-        g_readErrno = read;
-        file_faults::SetHook(&FaultHook);
-    }
-    ~ScopedFaults()
-    {
-        file_faults::SetHook(nullptr);
-        g_openWriteErrno = g_readErrno = 0;
     }
 };
 

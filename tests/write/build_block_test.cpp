@@ -2,6 +2,7 @@
 // buffer cannot be had.
 #include <gtest/gtest.h>
 
+#include "fault_hooks.h"
 #include "heap.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
@@ -21,21 +22,8 @@ Bytes Build(const CIptcData& record)
 }
 
 // Refuses the nth allocation, counted from 1.
-int g_alloc = 0;
-int g_failAt = 0;
-bool FailNth(std::size_t)
-{
-    return ++g_alloc == g_failAt;
-}
-
-struct ScopedAllocFailure {
-    explicit ScopedAllocFailure(int nth)
-    {
-        g_alloc = 0;
-        g_failAt = nth;
-        heap::SetFailHook(FailNth);
-    }
-    ~ScopedAllocFailure() { heap::SetFailHook(nullptr); }
+struct ScopedAllocFailure : ScopedAllocHook {
+    explicit ScopedAllocFailure(int nth) : ScopedAllocHook(RefuseNthAllocation(nth)) {}
 };
 
 } // namespace

@@ -220,15 +220,9 @@ TEST_P(SaveRefuses, WithTheReasonAndTheFileByteForByte)
     const Saved s = SaveBytes(dir, GetParam().file, record);
     EXPECT_FALSE(s.ok);
     EXPECT_EQ(s.outcome.status, GetParam().status) << s.outcome.Message();
+    EXPECT_NE(s.outcome.Message().find(StatusMessage(GetParam().status)), std::string::npos);
     EXPECT_EQ(s.after, GetParam().file);
 }
-
-namespace {
-Bytes SizedResource(std::uint32_t size, const Bytes& data)
-{
-    return "8BIM" + Be16(0x0404) + Bytes(2, '\0') + Be32(size) + data;
-}
-} // namespace
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SaveRefuses,
@@ -236,13 +230,14 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"NoApp13BeforeSos", Jpeg({Jfif()}), IptcStatus::NoBlockToReplace},
         Refusal{"NoIptcResource", JfifApp13({Resource(0x03ED, "res")}), IptcStatus::NoBlockToReplace},
         Refusal{"OldDatasetsRunPastThePayload",
-                Jpeg({Jfif(), Segment(0xED, Photoshop({SizedResource(40, Ds(5, "ab"))})),
+                Jpeg({Jfif(), Segment(0xED, Photoshop({SizedResource(0x0404, 40, Ds(5, "ab"))})),
                       Segment(0xDB, Bytes(64, 'q'))}),
                 IptcStatus::BlockOverruns},
         Refusal{"BlockLengthPastTheImage",
-                "\xFF\xD8" + Jfif() + "\xFF\xED" + Be16(2 + 14 + 10) + Photoshop({SizedResource(0, "")}),
+                "\xFF\xD8" + Jfif() + "\xFF\xED" + Be16(2 + 14 + 10) +
+                    Photoshop({SizedResource(0x0404, 0, "")}),
                 IptcStatus::BlockOverruns},
-        Refusal{"HighHalfOfTheSizeIsNotZero", JfifApp13({SizedResource(0x10000 + 7, Ds(5, "ab"))}),
+        Refusal{"HighHalfOfTheSizeIsNotZero", JfifApp13({SizedResource(0x0404, 0x10000 + 7, Ds(5, "ab"))}),
                 IptcStatus::ResourceTooLarge},
         Refusal{"ValueOf32768Bytes", JfifWithIptc({Ds(5, "a")}), IptcStatus::ValueTooLong,
                 [](CIptcData& r) { r.m_strCaption = CString(std::string(32768, 'c')); }},

@@ -1,6 +1,7 @@
 // The module's resources as data: dialog templates and icon groups. The
-// layer builds windows from them; the program's res/ part supplies them by
-// defining the two lookup functions at the end.
+// layer builds windows from them; the program's res/ part defines the two
+// lookup functions at the end, and the application hands them to the layer
+// (CWinApp::m_resources), so that the layer never links the resources.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,8 @@
 #include "ui_types.h"
 
 // The window class of a template control; the kind within a class (group
-// box or push button, default or not) comes from its style, as on the
-// platform.
+// box or push button, default or not) comes from its style bits, so that a
+// template row names a control by its class and style alone.
 enum class ControlClass { Button, Edit, Static, ListBox };
 
 struct DialogItemTemplate {
@@ -47,3 +48,9 @@ struct IconGroupResource {
 // Defined by the program's resources; null when there is no such resource.
 const DialogTemplate* FindDialogResource(UINT id);
 const IconGroupResource* FindIconResource(UINT id);
+
+// The lookups as the layer is given them; a null lookup finds nothing.
+struct ResourceLookup {
+    const DialogTemplate* (*findDialog)(UINT id) = nullptr;
+    const IconGroupResource* (*findIcon)(UINT id) = nullptr;
+};

@@ -1,7 +1,6 @@
 // The handles, message numbers and style bits that the dialog code speaks
-// in. The numbers are the documented values of the desktop platform the
-// code was written for, so resource data and message maps read as they
-// would there; the layer gives each the meaning it needs here.
+// in. The numbers are fixed values, so that the dialog data in res/ and the
+// message maps keep their meaning; the layer gives each one its effect.
 #pragma once
 
 #include <cstdint>
@@ -24,7 +23,7 @@ struct HDC__;
 struct HDROP__;
 using HWND = HWND__*;
 using HICON = HICON__*;
-using HCURSOR = HICON; // a cursor is an icon here, as on the platform
+using HCURSOR = HICON; // the only cursor the program hands out is an icon
 using HDC = HDC__*;
 using HDROP = HDROP__*;
 
@@ -66,13 +65,10 @@ constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_DROPFILES = 0x0233;
-// List-box messages; lParam of LB_ADDSTRING and LB_GETTEXT points to a
-// CString, since values are byte strings that may hold a zero byte.
+// List-box messages; lParam of LB_ADDSTRING points to a CString, since
+// values are byte strings that may hold a zero byte.
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_RESETCONTENT = 0x0184;
-constexpr UINT LB_GETTEXT = 0x0189;
-constexpr UINT LB_GETCOUNT = 0x018B;
-constexpr int LB_ERR = -1;
 
 constexpr WORD BN_CLICKED = 0;
 constexpr WPARAM ICON_SMALL = 0;
