@@ -53,7 +53,7 @@ void FuzzXmp(std::string_view bytes)
 
     std::string out;
     const MetaStatus written = packet.Serialize(out);
-    if (written == MetaStatus::XmpTooLarge)
+    if (written == MetaStatus::XmpTooLarge || written == MetaStatus::XmpSerializeFailed)
         return;
     FUZZ_CHECK(written == MetaStatus::Ok);
     FUZZ_CHECK(out.size() <= meta::kMaxXmpPacket);

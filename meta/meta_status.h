@@ -20,7 +20,7 @@ namespace meta {
     X(XmpValueReserved,                                                                                      \
       "a value for XMP holds the language tag that this program uses in place of x-default")                 \
     X(XmpEditFailed, "the XMP toolkit refused an edit")                                                      \
-    X(XmpSerializeFailed, "the XMP toolkit could not write the packet")                                      \
+    X(XmpSerializeFailed, "the XMP toolkit could not write a packet that it can read again")                 \
     X(XmpTooLarge, "the XMP packet would exceed 65,502 bytes, the room of one APP1 segment")                 \
     X(ExifNotTiff, "the Exif data do not begin with an Exif TIFF header")                                    \
     X(ExifUnwalkable, "the Exif IFD0 cannot be walked")                                                      \

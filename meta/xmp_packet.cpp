@@ -335,7 +335,13 @@ MetaStatus XmpPacket::Serialize(std::string& out, std::size_t limit) const
                 return MetaStatus::XmpSerializeFailed;
             // The stand-in is as long as "x-default": the size holds.
             if (xmp_string_len(text.get()) <= limit) {
-                out = ReplaceAll(text.str(), m_impl->standIn, kXDefault);
+                // The toolkit does not escape everything it writes (a
+                // quote in a namespace URI, say): a packet that does not
+                // parse again is never handed out.
+                const std::string written = text.str();
+                if (!Doc(toolkit::ParseNew(written)).get())
+                    return MetaStatus::XmpSerializeFailed;
+                out = ReplaceAll(written, m_impl->standIn, kXDefault);
                 return MetaStatus::Ok;
             }
         }

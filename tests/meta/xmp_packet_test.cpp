@@ -285,6 +285,21 @@ TEST(XmpPacketTest, FitsOneSegmentOrRefuses)
     EXPECT_EQ(big.Serialize(near), MetaStatus::XmpTooLarge);
 }
 
+// The toolkit writes a quote in a namespace URI unescaped; such a packet
+// would be unreadable to everyone, so it is not handed out.
+TEST(XmpPacketTest, NeverHandsOutAPacketThatDoesNotParse)
+{
+    const std::string text = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                             "<rdf:Description rdf:about='' xmlns:q='http://example.com/a\"b/'>"
+                             "<q:x>1</q:x></rdf:Description></rdf:RDF></x:xmpmeta>";
+    XmpPacket packet;
+    ASSERT_EQ(packet.Parse(text), MetaStatus::Ok);
+    std::string out = "kept";
+    EXPECT_EQ(packet.Serialize(out), MetaStatus::XmpSerializeFailed);
+    EXPECT_EQ(out, "kept");
+}
+
 TEST(XmpPacketTest, ParsesAgainWhatItWrote)
 {
     XmpPacket packet;
