@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "types.h"
 
@@ -32,6 +33,11 @@
     X(SegmentTooLarge, "the APP13 segment would exceed 65,535 bytes")                                        \
     X(FileChanged, "the file was changed by another program during the save")                                \
     X(ReadFailed, "the file could not be read")                                                              \
+    X(XmpTooLarge, "the XMP packet would exceed 65,502 bytes, the room of one APP1 segment")                 \
+    X(XmpNotWritten, "the XMP packet could not be written")                                                  \
+    X(ExifTooLarge, "the Exif segment would exceed 65,535 bytes")                                            \
+    X(XmpLeftAlone, "the XMP packet cannot be read and was left as it was")                                  \
+    X(ExifLeftAlone, "the Exif data cannot be read and were left as they were")                              \
     X(WriteFailed, "the file could not be written")
 
 enum class IptcStatus {
@@ -52,6 +58,9 @@ struct IptcOutcome {
     ULONGLONG offset = 0;
     int osError = 0;
     std::string operation; // "write failed", "rename failed", ...
+    // What a successful save left alone, and why (XmpLeftAlone,
+    // ExifLeftAlone): the caller tells the user.
+    std::vector<IptcStatus> notes;
 
     // "cannot open the file: No such file or directory", or for a failed
     // operation "write failed: No space left on device"

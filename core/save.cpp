@@ -87,7 +87,10 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
             return Report(pOutcome, writable);
         BYTE original[2] = {0, 0};
         PatchLength(image.get(), plan, original);
-        return Report(pOutcome, ReplaceFile(strPath, target, before, image.get(), L, plan, original));
+        IptcOutcome done = Outcome(ReplaceFile(strPath, target, before, image.get(), L, plan, original));
+        if (done.status == IptcStatus::Saved)
+            done.notes = plan.notes;
+        return Report(pOutcome, done);
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }

@@ -59,6 +59,8 @@ IptcStatus PlanReplace(const CIptcData& record, const ByteCursor& payload, const
     if (IptcStatus s = WriteBlock(record, content, plan.insert.get()); s != IptcStatus::Saved)
         return s;
 
+    plan.datasetsAt = 2;
+    plan.datasetsSize = content.DatasetBytes();
     plan.cut = b;
     plan.resume = oldDatasets.End() + (oldPad ? 1 : 0);
     plan.patchAt = payload.Offset() - 2;
@@ -100,6 +102,8 @@ IptcStatus PlanCreate(const CIptcData& record, bool resourceOnly, bool leadingPa
     }
     std::memcpy(p, kIptcResourceHead, sizeof kIptcResourceHead);
     p += sizeof kIptcResourceHead;
+    plan.datasetsAt = static_cast<std::size_t>(p - plan.insert.get()) + 2;
+    plan.datasetsSize = content.DatasetBytes();
     return WriteBlock(record, content, p);
 }
 
@@ -124,16 +128,14 @@ IptcStatus FindInsertionPoint(const ImageView& image, std::size_t& at)
     }
 }
 
-} // namespace
-
-IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
-                    ULONGLONG& offset)
+// The IPTC block's own plan; site says where it went.
+IptcStatus PlanBlock(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
+                     ULONGLONG& offset, ByteCursor& payload, ByteCursor& block, BlockSite& site)
 {
     // Nothing is added to, or changed in, what may not be a JPEG at all.
     if (CheckJpegStart(image) != IptcStatus::Loaded)
         return IptcStatus::NotJpeg;
 
-    ByteCursor payload(image);
     const IptcStatus found = FindSegment(ByteCursor(image, 2), kMarkerApp13Code, payload);
     if (found != IptcStatus::Loaded && found != IptcStatus::NoIptcData)
         return found;
@@ -157,10 +159,11 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
     if (create && !photoshop)
         return newSegment();
 
-    ByteCursor block(image);
+    site.payload = &payload;
     const IptcStatus resource = FindResource(payload, kResourceIptc, block);
     if (resource == IptcStatus::Loaded) {
         offset = block.Offset();
+        site.oldBlock = &block;
         return PlanReplace(record, payload, block, plan);
     }
     if (resource != IptcStatus::NoIptcResource)
@@ -181,6 +184,28 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
     plan.patchLength = true;
     plan.newLength = segmentLength;
     return IptcStatus::Saved;
+}
+
+} // namespace
+
+IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
+                    ULONGLONG& offset)
+{
+    ByteCursor payload(image);
+    ByteCursor block(image);
+    BlockSite site;
+    if (IptcStatus s = PlanBlock(record, image, create, plan, offset, payload, block, site);
+        s != IptcStatus::Saved)
+        return s;
+    return PlanMetadata(record, image, site, plan, offset);
+}
+
+std::size_t SavePlan::NewSize(std::size_t L) const
+{
+    std::size_t n = L - (resume - cut) + insertSize;
+    for (const Splice& s : extra)
+        n = n - (s.resume - s.cut) + s.bytes.size();
+    return n;
 }
 
 void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2])

@@ -21,11 +21,7 @@ namespace {
 
 void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
-    if (plan.cut)
-        file.Write(image, plan.cut);
-    file.Write(plan.insert.get(), plan.insertSize);
-    if (L > plan.resume)
-        file.Write(image + plan.resume, L - plan.resume);
+    plan.ForEachPiece(image, L, [&](const BYTE* p, std::size_t n) { file.Write(p, n); });
 }
 
 CString DirectoryOf(const CString& path)
@@ -61,7 +57,7 @@ void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& pla
     try {
         file.Seek(0, CFile::begin);
         WritePieces(file, image, L, plan);
-        file.SetLength(plan.cut + plan.insertSize + (L - plan.resume));
+        file.SetLength(plan.NewSize(L));
         file.Flush();
     } catch (const CFileException&) {
         if (plan.patchLength)

@@ -13,26 +13,12 @@
 #include <vector>
 
 #include "meta_status.h"
+#include "xmp_property.h"
 
 namespace meta {
 
 // The room for a packet in one APP1 segment.
 inline constexpr std::size_t kMaxXmpPacket = 65502;
-
-// How a property holds its value.
-enum class XmpForm {
-    Text,    // a simple value
-    LangAlt, // a language alternative; the value is the x-default item
-    Seq,     // an ordered array of simple items
-    Bag,     // an unordered array of simple items
-    Date,    // a simple value in the XMP date form, kept as written
-};
-
-struct XmpProperty {
-    const char* ns;   // namespace URI, known to the toolkit
-    const char* name; // property name without prefix, e.g. "description"
-    XmpForm form;
-};
 
 // What a packet holds for one property.
 struct XmpValue {

@@ -1,0 +1,230 @@
+// SPDX-License-Identifier: MIT
+// What a save writes besides the IPTC block, so that every reader sees the
+// edit (the Metadata Working Group's rules; meta/mwg_sync.h):
+//
+//   XMP     each field the user changed goes into its property (the field
+//           table's XMP column) of the file's XMP packet: the first APP1
+//           segment behind "http://ns.adobe.com/xap/1.0/\0" before SOS.
+//           Unchanged fields leave XMP alone; a file without XMP gets none.
+//   Exif    a changed caption, by-line or copyright also goes into a
+//           non-blank IFD0 ImageDescription, Artist or Copyright that shows
+//           something else (the first APP1 segment behind "Exif\0\0").
+//   digest  resource 0x0425, the MD5 of the new block's datasets, is made
+//           current (updated, or added) when XMP and the new IIM agree on
+//           every field; when they still differ, a stale digest stays stale
+//           and an absent one absent. Without XMP a present digest is
+//           updated.
+//
+// A packet or an Exif IFD0 that cannot be read is left byte for byte and
+// the save goes on, with a note in the outcome.
+#include <cstring>
+
+#include "block_walk.h"
+#include "iptc_fields.h"
+#include "md5.h"
+#include "mwg_sync.h"
+#include "save_plan.h"
+#include "text_codec.h"
+
+namespace {
+
+constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kExifSignature{"Exif\0\0", 6};
+constexpr BYTE kMarkerApp1 = 0xE1;
+constexpr BYTE kResourceDigest[2] = {0x04, 0x25};
+constexpr std::size_t kDigestBytes = 16;
+
+// An APP1 segment found before SOS: where its length field starts, and its
+// payload behind the signature.
+struct App1 {
+    bool found = false;
+    std::size_t lengthAt = 0;
+    std::size_t end = 0;
+    std::string_view body;
+};
+
+// The first APP1 segment of each kind before SOS. A walk that breaks off
+// finds no more (the IPTC plan has walked the segments it needs).
+void FindApp1s(const ImageView& image, App1& xmp, App1& exif)
+{
+    SegmentWalk walk(ByteCursor(image, 2));
+    for (;;) {
+        BYTE code = 0;
+        std::size_t start = 0;
+        if (walk.NextMarker(code, start) != IptcStatus::Loaded || code == kMarkerSosCode)
+            return;
+        ByteCursor payload(image);
+        if (walk.Payload(payload) != IptcStatus::Loaded)
+            return;
+        if (code != kMarkerApp1)
+            continue;
+        for (auto [app, sig] :
+             {std::pair<App1*, std::string_view>{&xmp, kXmpSignature}, {&exif, kExifSignature}}) {
+            if (app->found || !payload.StartsWith(sig.data(), sig.size()))
+                continue;
+            ByteCursor c = payload;
+            std::string_view all;
+            c.Bytes(payload.Remaining(), all);
+            *app = App1{true, payload.Offset() - 2, payload.End(), all.substr(sig.size())};
+        }
+    }
+}
+
+std::vector<std::string> Items(const CString& v)
+{
+    if (v.IsEmpty())
+        return {};
+    return {BytesToText(v.View())};
+}
+
+std::vector<std::string> Items(const CStringArray& list)
+{
+    std::vector<std::string> out;
+    for (const auto& item : list)
+        out.push_back(BytesToText(item.View()));
+    return out;
+}
+
+std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& after)
+{
+    std::vector<meta::MwgField> fields;
+    for (const auto& f : kTextFields)
+        fields.push_back({f.label, f.xmp, false, Items(before.*f.member), Items(after.*f.member)});
+    for (const auto& f : kListFields)
+        fields.push_back({f.label, f.xmp, true, Items(before.*f.member), Items(after.*f.member)});
+    return fields;
+}
+
+// A segment with a new payload: length field, signature, body.
+Splice SegmentSplice(const App1& app, std::string_view signature, std::string_view body)
+{
+    const std::size_t length = 2 + signature.size() + body.size();
+    Splice s;
+    s.cut = app.lengthAt;
+    s.resume = app.end;
+    s.bytes.reserve(length);
+    s.bytes += static_cast<char>(length >> 8);
+    s.bytes += static_cast<char>(length & 0xFF);
+    s.bytes.append(signature).append(body);
+    return s;
+}
+
+IptcStatus FromMeta(meta::MetaStatus s)
+{
+    switch (s) {
+    case meta::MetaStatus::XmpTooLarge: return IptcStatus::XmpTooLarge;
+    case meta::MetaStatus::ExifTooLarge: return IptcStatus::ExifTooLarge;
+    case meta::MetaStatus::OutOfMemory: return IptcStatus::OutOfMemory;
+    default: return IptcStatus::XmpNotWritten;
+    }
+}
+
+// "8BIM" 04 25, an empty name, size 16, the digest.
+std::string DigestResource(const meta::Md5Digest& md5)
+{
+    std::string r("8BIM\x04\x25\0\0\0\0\0\x10", 12);
+    r.append(reinterpret_cast<const char*>(md5.data()), md5.size());
+    return r;
+}
+
+// Makes the digest current: in place when the payload holds one, else a
+// new resource at the payload's end (or the new segment's).
+IptcStatus PlanDigest(const BlockSite& site, bool addWhenAbsent, SavePlan& plan)
+{
+    const meta::Md5Digest md5 = meta::Md5(plan.insert.get() + plan.datasetsAt, plan.datasetsSize);
+    const std::string resource = DigestResource(md5);
+    if (!site.payload) {
+        // A new segment: the resource goes behind the IPTC one, inside it.
+        if (!addWhenAbsent)
+            return IptcStatus::Saved;
+        const std::size_t length =
+            ((std::size_t{plan.insert.get()[2]} << 8) | plan.insert.get()[3]) + resource.size();
+        if (length > kMaxField)
+            return IptcStatus::SegmentTooLarge;
+        HeapBytes grown(static_cast<BYTE*>(heap::Alloc(plan.insertSize + resource.size())));
+        if (!grown)
+            return IptcStatus::OutOfMemory;
+        std::memcpy(grown.get(), plan.insert.get(), plan.insertSize);
+        std::memcpy(grown.get() + plan.insertSize, resource.data(), resource.size());
+        grown.get()[2] = static_cast<BYTE>(length >> 8);
+        grown.get()[3] = static_cast<BYTE>(length & 0xFF);
+        plan.insert = std::move(grown);
+        plan.insertSize += resource.size();
+        return IptcStatus::Saved;
+    }
+    ByteCursor digest(site.payload->Image());
+    if (FindResource(*site.payload, kResourceDigest, digest) == IptcStatus::Loaded) {
+        // The cursor stands at the low half of the size; the high half is
+        // in front of it.
+        ByteCursor size(digest.Image(), digest.Offset() - 2);
+        std::uint16_t high = 1, low = 0;
+        if (!size.U16be(high) || !size.U16be(low) || high != 0 || low != kDigestBytes ||
+            !size.Has(kDigestBytes))
+            return IptcStatus::Saved; // not a digest this save can stand for: left as it was
+        Splice s;
+        s.cut = size.Offset();
+        s.resume = s.cut + kDigestBytes;
+        // Bytes that only look like a resource inside the replaced block.
+        if (s.cut < plan.resume && plan.cut < s.resume)
+            return IptcStatus::Saved;
+        s.bytes.assign(reinterpret_cast<const char*>(md5.data()), md5.size());
+        plan.extra.push_back(std::move(s));
+        return IptcStatus::Saved;
+    }
+    if (!addWhenAbsent)
+        return IptcStatus::Saved;
+    // Behind the payload's last resource, on an even offset as resources are.
+    const std::size_t newPayload = (plan.patchLength ? plan.newLength : site.payload->Remaining() + 2) - 2;
+    const std::size_t pad = newPayload & 1;
+    const std::size_t length = newPayload + 2 + pad + resource.size();
+    if (length > kMaxField)
+        return IptcStatus::SegmentTooLarge;
+    Splice s;
+    s.cut = s.resume = site.payload->End();
+    s.bytes.assign(pad, '\0');
+    s.bytes += resource;
+    plan.extra.push_back(std::move(s));
+    plan.patchAt = site.payload->Offset() - 2;
+    plan.patchLength = true;
+    plan.newLength = length;
+    return IptcStatus::Saved;
+}
+
+} // namespace
+
+IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
+                        SavePlan& plan, ULONGLONG& offset)
+{
+    try {
+        CIptcData before;
+        if (site.oldBlock)
+            WalkBlock(*site.oldBlock, &before);
+
+        App1 xmp, exif;
+        FindApp1s(image, xmp, exif);
+        const meta::MwgResult r = meta::PlanMwgSync(
+            xmp.found ? std::optional<std::string_view>(xmp.body) : std::nullopt,
+            exif.found
+                ? std::optional<std::string_view>(std::string_view(exif.body.data() - kExifSignature.size(),
+                                                                   exif.body.size() + kExifSignature.size()))
+                : std::nullopt,
+            Fields(before, record));
+        if (r.refusal != meta::MetaStatus::Ok) {
+            offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.lengthAt : xmp.lengthAt;
+            return FromMeta(r.refusal);
+        }
+        if (xmp.found && r.xmpStatus != meta::MetaStatus::Ok)
+            plan.notes.push_back(IptcStatus::XmpLeftAlone);
+        if (exif.found && r.exifStatus != meta::MetaStatus::Ok)
+            plan.notes.push_back(IptcStatus::ExifLeftAlone);
+        if (r.xmpChanged)
+            plan.extra.push_back(SegmentSplice(xmp, kXmpSignature, r.xmp));
+        if (r.exifChanged)
+            plan.extra.push_back(SegmentSplice(exif, {}, r.exif));
+        if (r.digestCurrent)
+            return PlanDigest(site, xmp.found, plan);
+        return IptcStatus::Saved;
+    } catch (const std::bad_alloc&) {
+        return IptcStatus::OutOfMemory;
+    }
+}
