@@ -17,6 +17,7 @@
 //
 // A packet or an Exif IFD0 that cannot be read is left byte for byte and
 // the save goes on, with a note in the outcome.
+#include <algorithm>
 #include <cstring>
 
 #include "block_walk.h"
@@ -77,11 +78,15 @@ std::vector<std::string> Items(const CString& v)
     return {BytesToText(v.View())};
 }
 
-std::vector<std::string> Items(const CStringArray& list)
+// A list in file order; `saved` for the record being saved, whose lists
+// the block holds last item first (build_block.cpp).
+std::vector<std::string> Items(const CStringArray& list, bool saved)
 {
     std::vector<std::string> out;
     for (const auto& item : list)
         out.push_back(BytesToText(item.View()));
+    if (saved)
+        std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -91,7 +96,8 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
     for (const auto& f : kTextFields)
         fields.push_back({f.label, f.xmp, false, Items(before.*f.member), Items(after.*f.member)});
     for (const auto& f : kListFields)
-        fields.push_back({f.label, f.xmp, true, Items(before.*f.member), Items(after.*f.member)});
+        fields.push_back(
+            {f.label, f.xmp, true, Items(before.*f.member, false), Items(after.*f.member, true)});
     return fields;
 }
 

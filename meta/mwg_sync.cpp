@@ -27,6 +27,17 @@ std::string ForXmp(const XmpProperty& p, const std::string& v)
     return p.form == XmpForm::Date ? IimDateToXmp(v) : v;
 }
 
+// Whether the user changed the field: a bag's order says nothing.
+bool Changed(const MwgField& f)
+{
+    if (f.property.form != XmpForm::Bag)
+        return f.before != f.after;
+    std::vector<std::string> a = f.before, b = f.after;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return a != b;
+}
+
 MetaStatus WriteField(XmpPacket& packet, const MwgField& f)
 {
     if (f.list || f.property.form == XmpForm::Seq || f.property.form == XmpForm::Bag)
@@ -94,7 +105,7 @@ MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<s
         if (xmpReadable) {
             bool any = false;
             for (const MwgField& f : fields) {
-                if (f.before == f.after)
+                if (!Changed(f))
                     continue;
                 if (const MetaStatus s = WriteField(packet, f); s != MetaStatus::Ok) {
                     r.refusal = s;
@@ -127,7 +138,7 @@ MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<s
             if (r.exifStatus == MetaStatus::Ok) {
                 for (const MwgField& f : fields) {
                     const std::optional<ExifTextTag> tag = ExifTagFor(f.property);
-                    if (!tag || f.before == f.after)
+                    if (!tag || !Changed(f))
                         continue;
                     const ExifText old = exif.Read(*tag);
                     const std::string value = f.after.empty() ? std::string() : f.after.front();

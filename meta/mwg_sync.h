@@ -7,7 +7,8 @@
 // The caller says, field by field, which XMP property an IIM field maps to
 // and what the IIM held before and holds after the save. What the user
 // changed is written everywhere; what the user did not change is left as
-// every reader saw it.
+// every reader saw it. (A bag whose items only changed order is not
+// changed.)
 #pragma once
 
 #include <optional>
