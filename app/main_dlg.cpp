@@ -246,10 +246,16 @@ void CMainDlg::OnSave()
         created = true;
     }
 
-    if (ok)
-        SetStatus(created ? "Saved " + name + " with new IPTC data" : "Saved " + name);
-    else
+    if (ok) {
+        std::string text = created ? "Saved " + name + " with new IPTC data" : "Saved " + name;
+        // What the save had to leave as it was, e.g. an XMP packet that
+        // cannot be read: other programs may still show the old values.
+        for (const IptcStatus note : outcome.notes)
+            text += std::string("; ") + StatusMessage(note);
+        SetStatus(text);
+    } else {
         SetStatus(SaveFailedStatus(outcome, name));
+    }
 }
 
 void CMainDlg::OnDropFiles(HDROP hDropInfo)

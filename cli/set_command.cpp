@@ -158,6 +158,10 @@ int RunSet(const SetOptions& options)
             ReportFailure(file, outcome.Message());
             status = kExitFailed;
         }
+        // Saved, but an XMP packet or Exif data that cannot be read were
+        // left as they were: other programs may still show the old values.
+        for (const IptcStatus note : outcome.notes)
+            ReportFailure(file, std::string("warning: ") + StatusMessage(note));
     }
     return status;
 }
