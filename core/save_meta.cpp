@@ -9,11 +9,14 @@
 //   Exif    a changed caption, by-line or copyright also goes into a
 //           non-blank IFD0 ImageDescription, Artist or Copyright that shows
 //           something else (the first APP1 segment behind "Exif\0\0").
-//   digest  resource 0x0425, the MD5 of the new block's datasets, is made
-//           current (updated, or added) when XMP and the new IIM agree on
-//           every field; when they still differ, a stale digest stays stale
-//           and an absent one absent. Without XMP a present digest is
-//           updated.
+//   digest  resource 0x0425, the MD5 of the block's datasets. Added or
+//           updated when XMP and the new IIM agree on every field; a
+//           present one is also updated when it matched the old block
+//           (readers took XMP, which holds every change too) or the file
+//           has no XMP. Otherwise it is left: a stale digest stays stale,
+//           an absent one absent, and a current one turns stale with the
+//           IIM change, so that readers take the IIM where XMP could not
+//           be written.
 //
 // A packet or an Exif IFD0 that cannot be read is left byte for byte and
 // the save goes on, with a note in the outcome.
@@ -133,15 +136,28 @@ std::string DigestResource(const meta::Md5Digest& md5)
     return r;
 }
 
+// What the digest should do. A present digest is updated when the file
+// has no XMP, when XMP and the new IIM agree, or when it matched the old
+// block (readers took XMP and, every change being in XMP too, still
+// should); otherwise it is left, stale as the IIM change makes it, so that
+// readers take the IIM. An absent digest is added only when XMP and IIM
+// agree.
+struct DigestRule {
+    bool update = false; // a present one
+    bool add = false;    // an absent one
+    meta::Md5Digest oldBlock{};
+    bool oldKnown = false;
+};
+
 // Makes the digest current: in place when the payload holds one, else a
 // new resource at the payload's end (or the new segment's).
-IptcStatus PlanDigest(const BlockSite& site, bool addWhenAbsent, SavePlan& plan)
+IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, SavePlan& plan)
 {
     const meta::Md5Digest md5 = meta::Md5(plan.insert.get() + plan.datasetsAt, plan.datasetsSize);
     const std::string resource = DigestResource(md5);
     if (!site.payload) {
         // A new segment: the resource goes behind the IPTC one, inside it.
-        if (!addWhenAbsent)
+        if (!rule.add)
             return IptcStatus::Saved;
         const std::size_t length =
             ((std::size_t{plan.insert.get()[2]} << 8) | plan.insert.get()[3]) + resource.size();
@@ -164,9 +180,15 @@ IptcStatus PlanDigest(const BlockSite& site, bool addWhenAbsent, SavePlan& plan)
         // in front of it.
         ByteCursor size(digest.Image(), digest.Offset() - 2);
         std::uint16_t high = 1, low = 0;
+        std::string_view stored;
         if (!size.U16be(high) || !size.U16be(low) || high != 0 || low != kDigestBytes ||
-            !size.Has(kDigestBytes))
+            !ByteCursor(size).Bytes(kDigestBytes, stored))
             return IptcStatus::Saved; // not a digest this save can stand for: left as it was
+        const bool matchedOld =
+            rule.oldKnown && stored == std::string_view(reinterpret_cast<const char*>(rule.oldBlock.data()),
+                                                        rule.oldBlock.size());
+        if (!rule.update && !matchedOld)
+            return IptcStatus::Saved;
         Splice s;
         s.cut = size.Offset();
         s.resume = s.cut + kDigestBytes;
@@ -177,7 +199,7 @@ IptcStatus PlanDigest(const BlockSite& site, bool addWhenAbsent, SavePlan& plan)
         plan.extra.push_back(std::move(s));
         return IptcStatus::Saved;
     }
-    if (!addWhenAbsent)
+    if (!rule.add)
         return IptcStatus::Saved;
     // Behind the payload's last resource, on an even offset as resources are.
     const std::size_t newPayload = (plan.patchLength ? plan.newLength : site.payload->Remaining() + 2) - 2;
@@ -227,9 +249,22 @@ IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const B
             plan.extra.push_back(SegmentSplice(xmp, kXmpSignature, r.xmp));
         if (r.exifChanged)
             plan.extra.push_back(SegmentSplice(exif, {}, r.exif));
-        if (r.digestCurrent)
-            return PlanDigest(site, xmp.found, plan);
-        return IptcStatus::Saved;
+        const bool readable = xmp.found && r.xmpStatus == meta::MetaStatus::Ok;
+        const bool agree = readable && r.disagreeing.empty();
+        DigestRule rule;
+        rule.update = !xmp.found || agree;
+        rule.add = agree;
+        if (site.oldBlock && readable) {
+            ByteCursor old = *site.oldBlock;
+            std::uint16_t D = 0;
+            std::string_view datasets;
+            if (old.U16be(D) && old.Bytes(D, datasets)) {
+                rule.oldBlock =
+                    meta::Md5(reinterpret_cast<const std::uint8_t*>(datasets.data()), datasets.size());
+                rule.oldKnown = true;
+            }
+        }
+        return PlanDigest(site, rule, plan);
     } catch (const std::bad_alloc&) {
         return IptcStatus::OutOfMemory;
     }
