@@ -7,6 +7,7 @@
 
 #include "iptc_fields.h"
 #include "iptc_status.h"
+#include "xmp_fields.h"
 
 namespace {
 
@@ -219,8 +220,22 @@ void CMainDlg::OnShowMe()
 
     UpdateData(FALSE);
 
-    SetStatus(ok && outcome.status == IptcStatus::Loaded ? LoadedStatus(m_iptc, name)
-                                                         : "No IPTC data in " + name);
+    std::string status =
+        ok && outcome.status == IptcStatus::Loaded ? LoadedStatus(m_iptc, name) : "No IPTC data in " + name;
+    // The boxes show the IIM; say where the file's XMP, which other
+    // programs may show instead, says something else.
+    XmpFields xmp;
+    if (LoadXmpFields(m_strFilePath, xmp)) {
+        const std::vector<const char*> differing = XmpDiffering(xmp, m_iptc);
+        if (!differing.empty()) {
+            status +=
+                "; XMP differs in " + Count(static_cast<int>(differing.size()), "field", "fields") + ": ";
+            for (std::size_t i = 0; i < differing.size(); ++i)
+                status += (i ? ", " : "") + std::string(differing[i]);
+            status += "; saving writes both";
+        }
+    }
+    SetStatus(status);
 }
 
 void CMainDlg::OnSave()

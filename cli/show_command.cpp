@@ -7,6 +7,7 @@
 #include "iptc_data.h"
 #include "iptc_fields.h"
 #include "text_codec.h"
+#include "xmp_fields.h"
 
 namespace norvane::cli {
 
@@ -39,6 +40,48 @@ nlohmann::ordered_json RecordToJson(const std::string& file, const CIptcData& re
         j[f.key] = std::move(list);
     }
     return j;
+}
+
+// A text field's XMP value as one string: an array's items joined as the
+// text output joins a list.
+std::string XmpText(const meta::XmpValue& v)
+{
+    if (v.items.empty())
+        return v.text;
+    std::string out;
+    for (const auto& item : v.items)
+        out += (out.empty() ? "" : "; ") + item;
+    return out;
+}
+
+// "xmp": the mapped fields the packet holds, by the fields' keys and types.
+nlohmann::ordered_json XmpToJson(const XmpFields& xmp)
+{
+    auto j = nlohmann::ordered_json::object();
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
+        if (xmp.text[i].present)
+            j[kTextFields[i].key] = XmpText(xmp.text[i]);
+    for (std::size_t i = 0; i < kListFields.size(); ++i)
+        if (xmp.lists[i].present)
+            j[kListFields[i].key] = xmp.lists[i].items;
+    return j;
+}
+
+// The XMP values that say something else than the IIM ones.
+void PrintXmpDiffering(const XmpFields& xmp, const CIptcData& record)
+{
+    if (xmp.hasPacket && !xmp.readable) {
+        std::cout << "XMP: the packet cannot be read\n";
+        return;
+    }
+    for (const char* label : XmpDiffering(xmp, record)) {
+        for (std::size_t i = 0; i < kTextFields.size(); ++i)
+            if (kTextFields[i].label == label)
+                std::cout << "XMP " << label << ": " << XmpText(xmp.text[i]) << '\n';
+        for (std::size_t i = 0; i < kListFields.size(); ++i)
+            if (kListFields[i].label == label)
+                std::cout << "XMP " << label << ": " << XmpText(xmp.lists[i]) << '\n';
+    }
 }
 
 void PrintText(const std::string& file, const CIptcData& record, bool hasIptc, bool first)
@@ -84,10 +127,16 @@ int RunShow(const ShowOptions& options)
             continue;
         }
         const bool hasIptc = outcome.status == IptcStatus::Loaded;
-        if (options.json)
+        XmpFields xmp;
+        LoadXmpFields(CString(file), xmp);
+        if (options.json) {
             out.push_back(RecordToJson(file, record, hasIptc));
-        else
+            if (xmp.readable)
+                out.back()["xmp"] = XmpToJson(xmp);
+        } else {
             PrintText(file, record, hasIptc, first);
+            PrintXmpDiffering(xmp, record);
+        }
         first = false;
     }
     if (options.json)

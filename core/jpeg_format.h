@@ -126,6 +126,20 @@ private:
 // payload, or NoIptcData (SOS came first), MalformedSegment or NeedMore.
 IptcStatus FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
 
+// An APP1 segment: where its length field stands, where it ends, and its
+// payload behind the signature that named it.
+struct App1Segment {
+    std::size_t lengthAt = 0;
+    std::size_t end = 0;
+    std::string_view body;
+};
+inline constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+inline constexpr std::string_view kExifSignature{"Exif\0\0", 6};
+
+// The first APP1 segment before SOS whose payload starts with the
+// signature. A walk that breaks off finds nothing behind the break.
+bool FindApp1(const ImageView& image, std::string_view signature, App1Segment& out);
+
 // The resource scan of an APP13 payload (photoshop_resources.cpp). payload
 // is bounded by the segment; the compared bytes may reach past it, never
 // past the image. Loaded and a cursor at the IPTC block (up to the end of

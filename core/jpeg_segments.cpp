@@ -75,3 +75,27 @@ const BYTE* CIptcData::FindSegment(const ImageView& image, const BYTE* p, const 
     nPayloadLength = static_cast<INT32>(payload.Remaining());
     return image.data + payload.Offset();
 }
+
+bool FindApp1(const ImageView& image, std::string_view signature, App1Segment& out)
+{
+    static constexpr BYTE kMarkerApp1 = 0xE1;
+    SegmentWalk walk(ByteCursor(image, 2));
+    for (;;) {
+        BYTE code = 0;
+        std::size_t start = 0;
+        if (walk.NextMarker(code, start) != IptcStatus::Loaded || code == kMarkerSosCode)
+            return false;
+        ByteCursor payload(image);
+        if (walk.Payload(payload) != IptcStatus::Loaded)
+            return false;
+        if (code != kMarkerApp1 || !payload.StartsWith(signature.data(), signature.size()))
+            continue;
+        // The length field stands right before the payload (fill bytes may
+        // stand before the marker).
+        const std::size_t lengthAt = payload.Offset() - 2, end = payload.End();
+        std::string_view all;
+        payload.Bytes(payload.Remaining(), all);
+        out = App1Segment{lengthAt, end, all.substr(signature.size())};
+        return true;
+    }
+}

@@ -32,47 +32,8 @@
 
 namespace {
 
-constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
-constexpr std::string_view kExifSignature{"Exif\0\0", 6};
-constexpr BYTE kMarkerApp1 = 0xE1;
 constexpr BYTE kResourceDigest[2] = {0x04, 0x25};
 constexpr std::size_t kDigestBytes = 16;
-
-// An APP1 segment found before SOS: where its length field starts, and its
-// payload behind the signature.
-struct App1 {
-    bool found = false;
-    std::size_t lengthAt = 0;
-    std::size_t end = 0;
-    std::string_view body;
-};
-
-// The first APP1 segment of each kind before SOS. A walk that breaks off
-// finds no more (the IPTC plan has walked the segments it needs).
-void FindApp1s(const ImageView& image, App1& xmp, App1& exif)
-{
-    SegmentWalk walk(ByteCursor(image, 2));
-    for (;;) {
-        BYTE code = 0;
-        std::size_t start = 0;
-        if (walk.NextMarker(code, start) != IptcStatus::Loaded || code == kMarkerSosCode)
-            return;
-        ByteCursor payload(image);
-        if (walk.Payload(payload) != IptcStatus::Loaded)
-            return;
-        if (code != kMarkerApp1)
-            continue;
-        for (auto [app, sig] :
-             {std::pair<App1*, std::string_view>{&xmp, kXmpSignature}, {&exif, kExifSignature}}) {
-            if (app->found || !payload.StartsWith(sig.data(), sig.size()))
-                continue;
-            ByteCursor c = payload;
-            std::string_view all;
-            c.Bytes(payload.Remaining(), all);
-            *app = App1{true, payload.Offset() - 2, payload.End(), all.substr(sig.size())};
-        }
-    }
-}
 
 std::vector<std::string> Items(const CString& v)
 {
@@ -105,7 +66,7 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
 }
 
 // A segment with a new payload: length field, signature, body.
-Splice SegmentSplice(const App1& app, std::string_view signature, std::string_view body)
+Splice SegmentSplice(const App1Segment& app, std::string_view signature, std::string_view body)
 {
     const std::size_t length = 2 + signature.size() + body.size();
     Splice s;
@@ -228,31 +189,31 @@ IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const B
         if (site.oldBlock)
             WalkBlock(*site.oldBlock, &before);
 
-        App1 xmp, exif;
-        FindApp1s(image, xmp, exif);
+        App1Segment xmp, exif;
+        const bool hasXmp = FindApp1(image, kXmpSignature, xmp);
+        const bool hasExif = FindApp1(image, kExifSignature, exif);
         const meta::MwgResult r = meta::PlanMwgSync(
-            xmp.found ? std::optional<std::string_view>(xmp.body) : std::nullopt,
-            exif.found
-                ? std::optional<std::string_view>(std::string_view(exif.body.data() - kExifSignature.size(),
-                                                                   exif.body.size() + kExifSignature.size()))
-                : std::nullopt,
+            hasXmp ? std::optional<std::string_view>(xmp.body) : std::nullopt,
+            hasExif ? std::optional<std::string_view>(std::string_view(
+                          exif.body.data() - kExifSignature.size(), exif.body.size() + kExifSignature.size()))
+                    : std::nullopt,
             Fields(before, record));
         if (r.refusal != meta::MetaStatus::Ok) {
             offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.lengthAt : xmp.lengthAt;
             return FromMeta(r.refusal);
         }
-        if (xmp.found && r.xmpStatus != meta::MetaStatus::Ok)
+        if (hasXmp && r.xmpStatus != meta::MetaStatus::Ok)
             plan.notes.push_back(IptcStatus::XmpLeftAlone);
-        if (exif.found && r.exifStatus != meta::MetaStatus::Ok)
+        if (hasExif && r.exifStatus != meta::MetaStatus::Ok)
             plan.notes.push_back(IptcStatus::ExifLeftAlone);
         if (r.xmpChanged)
             plan.extra.push_back(SegmentSplice(xmp, kXmpSignature, r.xmp));
         if (r.exifChanged)
             plan.extra.push_back(SegmentSplice(exif, {}, r.exif));
-        const bool readable = xmp.found && r.xmpStatus == meta::MetaStatus::Ok;
+        const bool readable = hasXmp && r.xmpStatus == meta::MetaStatus::Ok;
         const bool agree = readable && r.disagreeing.empty();
         DigestRule rule;
-        rule.update = !xmp.found || agree;
+        rule.update = !hasXmp || agree;
         rule.add = agree;
         if (site.oldBlock && readable) {
             ByteCursor old = *site.oldBlock;

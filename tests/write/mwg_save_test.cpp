@@ -332,4 +332,29 @@ TEST(MwgSaveTest, XmpOnlyNeedsCreate)
     EXPECT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest"));
 }
 
+// show --json adds what the packet holds for the fields, by their keys;
+// the text output adds the XMP values that differ from the IIM ones.
+TEST(MwgSaveTest, ShowTellsWhatXmpHolds)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path =
+        Make(dir, "'-IPTC:Caption-Abstract=IIM caption' -IPTC:Keywords=a -IPTC:City=Oslo "
+                  "'-XMP-dc:Description=XMP caption' -XMP-dc:Subject=a -XMP-dc:Creator=Ann "
+                  "-XMP-dc:Creator=Bob -XMP-photoshop:City=Oslo");
+    const std::string show = std::string(NORVANE_BIN) + "/norvane-iptc show ";
+    const json j = json::parse(fixture::Run(show + "--json '" + path + "'")).at(0);
+    EXPECT_EQ(j.at("xmp"), json::parse(R"({"byline": "Ann; Bob", "caption": "XMP caption", "city": "Oslo",
+                                          "keywords": ["a"]})"));
+    const std::string text = fixture::Run(show + "'" + path + "'");
+    EXPECT_NE(text.find("\nXMP Caption: XMP caption\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nXMP Byline: Ann; Bob\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("XMP City"), std::string::npos) << text;
+    EXPECT_EQ(text.find("XMP Keywords"), std::string::npos) << text;
+
+    const std::string none = Make(dir, "'-IPTC:Caption-Abstract=IIM caption'");
+    EXPECT_FALSE(json::parse(fixture::Run(show + "--json '" + none + "'")).at(0).contains("xmp"));
+}
+
 } // namespace
