@@ -137,8 +137,10 @@ inline constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0"
 inline constexpr std::string_view kExifSignature{"Exif\0\0", 6};
 
 // The first APP1 segment before SOS whose payload starts with the
-// signature. A walk that breaks off finds nothing behind the break.
-bool FindApp1(const ImageView& image, std::string_view signature, App1Segment& out);
+// signature: Loaded and the segment, or NoIptcData (SOS came first, or a
+// broken segment: nothing behind it is found), or NeedMore at the end of a
+// partial image.
+IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segment& out);
 
 // The resource scan of an APP13 payload (photoshop_resources.cpp). payload
 // is bounded by the segment; the compared bytes may reach past it, never

@@ -76,18 +76,21 @@ const BYTE* CIptcData::FindSegment(const ImageView& image, const BYTE* p, const 
     return image.data + payload.Offset();
 }
 
-bool FindApp1(const ImageView& image, std::string_view signature, App1Segment& out)
+IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segment& out)
 {
     static constexpr BYTE kMarkerApp1 = 0xE1;
     SegmentWalk walk(ByteCursor(image, 2));
+    auto ended = [](IptcStatus s) { return s == IptcStatus::NeedMore ? s : IptcStatus::NoIptcData; };
     for (;;) {
         BYTE code = 0;
         std::size_t start = 0;
-        if (walk.NextMarker(code, start) != IptcStatus::Loaded || code == kMarkerSosCode)
-            return false;
+        if (IptcStatus s = walk.NextMarker(code, start); s != IptcStatus::Loaded)
+            return ended(s);
+        if (code == kMarkerSosCode)
+            return IptcStatus::NoIptcData;
         ByteCursor payload(image);
-        if (walk.Payload(payload) != IptcStatus::Loaded)
-            return false;
+        if (IptcStatus s = walk.Payload(payload); s != IptcStatus::Loaded)
+            return ended(s);
         if (code != kMarkerApp1 || !payload.StartsWith(signature.data(), signature.size()))
             continue;
         // The length field stands right before the payload (fill bytes may
@@ -96,6 +99,6 @@ bool FindApp1(const ImageView& image, std::string_view signature, App1Segment& o
         std::string_view all;
         payload.Bytes(payload.Remaining(), all);
         out = App1Segment{lengthAt, end, all.substr(signature.size())};
-        return true;
+        return IptcStatus::Loaded;
     }
 }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Reading the record's fields from the file's XMP packet.
+#include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "file.h"
 #include "jpeg_format.h"
+#include "load_reads.h"
 #include "mwg_sync.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
@@ -27,12 +30,11 @@ std::vector<std::string> Items(const CStringArray& list)
 
 } // namespace
 
-XmpFields ReadXmpFields(const ImageView& image)
+namespace {
+
+XmpFields FieldsOf(const App1Segment& xmp)
 {
     XmpFields out;
-    App1Segment xmp;
-    if (!FindApp1(image, kXmpSignature, xmp))
-        return out;
     out.hasPacket = true;
     meta::XmpPacket packet;
     if (packet.Parse(xmp.body) != meta::MetaStatus::Ok)
@@ -45,6 +47,16 @@ XmpFields ReadXmpFields(const ImageView& image)
     return out;
 }
 
+} // namespace
+
+XmpFields ReadXmpFields(const ImageView& image)
+{
+    App1Segment xmp;
+    if (FindApp1(image, kXmpSignature, xmp) != IptcStatus::Loaded)
+        return XmpFields{};
+    return FieldsOf(xmp);
+}
+
 BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
 {
     CFile file;
@@ -55,17 +67,32 @@ BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
         return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
     }
     try {
+        // The packet stands before the scan: the file is read on, as the
+        // load reads it, only as far as the walk needs.
         const ULONGLONG length = file.GetLength();
         if (length > kMaxFileBytes)
             return Report(pOutcome, IptcStatus::FileTooLarge);
-        const auto L = static_cast<std::size_t>(length);
-        HeapBytes image(static_cast<BYTE*>(heap::Alloc(L ? L : 1)));
-        if (!image)
-            return Report(pOutcome, IptcStatus::OutOfMemory);
-        if (file.ReadBig(image.get(), L) < L)
-            return Report(pOutcome, IptcStatus::ShortRead);
-        fields = ReadXmpFields(ImageView{image.get(), L, true});
-        return Report(pOutcome, IptcStatus::Loaded);
+        const auto whole = static_cast<std::size_t>(length);
+        std::size_t want = std::min(whole, kLoadFirstRead), got = 0;
+        HeapBytes image;
+        for (;;) {
+            HeapBytes grown(static_cast<BYTE*>(heap::Alloc(want ? want : 1)));
+            if (!grown)
+                return Report(pOutcome, IptcStatus::OutOfMemory);
+            if (got)
+                std::memcpy(grown.get(), image.get(), got);
+            image = std::move(grown);
+            got += file.ReadBig(image.get() + got, want - got);
+            if (got < want)
+                return Report(pOutcome, IptcStatus::ShortRead);
+            App1Segment xmp;
+            const IptcStatus s = FindApp1(ImageView{image.get(), got, got == whole}, kXmpSignature, xmp);
+            if (s != IptcStatus::NeedMore) {
+                fields = s == IptcStatus::Loaded ? FieldsOf(xmp) : XmpFields{};
+                return Report(pOutcome, IptcStatus::Loaded);
+            }
+            want = got > whole / kLoadGrowth ? whole : got * kLoadGrowth;
+        }
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     } catch (const std::bad_alloc&) {

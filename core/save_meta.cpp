@@ -190,8 +190,8 @@ IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const B
             WalkBlock(*site.oldBlock, &before);
 
         App1Segment xmp, exif;
-        const bool hasXmp = FindApp1(image, kXmpSignature, xmp);
-        const bool hasExif = FindApp1(image, kExifSignature, exif);
+        const bool hasXmp = FindApp1(image, kXmpSignature, xmp) == IptcStatus::Loaded;
+        const bool hasExif = FindApp1(image, kExifSignature, exif) == IptcStatus::Loaded;
         const meta::MwgResult r = meta::PlanMwgSync(
             hasXmp ? std::optional<std::string_view>(xmp.body) : std::nullopt,
             hasExif ? std::optional<std::string_view>(std::string_view(

@@ -18,6 +18,7 @@
 #include "jpeg_builder.h"
 #include "save_support.h"
 #include "temp_dir.h"
+#include "xmp_fields.h"
 
 using namespace fixture;
 using nlohmann::json;
@@ -330,6 +331,33 @@ TEST(MwgSaveTest, XmpOnlyNeedsCreate)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(Mwg(path).value("Description", ""), "New");
     EXPECT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest"));
+}
+
+// The packet far into the file, behind large segments: the XMP read goes
+// on reading as far as it needs, and no further than SOS.
+TEST(MwgSaveTest, TheXmpReadReadsOnAsFarAsItNeeds)
+{
+    TempDir dir;
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+        "rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:description><rdf:Alt>"
+        "<rdf:li xml:lang='x-default'>Far</rdf:li></rdf:Alt></dc:description>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const Bytes big = Segment(0xE2, Bytes(0xFFFD - 2, 'p'));
+    const Bytes xmp = Segment(0xE1, Bytes(kXmpSignature) + packet);
+    for (bool afterScan : {false, true}) {
+        const std::string path = dir.File(afterScan ? "late.jpg" : "far.jpg");
+        WriteFile(path, afterScan ? Jpeg({Jfif(), big, big}) + xmp : Jpeg({Jfif(), big, big, big, xmp}));
+        XmpFields fields;
+        IptcOutcome outcome;
+        ASSERT_TRUE(LoadXmpFields(CString(path), fields, &outcome)) << outcome.Message();
+        EXPECT_EQ(fields.hasPacket, !afterScan);
+        std::size_t caption = 0;
+        while (kTextFields[caption].dataset != 120)
+            ++caption;
+        EXPECT_EQ(fields.text[caption].text, afterScan ? "" : "Far");
+    }
 }
 
 // show --json adds what the packet holds for the fields, by their keys;
