@@ -97,6 +97,42 @@ std::string DigestResource(const meta::Md5Digest& md5)
     return r;
 }
 
+// Where the digest's 16 bytes are: found by walking the Photoshop
+// resources in order, each
+//
+//   "8BIM"  id(2)  name-length(1) name [pad to even]  size(4)  data [pad]
+//
+// so that bytes which only look like a resource (inside another one's data)
+// are never taken for it. Unwalkable payloads and a digest of another size
+// are left alone.
+enum class DigestPlace { Found, Absent, Unwalkable };
+
+DigestPlace FindDigest(const ByteCursor& payload, std::size_t& dataAt, std::string_view& stored)
+{
+    ByteCursor c = payload;
+    if (!c.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize) || !c.Skip(kPhotoshopSignatureSize))
+        return DigestPlace::Unwalkable;
+    while (c.Remaining() > 0) {
+        std::uint16_t id = 0, sizeHigh = 0, sizeLow = 0;
+        BYTE nameLength = 0;
+        if (!c.StartsWith("8BIM", 4) || !c.Skip(4) || !c.U16be(id) || !c.U8(nameLength) ||
+            !c.Skip(nameLength + ((1 + nameLength) & 1)) || !c.U16be(sizeHigh) || !c.U16be(sizeLow))
+            return DigestPlace::Unwalkable;
+        const std::size_t size = (std::size_t{sizeHigh} << 16) | sizeLow;
+        if (id == ((kResourceDigest[0] << 8) | kResourceDigest[1])) {
+            if (size != kDigestBytes)
+                return DigestPlace::Unwalkable;
+            dataAt = c.Offset();
+            return c.Bytes(kDigestBytes, stored) ? DigestPlace::Found : DigestPlace::Unwalkable;
+        }
+        if (!c.Skip(size))
+            return DigestPlace::Unwalkable;
+        if ((size & 1) && c.Remaining() > 0)
+            c.Skip(1);
+    }
+    return DigestPlace::Absent;
+}
+
 // What the digest should do. A present digest is updated when the file
 // has no XMP, when XMP and the new IIM agree, or when it matched the old
 // block (readers took XMP and, every change being in XMP too, still
@@ -135,27 +171,20 @@ IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, SavePlan& p
         plan.insertSize += resource.size();
         return IptcStatus::Saved;
     }
-    ByteCursor digest(site.payload->Image());
-    if (FindResource(*site.payload, kResourceDigest, digest) == IptcStatus::Loaded) {
-        // The cursor stands at the low half of the size; the high half is
-        // in front of it.
-        ByteCursor size(digest.Image(), digest.Offset() - 2);
-        std::uint16_t high = 1, low = 0;
-        std::string_view stored;
-        if (!size.U16be(high) || !size.U16be(low) || high != 0 || low != kDigestBytes ||
-            !ByteCursor(size).Bytes(kDigestBytes, stored))
-            return IptcStatus::Saved; // not a digest this save can stand for: left as it was
+    std::size_t dataAt = 0;
+    std::string_view stored;
+    const DigestPlace place = FindDigest(*site.payload, dataAt, stored);
+    if (place == DigestPlace::Unwalkable)
+        return IptcStatus::Saved;
+    if (place == DigestPlace::Found) {
         const bool matchedOld =
             rule.oldKnown && stored == std::string_view(reinterpret_cast<const char*>(rule.oldBlock.data()),
                                                         rule.oldBlock.size());
         if (!rule.update && !matchedOld)
             return IptcStatus::Saved;
         Splice s;
-        s.cut = size.Offset();
-        s.resume = s.cut + kDigestBytes;
-        // Bytes that only look like a resource inside the replaced block.
-        if (s.cut < plan.resume && plan.cut < s.resume)
-            return IptcStatus::Saved;
+        s.cut = dataAt;
+        s.resume = dataAt + kDigestBytes;
         s.bytes.assign(reinterpret_cast<const char*>(md5.data()), md5.size());
         plan.extra.push_back(std::move(s));
         return IptcStatus::Saved;

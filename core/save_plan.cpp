@@ -197,7 +197,25 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
     if (IptcStatus s = PlanBlock(record, image, create, plan, offset, payload, block, site);
         s != IptcStatus::Saved)
         return s;
-    return PlanMetadata(record, image, site, plan, offset);
+    if (IptcStatus s = PlanMetadata(record, image, site, plan, offset); s != IptcStatus::Saved)
+        return s;
+    // Never a piece written over another: such a file would be garbled.
+    return plan.Disjoint(image.size) ? IptcStatus::Saved : IptcStatus::MalformedSegment;
+}
+
+bool SavePlan::Disjoint(std::size_t L) const
+{
+    std::vector<std::pair<std::size_t, std::size_t>> ranges{{cut, resume}};
+    for (const Splice& s : extra)
+        ranges.emplace_back(s.cut, s.resume);
+    std::sort(ranges.begin(), ranges.end());
+    for (std::size_t i = 0; i < ranges.size(); ++i) {
+        if (ranges[i].first > ranges[i].second || ranges[i].second > L)
+            return false;
+        if (i && ranges[i - 1].second > ranges[i].first)
+            return false;
+    }
+    return true;
 }
 
 std::size_t SavePlan::NewSize(std::size_t L) const

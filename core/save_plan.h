@@ -50,6 +50,9 @@ struct SavePlan {
 
     // The new file's length, for an image of L bytes.
     std::size_t NewSize(std::size_t L) const;
+    // Whether the splices and the insertion each keep to bytes of their
+    // own, inside the image of L bytes.
+    bool Disjoint(std::size_t L) const;
     // Every piece of the new file in order: runs of the image and new
     // bytes, as (data, size).
     template <typename Fn> void ForEachPiece(const BYTE* image, std::size_t L, Fn&& fn) const;
