@@ -182,6 +182,13 @@ IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, SavePlan& p
                                                         rule.oldBlock.size());
         if (!rule.update && !matchedOld)
             return IptcStatus::Saved;
+        // The walk and the scan that found the block may disagree about a
+        // broken payload: a digest that runs into the new block is left.
+        const bool apart = plan.cut == plan.resume
+                               ? plan.cut <= dataAt || plan.cut >= dataAt + kDigestBytes
+                               : plan.resume <= dataAt || plan.cut >= dataAt + kDigestBytes;
+        if (!apart)
+            return IptcStatus::Saved;
         Splice s;
         s.cut = dataAt;
         s.resume = dataAt + kDigestBytes;
