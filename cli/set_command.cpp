@@ -4,6 +4,7 @@
 #include <array>
 
 #include "commands.h"
+#include "file_lock.h"
 #include "iptc_data.h"
 
 namespace norvane::cli {
@@ -33,20 +34,6 @@ void Apply(const SetEdit& edit, CIptcData& record, std::array<bool, kListFields.
                 list.RemoveAt(i);
         break;
     case ListEdit::Clear: list.RemoveAll(); break;
-    }
-}
-
-// A save writes each list from its last item to its first. Handing it the
-// lists reversed keeps the order in the file: the order given on the command
-// line, and the file's own order for a list no option touched.
-void ReverseLists(CIptcData& record)
-{
-    for (const auto& f : kListFields) {
-        CStringArray& list = record.*f.member;
-        CStringArray reversed;
-        for (int i = list.GetSize() - 1; i >= 0; --i)
-            reversed.Add(list[i]);
-        list = reversed;
     }
 }
 
@@ -140,9 +127,21 @@ int RunSet(const SetOptions& options)
 
     int status = kExitOk;
     for (const auto& file : options.files) {
+        // Held from the load to the save, so that another `set` on the same
+        // photo starts from what this one wrote; the save takes it too, and
+        // says so when another holds it.
+        CFileLock lock;
+        if (lock.Lock(CString(file), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
+            IptcOutcome busy;
+            busy.status = IptcStatus::FileBusy;
+            ReportFailure(file, busy.Message());
+            status = kExitFailed;
+            continue;
+        }
         CIptcData record;
         IptcOutcome outcome;
-        if (!record.LoadFromFile(CString(file), &outcome) &&
+        CFileStamp loaded;
+        if (!record.LoadFromFile(CString(file), &outcome, &loaded) &&
             !(options.create && IsNoIptcBlock(outcome.status))) {
             ReportFailure(file, outcome.Message());
             status = kExitFailed;
@@ -153,10 +152,11 @@ int RunSet(const SetOptions& options)
         std::array<bool, kListFields.size()> replaced{};
         for (const auto& edit : edits)
             Apply(edit, record, replaced);
-        ReverseLists(record);
-        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
+        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE, &loaded)) {
             ReportFailure(file, outcome.Message());
             status = kExitFailed;
+        } else if (outcome.status != IptcStatus::Saved) {
+            ReportFailure(file, outcome.Message()); // saved, with a warning: in place, or not yet durable
         }
         // Saved, but an XMP packet or Exif data that cannot be read were
         // left as they were: other programs may still show the old values.

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "byte_string.h"
+#include "file_stamp.h"
 #include "image_view.h"
 #include "iptc_status.h"
 #include "string_list.h"
@@ -46,8 +47,9 @@ public:
 
     // Loads the file's IPTC data into the record. True when the data was
     // read or the file has none (the walk met SOS first); on false the
-    // record is exactly as it was. The reason goes to *pOutcome.
-    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr);
+    // record is exactly as it was. The reason goes to *pOutcome; *pStamp
+    // receives the stamp of the file read, for the save to compare with.
+    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr, CFileStamp* pStamp = nullptr);
 
     // The load's work on an image already in memory. With a partial image
     // it may answer NeedMore (and change nothing); a complete image never.
@@ -56,8 +58,11 @@ public:
     // Saves the record into the file's existing IPTC block, in place. With
     // bCreateBlock, a file without a block (no APP13 segment, a first APP13
     // that is not Photoshop's, no IPTC resource) is given one; without it
-    // such a file is refused with NoBlockToReplace.
-    BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE);
+    // such a file is refused with NoBlockToReplace. With pLoaded (the stamp
+    // of the load the record came from), a file that is no longer the one
+    // loaded is refused with FileChanged.
+    BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE,
+                    const CFileStamp* pLoaded = nullptr);
 
     // Walks the JPEG segments from p (the first segment after SOI) to the
     // first one with the wanted marker and gives the position of its

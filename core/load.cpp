@@ -79,8 +79,10 @@ BOOL LoadFile(CIptcData& record, CFile& file, IptcOutcome* pOutcome)
 
 } // namespace
 
-BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome)
+BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CFileStamp* pStamp)
 {
+    if (pStamp)
+        *pStamp = CFileStamp();
     CFile file;
     CFileException error;
     if (!file.Open(strPath, CFile::modeRead, &error)) {
@@ -88,6 +90,10 @@ BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome)
             return Report(pOutcome, IptcStatus::NotRegularFile);
         return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
     }
+    // Taken before the first byte is read: a write meanwhile shows as a
+    // change to the save, never as a stamp of the new bytes.
+    if (pStamp)
+        CFileStamp::OfHandle(file.Handle(), *pStamp);
     try {
         return LoadFile(*this, file, pOutcome);
     } catch (const CFileException& e) {

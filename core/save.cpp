@@ -10,15 +10,19 @@
 //
 // and it replaces the old one atomically (save_replace.cpp). The steps:
 //
+//   lock            other saves of the photo by this program wait for this one
 //   read            the whole file, and its status to notice another writer
+//                   (and a file that is no longer the one loaded)
 //   plan            the block's bytes (save_block.cpp) and their place
 //                   (save_plan.cpp)
 //   check writable  a file that cannot be opened for writing, or that
 //                   changed since the read, is not replaced either
-//   replace         through a sibling, or in place
+//   replace         through a new copy beside it, or in place
 //
 // A failing operation of the file layer ends the save as ReadFailed (while
 // reading) or WriteFailed (from the check on).
+#include "file_lock.h"
+#include "file_site.h"
 #include "save_plan.h"
 
 namespace {
@@ -55,15 +59,23 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
             error.m_cause == CFileException::accessDenied ? IptcStatus::ReadOnly : IptcStatus::CannotOpen;
         return OutcomeWithError(status, error.m_lOsError);
     }
-    if (!target.GetStatus().SameContentStamp(before))
+    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
         return Outcome(IptcStatus::FileChanged);
     return Outcome(IptcStatus::Saved);
 }
 
 } // namespace
 
-BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock,
+                           const CFileStamp* pLoaded)
 {
+    // Another holder is the one reason to stop here; a lock that cannot be
+    // had otherwise (no such file, no locks on this file system) lets the
+    // read below tell what is wrong.
+    CFileLock lock;
+    if (lock.Lock(strPath, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
+        return Report(pOutcome, IptcStatus::FileBusy);
+
     CFileStatus before;
     HeapBytes image;
     try {
@@ -72,6 +84,8 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     }
+    if (pLoaded && pLoaded->m_valid && CFileStamp::Of(before) != *pLoaded)
+        return Report(pOutcome, IptcStatus::FileChanged);
     const auto L = static_cast<std::size_t>(before.m_size);
 
     SavePlan plan;
@@ -85,10 +99,14 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
         if (IptcOutcome writable = OpenWritable(strPath, before, target);
             writable.status != IptcStatus::Saved)
             return Report(pOutcome, writable);
+        CFileSite site;
+        int err = 0;
+        if (!site.Open(strPath, &err))
+            return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, err));
         BYTE original[2] = {0, 0};
         PatchLength(image.get(), plan, original);
-        IptcOutcome done = Outcome(ReplaceFile(strPath, target, before, image.get(), L, plan, original));
-        if (done.status == IptcStatus::Saved)
+        IptcOutcome done = ReplaceFile(site, target, before, image.get(), L, plan, original);
+        if (Succeeded(done.status))
             done.notes = plan.notes;
         return Report(pOutcome, done);
     } catch (const CFileException& e) {

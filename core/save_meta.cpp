@@ -42,15 +42,11 @@ std::vector<std::string> Items(const CString& v)
     return {BytesToText(v.View())};
 }
 
-// A list in file order; `saved` for the record being saved, whose lists
-// the block holds last item first (build_block.cpp).
-std::vector<std::string> Items(const CStringArray& list, bool saved)
+std::vector<std::string> Items(const CStringArray& list)
 {
     std::vector<std::string> out;
     for (const auto& item : list)
         out.push_back(BytesToText(item.View()));
-    if (saved)
-        std::reverse(out.begin(), out.end());
     return out;
 }
 
@@ -60,8 +56,7 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
     for (const auto& f : kTextFields)
         fields.push_back({f.label, f.xmp, false, Items(before.*f.member), Items(after.*f.member)});
     for (const auto& f : kListFields)
-        fields.push_back(
-            {f.label, f.xmp, true, Items(before.*f.member, false), Items(after.*f.member, true)});
+        fields.push_back({f.label, f.xmp, true, Items(before.*f.member), Items(after.*f.member)});
     return fields;
 }
 

@@ -5,7 +5,7 @@
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file, and the length patch
 //   save_meta.cpp     the XMP, Exif and IPTC digest that go with the block
-//   save_replace.cpp  the file replaced through a sibling, or rewritten in place
+//   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file.h"
+#include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -89,12 +90,9 @@ template <typename Fn> void SavePlan::ForEachPiece(const BYTE* image, std::size_
         fn(image + pos, L - pos);
 }
 
-// What a new IPTC block holds besides the record's own datasets.
+// The datasets of a new IPTC block, as they will stand in it.
 struct BlockContent {
-    std::string before; // datasets that stand in front of record 2
-    std::string after;  // datasets and bytes that stand behind it
-    std::size_t recordTotal = 0;
-    bool declareUtf8 = false;
+    std::string datasets;
 
     // The datasets' bytes: what the block's two length bytes say.
     std::size_t DatasetBytes() const;
@@ -114,7 +112,6 @@ IptcStatus WriteBlock(const CIptcData& record, const BlockContent& content, BYTE
 // outcome points at.
 IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
                     ULONGLONG& offset);
-
 // Where the IPTC plan put the block, for the step that follows it.
 struct BlockSite {
     const ByteCursor* payload = nullptr;  // the Photoshop APP13 payload; null for a new segment
@@ -127,12 +124,15 @@ struct BlockSite {
 // OutOfMemory).
 IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
                         SavePlan& plan, ULONGLONG& offset);
+
 // Writes the APP13 length the plan asks for into the image, keeping the
 // old bytes in original.
 void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
 
-// save_replace.cpp. Puts the new file in place of the old one. target is
-// open for writing and proven unchanged since the read; on return it is
-// closed or abandoned. Saved or FileChanged; a failing operation raises.
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2]);
+// save_replace.cpp. Puts the new file in place of the old one, whose name
+// site holds. target is open for writing and proven unchanged since the
+// read; on return it is closed or abandoned. Saved, SavedInPlace (with the
+// reason), SavedNotDurable (the directory sync after the rename failed),
+// FileChanged, or WriteFailed; a failing write or sync raises.
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, BYTE* image,
+                        std::size_t L, const SavePlan& plan, const BYTE original[2]);

@@ -1,20 +1,22 @@
 // SPDX-License-Identifier: MIT
 // Putting the new file in place of the old one.
 //
-//   replace   the new file is written to a hidden sibling, synced, given the
-//             old one's owner and mode, and renamed over the original; the
-//             directory is then synced so that the rename itself lasts
-//   in place  where no sibling can be made, or the file has other hard
-//             links that a rename would cut off, the file is rewritten
-//             through the descriptor opened for writing; when a write
-//             fails the original (still in memory) is written back
-#include <atomic>
-#include <chrono>
-#include <cstdio>
+//   replace   a new copy beside the file that nobody else can open, written,
+//             given the old one's owner, group, extended attributes, ACL and
+//             mode, synced, and exchanged with the original (file_replace.h);
+//             the directory is then synced so that the replace itself lasts
+//   in place  where the replace could not keep what the file has, or the
+//             directory does not allow it (file_replace.h lists the
+//             reasons), the file is rewritten through the descriptor opened
+//             for writing, and the outcome says so; when a write fails the
+//             original (still in memory) is written back
+//
+// A disk too full for the copy ends the save as WriteFailed: the in-place
+// rewrite is for what a replace cannot keep, not a way round a full disk.
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "file_replace.h"
 #include "save_plan.h"
 
 namespace {
@@ -22,32 +24,6 @@ namespace {
 void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
     plan.ForEachPiece(image, L, [&](const BYTE* p, std::size_t n) { file.Write(p, n); });
-}
-
-CString DirectoryOf(const CString& path)
-{
-    const auto slash = path.View().rfind('/');
-    if (slash == std::string_view::npos)
-        return CString(".");
-    return slash == 0 ? CString("/") : CString(path.View().substr(0, slash));
-}
-
-// A name beside the file that no other save picks: hidden, and telling
-// whose it is should a crash leave it behind.
-CString TempName(const CString& target, unsigned attempt)
-{
-    static std::atomic<unsigned> counter{0};
-    const auto slash = target.View().rfind('/');
-    const std::string_view base =
-        slash == std::string_view::npos ? target.View() : target.View().substr(slash + 1);
-    const auto tick =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long mix = tick ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
-                                   (static_cast<unsigned long long>(counter++) << 16) ^ attempt;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".norvane-%012llx.tmp", mix & 0xFFFFFFFFFFFFull);
-    const std::string dir = DirectoryOf(target).Str();
-    return CString(dir + "/." + std::string(base) + suffix);
 }
 
 // Writes the new file over the old one in place. On a failing write the
@@ -76,55 +52,49 @@ void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& pla
     file.Close();
 }
 
-// A sibling temporary file, created so that no other file is replaced; it
-// is left closed when none can be made.
-void OpenSibling(const CString& resolved, CFile& temp, CString& tempPath)
+IptcOutcome StepFailed(const CReplaceResult& r)
 {
-    CFileException error;
-    for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        tempPath = TempName(resolved, attempt);
-        if (temp.Open(tempPath, CFile::modeWrite | CFile::modeCreateNew, &error) ||
-            error.m_cause != CFileException::fileExists)
-            return;
-    }
+    IptcOutcome o = OutcomeWithError(IptcStatus::WriteFailed, r.osError);
+    o.operation = std::string(r.operation) + " failed";
+    return o;
 }
 
 } // namespace
 
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2])
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, BYTE* image,
+                        std::size_t L, const SavePlan& plan, const BYTE original[2])
 {
-    // A rename would part the other names of a hard-linked file from it.
-    CString resolved;
-    CFile temp;
-    CString tempPath;
-    if (before.m_nlink == 1 && CFile::ResolvePath(path, resolved))
-        OpenSibling(resolved, temp, tempPath);
-    if (!temp.IsOpen()) {
-        RewriteInPlace(target, image, L, plan, original);
-        return IptcStatus::Saved;
-    }
-    target.Abort(); // opened only to prove the file writable; nothing written
-
-    try {
-        temp.SetOwnerAndMode(before.m_uid, before.m_gid, before.m_mode);
-        WritePieces(temp, image, L, plan);
-        temp.Flush();
-        temp.Close();
-        // The last look before the replace: another program's write since
-        // the read would be lost by it.
-        CFileStatus now;
-        if (!CFile::GetStatus(resolved, now) || !now.SameContentStamp(before)) {
-            CFile::Remove(tempPath);
-            return IptcStatus::FileChanged;
+    InPlaceReason why = CReplacement::Check(site, before);
+    if (why == InPlaceReason::None) {
+        CReplacement copy;
+        CReplaceResult r = copy.Create(site);
+        if (r.Ok()) {
+            WritePieces(copy.File(), image, L, plan);
+            r = copy.Carry(target.Handle(), before);
         }
-        CFile::Rename(tempPath, resolved);
-    } catch (const CFileException&) {
-        temp.Abort();
-        CFile::Remove(tempPath);
-        throw;
+        if (r.Ok())
+            r = copy.Commit(CFileStamp::Of(before));
+        switch (r.kind) {
+        case CReplaceResult::Done: {
+            target.Abort(); // opened to prove the file writable and to read its attributes
+            // The file is replaced; this makes the replace itself durable.
+            if (const int err = copy.SyncDirectory()) {
+                IptcOutcome o = OutcomeWithError(IptcStatus::SavedNotDurable, err);
+                o.operation = "directory sync failed";
+                return o;
+            }
+            return Outcome(IptcStatus::Saved);
+        }
+        case CReplaceResult::Changed: return Outcome(IptcStatus::FileChanged);
+        case CReplaceResult::Failed: return StepFailed(r);
+        case CReplaceResult::InPlace: why = r.reason; break;
+        }
     }
-    // The file is replaced; this makes the replace itself durable.
-    CFile::SyncDirectory(DirectoryOf(resolved));
-    return IptcStatus::Saved;
+    // Time has passed since the check of the open file: one more look.
+    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
+        return Outcome(IptcStatus::FileChanged);
+    RewriteInPlace(target, image, L, plan, original);
+    IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
+    o.inPlace = why;
+    return o;
 }

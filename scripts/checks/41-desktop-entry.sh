@@ -40,7 +40,7 @@ report="$(appstreamcli validate --no-net --pedantic "$metainfo" 2>&1)" ||
     fail "the AppStream metadata does not validate: $report"
 grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the AppStream metadata names no MIT licence"
 grep -q '<screenshot type="default">' "$metainfo" || fail "the AppStream metadata has no screenshot"
-version="$(sed -n 's/.*define NORVANE_VERSION_STRING "\(.*\)".*/\1/p' res/version.h)"
+version="$(sed -n 's/.*define NORVANE_VERSION_STRING "\(.*\)".*/\1/p' app/version.h)"
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the AppStream metadata has no release $version"
 
 icon="$(sed -n 's/^Icon=//p' "$entry")"
