@@ -97,35 +97,52 @@ std::string DigestResource(const meta::Md5Digest& md5)
 //
 //   "8BIM"  id(2)  name-length(1) name [pad to even]  size(4)  data [pad]
 //
-// so that bytes which only look like a resource (inside another one's data)
-// are never taken for it. Unwalkable payloads and a digest of another size
-// are left alone.
+// to the end of the payload, so that bytes which only look like a resource
+// (inside another one's data) are never taken for it. The walk must also
+// meet the IPTC resource where the scan found it (blockAt, the low half of
+// its size; 0 when there is none yet): else the two disagree about a
+// broken payload. Such payloads and a digest of another size are left
+// alone.
 enum class DigestPlace { Found, Absent, Unwalkable };
 
-DigestPlace FindDigest(const ByteCursor& payload, std::size_t& dataAt, std::string_view& stored)
+DigestPlace FindDigest(const ByteCursor& payload, std::size_t blockAt, std::size_t& dataAt,
+                       std::string_view& stored)
 {
     ByteCursor c = payload;
     if (!c.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize) || !c.Skip(kPhotoshopSignatureSize))
         return DigestPlace::Unwalkable;
+    bool found = false, metBlock = blockAt == 0;
     while (c.Remaining() > 0) {
+        // A few zero bytes of padding may end the payload.
+        if (c.Remaining() < 4 && c.StartsWith("\0\0\0", c.Remaining()))
+            break;
         std::uint16_t id = 0, sizeHigh = 0, sizeLow = 0;
         BYTE nameLength = 0;
         if (!c.StartsWith("8BIM", 4) || !c.Skip(4) || !c.U16be(id) || !c.U8(nameLength) ||
-            !c.Skip(nameLength + ((1 + nameLength) & 1)) || !c.U16be(sizeHigh) || !c.U16be(sizeLow))
+            !c.Skip(nameLength + ((1 + nameLength) & 1)) || !c.U16be(sizeHigh))
+            return DigestPlace::Unwalkable;
+        const std::size_t lowAt = c.Offset();
+        if (!c.U16be(sizeLow))
             return DigestPlace::Unwalkable;
         const std::size_t size = (std::size_t{sizeHigh} << 16) | sizeLow;
+        if (id == ((kResourceIptc[0] << 8) | kResourceIptc[1]) && lowAt == blockAt)
+            metBlock = true;
         if (id == ((kResourceDigest[0] << 8) | kResourceDigest[1])) {
-            if (size != kDigestBytes)
+            if (found || size != kDigestBytes)
                 return DigestPlace::Unwalkable;
             dataAt = c.Offset();
-            return c.Bytes(kDigestBytes, stored) ? DigestPlace::Found : DigestPlace::Unwalkable;
+            if (!ByteCursor(c).Bytes(kDigestBytes, stored))
+                return DigestPlace::Unwalkable;
+            found = true;
         }
         if (!c.Skip(size))
             return DigestPlace::Unwalkable;
         if ((size & 1) && c.Remaining() > 0)
             c.Skip(1);
     }
-    return DigestPlace::Absent;
+    if (!metBlock)
+        return DigestPlace::Unwalkable;
+    return found ? DigestPlace::Found : DigestPlace::Absent;
 }
 
 // What the digest should do. A present digest is updated when the file
@@ -168,7 +185,8 @@ IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, SavePlan& p
     }
     std::size_t dataAt = 0;
     std::string_view stored;
-    const DigestPlace place = FindDigest(*site.payload, dataAt, stored);
+    const DigestPlace place =
+        FindDigest(*site.payload, site.oldBlock ? site.oldBlock->Offset() : 0, dataAt, stored);
     if (place == DigestPlace::Unwalkable)
         return IptcStatus::Saved;
     if (place == DigestPlace::Found) {
