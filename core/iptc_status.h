@@ -28,12 +28,12 @@
     X(SavedNotDurable, "saved, but the change may not yet be durable")                                       \
     X(NoBlockToReplace, "no IPTC block to replace")                                                          \
     X(ReadOnly, "the file is read-only")                                                                     \
-    X(BlockOverruns, "the IPTC data runs past the end of its segment")                                       \
+    X(BlockOverruns, "the IPTC data runs past the end of the Photoshop data")                                \
+    X(ResourceOverruns, "a Photoshop resource runs past the end of the Photoshop data")                      \
     X(DatasetOverruns, "a dataset runs past the end of the IPTC block")                                      \
     X(ResourceTooLarge, "the IPTC resource is 64 KiB or larger")                                             \
     X(ValueTooLong, "a value is longer than 32,767 bytes")                                                   \
     X(BlockTooLarge, "the IPTC data would exceed 65,535 bytes")                                              \
-    X(SegmentTooLarge, "the APP13 segment would exceed 65,535 bytes")                                        \
     X(FileChanged, "the file was changed by another program during the save")                                \
     X(FileBusy, "another save of the file is under way (it stayed locked for 5 seconds)")                    \
     X(ReadFailed, "the file could not be read")                                                              \

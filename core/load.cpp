@@ -15,19 +15,18 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
     if (IptcStatus s = CheckJpegStart(image); s != IptcStatus::Loaded)
         return Report(pOutcome, s);
 
-    ByteCursor payload(image);
-    if (IptcStatus s = ::FindSegment(ByteCursor(image, 2), kMarkerApp13Code, payload);
-        s != IptcStatus::Loaded)
-        return Report(pOutcome, s);
+    // Every read below stays inside the joined Photoshop data: a value
+    // never takes bytes from a segment header or from what follows.
+    PhotoshopData ps;
+    if (IptcStatus s = FindPhotoshopData(image, ps); s != IptcStatus::Loaded)
+        return Report(pOutcome, s == IptcStatus::NotPhotoshop ? OutcomeAt(s, ps.otherApp13) : Outcome(s));
 
-    if (!payload.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize))
-        return Report(pOutcome, OutcomeAt(IptcStatus::NotPhotoshop, payload.Offset()));
+    ByteCursor block(ps.data);
+    if (IptcStatus s = ::FindResource(ByteCursor(ps.data), kResourceIptc, block); s != IptcStatus::Loaded)
+        return Report(pOutcome, OutcomeAt(s, ps.segments.front().data - kPhotoshopSignatureSize));
 
-    ByteCursor block(image);
-    if (IptcStatus s = ::FindResource(payload, kResourceIptc, block); s != IptcStatus::Loaded)
-        return Report(pOutcome, OutcomeAt(s, payload.Offset()));
-
-    if (!image.complete && WalkBlock(block, nullptr) == IptcStatus::NeedMore)
+    // Data the image ends inside of may go on in the rest of the file.
+    if (!ps.data.complete && WalkBlock(block, nullptr) == IptcStatus::NeedMore)
         return Report(pOutcome, IptcStatus::NeedMore);
     WalkBlock(block, this);
     return Report(pOutcome, IptcStatus::Loaded);

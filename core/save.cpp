@@ -2,13 +2,10 @@
 //
 // The whole file is read into memory and every decision is taken there:
 // where the new bytes go, what they are, and whether they fit. Only then is
-// anything written. The new file is
-//
-//   image[0, cut)   with the APP13 length field patched (when it changes)
-//   inserted bytes  the new IPTC block, resource or segment
-//   image[resume, L)
-//
-// and it replaces the old one atomically (save_replace.cpp). The steps:
+// anything written. The new file is the image with the plan's splices
+// made: at each offset so many old bytes give way to new ones (the APP13
+// length field, the new IPTC block, whole Photoshop segments), and every
+// other byte stays as it was; it replaces the old one atomically (save_replace.cpp). The steps:
 //
 //   lock            other saves of the photo by this program wait for this one
 //   read            the whole file, and its status to notice another writer
@@ -103,9 +100,7 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
         int err = 0;
         if (!site.Open(strPath, &err))
             return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, err));
-        BYTE original[2] = {0, 0};
-        PatchLength(image.get(), plan, original);
-        IptcOutcome done = ReplaceFile(site, target, before, image.get(), L, plan, original);
+        IptcOutcome done = ReplaceFile(site, target, before, image.get(), L, plan);
         if (Succeeded(done.status))
             done.notes = plan.notes;
         return Report(pOutcome, done);

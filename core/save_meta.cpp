@@ -16,7 +16,9 @@
 //           has no XMP. Otherwise it is left: a stale digest stays stale,
 //           an absent one absent, and a current one turns stale with the
 //           IIM change, so that readers take the IIM where XMP could not
-//           be written.
+//           be written. The digest is one more edit of the joined
+//           Photoshop data (save_plan.cpp lays it out with the block's),
+//           so it may stand in any of its segments.
 //
 // A packet or an Exif IFD0 that cannot be read is left byte for byte and
 // the save goes on, with a note in the outcome.
@@ -60,18 +62,20 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
     return fields;
 }
 
-// A segment with a new payload: length field, signature, body.
-Splice SegmentSplice(const App1Segment& app, std::string_view signature, std::string_view body)
+// A segment with a new payload (length field, signature, body) as a splice
+// of the plan.
+IptcStatus AddSegment(const App1Segment& app, std::string_view signature, std::string_view body,
+                      SavePlan& plan)
 {
     const std::size_t length = 2 + signature.size() + body.size();
-    Splice s;
-    s.cut = app.lengthAt;
-    s.resume = app.end;
-    s.bytes.reserve(length);
-    s.bytes += static_cast<char>(length >> 8);
-    s.bytes += static_cast<char>(length & 0xFF);
-    s.bytes.append(signature).append(body);
-    return s;
+    BYTE* out = nullptr;
+    if (IptcStatus s = plan.Add(app.lengthAt, app.end - app.lengthAt, length, out); s != IptcStatus::Saved)
+        return s;
+    out[0] = static_cast<BYTE>(length >> 8);
+    out[1] = static_cast<BYTE>(length & 0xFF);
+    std::memcpy(out + 2, signature.data(), signature.size());
+    std::memcpy(out + 2 + signature.size(), body.data(), body.size());
+    return IptcStatus::Saved;
 }
 
 IptcStatus FromMeta(meta::MetaStatus s)
@@ -92,28 +96,26 @@ std::string DigestResource(const meta::Md5Digest& md5)
     return r;
 }
 
-// Where the digest's 16 bytes are: found by walking the Photoshop
-// resources in order, each
+// Where the digest's 16 bytes are in the joined Photoshop data: found by
+// walking its resources in order, each
 //
 //   "8BIM"  id(2)  name-length(1) name [pad to even]  size(4)  data [pad]
 //
-// to the end of the payload, so that bytes which only look like a resource
+// to the end of the data, so that bytes which only look like a resource
 // (inside another one's data) are never taken for it. The walk must also
 // meet the IPTC resource where the scan found it (blockAt, the low half of
 // its size; 0 when there is none yet): else the two disagree about a
-// broken payload. Such payloads and a digest of another size are left
+// broken data. Such data and a digest of another size are left
 // alone.
 enum class DigestPlace { Found, Absent, Unwalkable };
 
-DigestPlace FindDigest(const ByteCursor& payload, std::size_t blockAt, std::size_t& dataAt,
+DigestPlace FindDigest(const ByteCursor& data, std::size_t blockAt, std::size_t& dataAt,
                        std::string_view& stored)
 {
-    ByteCursor c = payload;
-    if (!c.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize) || !c.Skip(kPhotoshopSignatureSize))
-        return DigestPlace::Unwalkable;
+    ByteCursor c = data;
     bool found = false, metBlock = blockAt == 0;
     while (c.Remaining() > 0) {
-        // A few zero bytes of padding may end the payload.
+        // A few zero bytes of padding may end the data.
         if (c.Remaining() < 4 && c.StartsWith("\0\0\0", c.Remaining()))
             break;
         std::uint16_t id = 0, sizeHigh = 0, sizeLow = 0;
@@ -158,35 +160,51 @@ struct DigestRule {
     bool oldKnown = false;
 };
 
-// Makes the digest current: in place when the payload holds one, else a
-// new resource at the payload's end (or the new segment's).
-IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, SavePlan& plan)
+// Whether a digest edit at `at` (removing removed bytes) keeps clear of
+// edit e, and goes behind it when both stand at one offset. The walk and
+// the scan that found the block may disagree about broken data: a digest
+// that runs into the new block is left.
+bool Clear(std::size_t at, std::size_t removed, const PhotoshopEdit& e)
 {
-    const meta::Md5Digest md5 = meta::Md5(plan.insert.get() + plan.datasetsAt, plan.datasetsSize);
-    const std::string resource = DigestResource(md5);
-    if (!site.payload) {
-        // A new segment: the resource goes behind the IPTC one, inside it.
-        if (!rule.add)
+    if (removed == 0)
+        return e.removed == 0 || at < e.at || at >= e.at + e.removed;
+    if (e.removed == 0)
+        return e.at <= at || e.at >= at + removed;
+    return at + removed <= e.at || e.at + e.removed <= at;
+}
+
+// Puts bytes at `at` of the joined data in place of removed ones, as one
+// more edit in order of at; left out when it would clash with another.
+IptcStatus AddDigestEdit(std::size_t at, std::size_t removed, std::string_view bytes,
+                         std::vector<PhotoshopEdit>& edits)
+{
+    for (const PhotoshopEdit& e : edits)
+        if (!Clear(at, removed, e))
             return IptcStatus::Saved;
-        const std::size_t length =
-            ((std::size_t{plan.insert.get()[2]} << 8) | plan.insert.get()[3]) + resource.size();
-        if (length > kMaxField)
-            return IptcStatus::SegmentTooLarge;
-        HeapBytes grown(static_cast<BYTE*>(heap::Alloc(plan.insertSize + resource.size())));
-        if (!grown)
-            return IptcStatus::OutOfMemory;
-        std::memcpy(grown.get(), plan.insert.get(), plan.insertSize);
-        std::memcpy(grown.get() + plan.insertSize, resource.data(), resource.size());
-        grown.get()[2] = static_cast<BYTE>(length >> 8);
-        grown.get()[3] = static_cast<BYTE>(length & 0xFF);
-        plan.insert = std::move(grown);
-        plan.insertSize += resource.size();
-        return IptcStatus::Saved;
-    }
+    PhotoshopEdit d;
+    d.at = at;
+    d.removed = removed;
+    d.size = bytes.size();
+    d.bytes.reset(static_cast<BYTE*>(heap::Alloc(d.size ? d.size : 1)));
+    if (!d.bytes)
+        return IptcStatus::OutOfMemory;
+    std::memcpy(d.bytes.get(), bytes.data(), bytes.size());
+    const auto place = std::upper_bound(edits.begin(), edits.end(), at,
+                                        [](std::size_t o, const PhotoshopEdit& t) { return o < t.at; });
+    edits.insert(place, std::move(d));
+    return IptcStatus::Saved;
+}
+
+// Makes the digest current: in place when the data holds one, else a new
+// resource at the end of the data (which the IPTC edit may have grown).
+IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, std::vector<PhotoshopEdit>& edits)
+{
+    const PhotoshopEdit& block = edits.front();
+    const meta::Md5Digest md5 = meta::Md5(block.bytes.get() + site.datasetsAt, site.datasetsSize);
+    const ByteCursor data(site.ps->data);
     std::size_t dataAt = 0;
     std::string_view stored;
-    const DigestPlace place =
-        FindDigest(*site.payload, site.oldBlock ? site.oldBlock->Offset() : 0, dataAt, stored);
+    const DigestPlace place = FindDigest(data, site.oldBlock ? site.oldBlock->Offset() : 0, dataAt, stored);
     if (place == DigestPlace::Unwalkable)
         return IptcStatus::Saved;
     if (place == DigestPlace::Found) {
@@ -195,43 +213,24 @@ IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, SavePlan& p
                                                         rule.oldBlock.size());
         if (!rule.update && !matchedOld)
             return IptcStatus::Saved;
-        // The walk and the scan that found the block may disagree about a
-        // broken payload: a digest that runs into the new block is left.
-        const bool apart = plan.cut == plan.resume
-                               ? plan.cut <= dataAt || plan.cut >= dataAt + kDigestBytes
-                               : plan.resume <= dataAt || plan.cut >= dataAt + kDigestBytes;
-        if (!apart)
-            return IptcStatus::Saved;
-        Splice s;
-        s.cut = dataAt;
-        s.resume = dataAt + kDigestBytes;
-        s.bytes.assign(reinterpret_cast<const char*>(md5.data()), md5.size());
-        plan.extra.push_back(std::move(s));
-        return IptcStatus::Saved;
+        return AddDigestEdit(dataAt, kDigestBytes,
+                             std::string_view(reinterpret_cast<const char*>(md5.data()), md5.size()), edits);
     }
     if (!rule.add)
         return IptcStatus::Saved;
-    // Behind the payload's last resource, on an even offset as resources are.
-    const std::size_t newPayload = (plan.patchLength ? plan.newLength : site.payload->Remaining() + 2) - 2;
-    const std::size_t pad = newPayload & 1;
-    const std::size_t length = newPayload + 2 + pad + resource.size();
-    if (length > kMaxField)
-        return IptcStatus::SegmentTooLarge;
-    Splice s;
-    s.cut = s.resume = site.payload->End();
-    s.bytes.assign(pad, '\0');
-    s.bytes += resource;
-    plan.extra.push_back(std::move(s));
-    plan.patchAt = site.payload->Offset() - 2;
-    plan.patchLength = true;
-    plan.newLength = length;
-    return IptcStatus::Saved;
+    // Behind the last resource, on an even offset as resources are.
+    std::size_t edited = site.ps->data.size;
+    for (const PhotoshopEdit& e : edits)
+        edited = edited - e.removed + e.size;
+    std::string resource(edited & 1, '\0');
+    resource += DigestResource(md5);
+    return AddDigestEdit(site.ps->data.size, 0, resource, edits);
 }
 
 } // namespace
 
 IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
-                        SavePlan& plan, ULONGLONG& offset)
+                        std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset)
 {
     try {
         CIptcData before;
@@ -256,9 +255,11 @@ IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const B
         if (hasExif && r.exifStatus != meta::MetaStatus::Ok)
             plan.notes.push_back(IptcStatus::ExifLeftAlone);
         if (r.xmpChanged)
-            plan.extra.push_back(SegmentSplice(xmp, kXmpSignature, r.xmp));
+            if (IptcStatus s = AddSegment(xmp, kXmpSignature, r.xmp, plan); s != IptcStatus::Saved)
+                return s;
         if (r.exifChanged)
-            plan.extra.push_back(SegmentSplice(exif, {}, r.exif));
+            if (IptcStatus s = AddSegment(exif, {}, r.exif, plan); s != IptcStatus::Saved)
+                return s;
         const bool readable = hasXmp && r.xmpStatus == meta::MetaStatus::Ok;
         const bool agree = readable && r.disagreeing.empty();
         DigestRule rule;
@@ -274,7 +275,7 @@ IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const B
                 rule.oldKnown = true;
             }
         }
-        return PlanDigest(site, rule, plan);
+        return PlanDigest(site, rule, edits);
     } catch (const std::bad_alloc&) {
         return IptcStatus::OutOfMemory;
     }

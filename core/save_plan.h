@@ -3,12 +3,11 @@
 //
 //   save.cpp          SaveToFile: read, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
-//   save_plan.cpp     where the bytes go in the file, and the length patch
+//   save_plan.cpp     where the bytes go in the file: the splices
 //   save_meta.cpp     the XMP, Exif and IPTC digest that go with the block
 //   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -18,77 +17,32 @@
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
-// Bytes that take the place of image[cut, resume) elsewhere in the file.
+// One change to the file: at offset (in the old file) removed bytes give
+// way to size new ones.
 struct Splice {
-    std::size_t cut = 0;
-    std::size_t resume = 0;
-    std::string bytes;
+    std::size_t offset = 0;
+    std::size_t removed = 0;
+    HeapBytes bytes;
+    std::size_t size = 0;
 };
 
-// The new file, as pieces of the image around the inserted bytes:
-//
-//   image[0, cut)   with the APP13 length field patched (when patchLength)
-//   inserted bytes  the new IPTC block, resource or segment
-//   image[resume, L)
-//
-// and, in the same pass, the further splices (the XMP and Exif segments,
-// the IPTC digest), none overlapping another; at one offset the inserted
-// bytes come first.
+// The new file: the old one with the splices made, in order of their
+// offsets. No splice overlaps another, so each edit (a block, a segment, a
+// length field) is planned apart from the others.
 struct SavePlan {
-    std::size_t cut = 0;
-    std::size_t resume = 0;
-    HeapBytes insert;
-    std::size_t insertSize = 0;
-    std::size_t patchAt = 0; // the APP13 length field, when patchLength
-    bool patchLength = false;
-    std::size_t newLength = 0;
-    // Where the new block's datasets lie inside insert.
-    std::size_t datasetsAt = 0;
-    std::size_t datasetsSize = 0;
-    std::vector<Splice> extra;
+    std::vector<Splice> splices;
+
+    // A splice of size new bytes, put in its place by offset; out receives
+    // its buffer to fill. OutOfMemory when no buffer can be had.
+    IptcStatus Add(std::size_t offset, std::size_t removed, std::size_t size, BYTE*& out);
+    std::size_t NewLength(std::size_t L) const;
+    // Whether every splice keeps to bytes of its own inside the image of L
+    // bytes: one written over another would garble the file.
+    bool Disjoint(std::size_t L) const;
+
     // What the save left alone, and why (XmpLeftAlone, ExifLeftAlone).
     std::vector<IptcStatus> notes;
-
-    // The new file's length, for an image of L bytes.
-    std::size_t NewSize(std::size_t L) const;
-    // Whether the splices and the insertion each keep to bytes of their
-    // own, inside the image of L bytes.
-    bool Disjoint(std::size_t L) const;
-    // Every piece of the new file in order: runs of the image and new
-    // bytes, as (data, size).
-    template <typename Fn> void ForEachPiece(const BYTE* image, std::size_t L, Fn&& fn) const;
 };
-
-template <typename Fn> void SavePlan::ForEachPiece(const BYTE* image, std::size_t L, Fn&& fn) const
-{
-    std::vector<const Splice*> order;
-    order.reserve(extra.size());
-    for (const Splice& s : extra)
-        order.push_back(&s);
-    // Stable by cut; the main insertion goes before an extra at its offset.
-    std::stable_sort(order.begin(), order.end(),
-                     [](const Splice* a, const Splice* b) { return a->cut < b->cut; });
-    std::size_t pos = 0;
-    auto run = [&](std::size_t cutAt, const BYTE* bytes, std::size_t n, std::size_t resumeAt) {
-        if (cutAt > pos)
-            fn(image + pos, cutAt - pos);
-        if (n)
-            fn(bytes, n);
-        pos = resumeAt;
-    };
-    bool mainDone = false;
-    for (const Splice* s : order) {
-        if (!mainDone && cut <= s->cut) {
-            run(cut, insert.get(), insertSize, resume);
-            mainDone = true;
-        }
-        run(s->cut, reinterpret_cast<const BYTE*>(s->bytes.data()), s->bytes.size(), s->resume);
-    }
-    if (!mainDone)
-        run(cut, insert.get(), insertSize, resume);
-    if (L > pos)
-        fn(image + pos, L - pos);
-}
 
 // The datasets of a new IPTC block, as they will stand in it.
 struct BlockContent {
@@ -112,27 +66,47 @@ IptcStatus WriteBlock(const CIptcData& record, const BlockContent& content, BYTE
 // outcome points at.
 IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
                     ULONGLONG& offset);
+
+// A change inside the joined Photoshop data: at `at` (an offset in the
+// data) removed bytes give way to size new ones.
+struct PhotoshopEdit {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    HeapBytes bytes;
+    std::size_t size = 0;
+};
+
+// Adds to the plan the splices that give the file the joined data with the
+// edits made (in order of at, none overlapping). One Photoshop segment that
+// still holds the data keeps its place and layout, and only the edited
+// bytes and its length field change; otherwise the data is laid out again
+// over as many segments as it needs, where the first old one stood (or at
+// insertAt when there is none), and the other old ones go.
+IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
+                           SavePlan& plan);
+
 // Where the IPTC plan put the block, for the step that follows it.
 struct BlockSite {
-    const ByteCursor* payload = nullptr;  // the Photoshop APP13 payload; null for a new segment
-    const ByteCursor* oldBlock = nullptr; // the replaced block's length bytes; null when created
+    const PhotoshopData* ps = nullptr;    // the file's Photoshop data, empty when it has none
+    const ByteCursor* oldBlock = nullptr; // the replaced block's length bytes in it; null when created
+    // Where the new block's datasets lie in the IPTC edit's bytes.
+    std::size_t datasetsAt = 0;
+    std::size_t datasetsSize = 0;
 };
 
 // save_meta.cpp. The XMP packet, the Exif IFD0 and the IPTC digest that go
-// with the planned block, added to the plan: Saved, or the reason the save
-// cannot go on (XmpTooLarge, ExifTooLarge, XmpNotWritten, SegmentTooLarge,
-// OutOfMemory).
+// with the planned block: the XMP and Exif segments as splices of the
+// plan, the digest as one more edit of the joined Photoshop data (edits
+// stays in order of at, the IPTC edit first among those at one offset).
+// Saved, or the reason the save cannot go on (XmpTooLarge, ExifTooLarge,
+// XmpNotWritten, OutOfMemory).
 IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
-                        SavePlan& plan, ULONGLONG& offset);
-
-// Writes the APP13 length the plan asks for into the image, keeping the
-// old bytes in original.
-void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
+                        std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset);
 
 // save_replace.cpp. Puts the new file in place of the old one, whose name
 // site holds. target is open for writing and proven unchanged since the
 // read; on return it is closed or abandoned. Saved, SavedInPlace (with the
 // reason), SavedNotDurable (the directory sync after the rename failed),
 // FileChanged, or WriteFailed; a failing write or sync raises.
-IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, BYTE* image,
-                        std::size_t L, const SavePlan& plan, const BYTE original[2]);
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, const BYTE* image,
+                        std::size_t L, const SavePlan& plan);

@@ -21,23 +21,31 @@
 
 namespace {
 
+// The image with the plan's splices made, from its first byte on.
 void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
-    plan.ForEachPiece(image, L, [&](const BYTE* p, std::size_t n) { file.Write(p, n); });
+    std::size_t from = 0;
+    for (const Splice& s : plan.splices) {
+        if (s.offset > from)
+            file.Write(image + from, s.offset - from);
+        if (s.size)
+            file.Write(s.bytes.get(), s.size);
+        from = s.offset + s.removed;
+    }
+    if (L > from)
+        file.Write(image + from, L - from);
 }
 
 // Writes the new file over the old one in place. On a failing write the
 // original, still in memory, is written back before the error goes on.
-void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& plan, const BYTE original[2])
+void RewriteInPlace(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
     try {
         file.Seek(0, CFile::begin);
         WritePieces(file, image, L, plan);
-        file.SetLength(plan.NewSize(L));
+        file.SetLength(plan.NewLength(L));
         file.Flush();
     } catch (const CFileException&) {
-        if (plan.patchLength)
-            std::memcpy(image + plan.patchAt, original, 2);
         try {
             file.Seek(0, CFile::begin);
             file.Write(image, L);
@@ -61,8 +69,8 @@ IptcOutcome StepFailed(const CReplaceResult& r)
 
 } // namespace
 
-IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, BYTE* image,
-                        std::size_t L, const SavePlan& plan, const BYTE original[2])
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, const BYTE* image,
+                        std::size_t L, const SavePlan& plan)
 {
     InPlaceReason why = CReplacement::Check(site, before);
     if (why == InPlaceReason::None) {
@@ -93,7 +101,7 @@ IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus&
     // Time has passed since the check of the open file: one more look.
     if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
         return Outcome(IptcStatus::FileChanged);
-    RewriteInPlace(target, image, L, plan, original);
+    RewriteInPlace(target, image, L, plan);
     IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
     o.inPlace = why;
     return o;

@@ -284,6 +284,40 @@ TEST(MwgSaveTest, AnUnreadablePacketIsLeftAndTheSaveGoesOn)
     EXPECT_EQ(Digest(path, "IPTCDigest"), "") << "an absent digest stays absent";
 }
 
+// Photoshop data over two APP13 segments, cut inside the digest's 16
+// bytes: the digest is found in the joined data and made current, and
+// exiftool, which joins the segments too, finds it so and warns of nothing
+// new; exiv2 warns of nothing.
+TEST(MwgSaveTest, TheDigestIsUpdatedInDataOverTwoSegments)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path = Make(dir, kAgreeing + "-IPTCDigest=new");
+    std::string bytes = ReadFile(path);
+    const Bytes data = JoinedPhotoshop(bytes);
+    const std::size_t digest = data.find("8BIM\x04\x25");
+    ASSERT_NE(digest, std::string::npos);
+    const std::size_t at = bytes.find(Bytes("\xFF\xED", 2));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.compare(at + 4, 14, Bytes("Photoshop 3.0\0", 14)), 0);
+    const std::size_t length = (static_cast<BYTE>(bytes[at + 2]) << 8) | static_cast<BYTE>(bytes[at + 3]);
+    bytes.replace(at, 2 + length, PhotoshopSegments(data, {digest + 12 + 8}));
+    WriteFile(path, bytes);
+    ASSERT_EQ(PhotoshopSegmentCount(ReadFile(path)), 2u);
+    ASSERT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest"));
+    const std::set<std::string> warnings = Warnings(path);
+
+    const IptcOutcome outcome = Save(path, {"New caption"});
+    ASSERT_EQ(outcome.status, IptcStatus::Saved) << outcome.Message();
+    EXPECT_TRUE(outcome.notes.empty());
+    EXPECT_EQ(Mwg(path).value("Description", ""), "New caption");
+    EXPECT_NE(Digest(path, "IPTCDigest"), "");
+    EXPECT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest"));
+    EXPECT_EQ(Warnings(path), warnings); // the fixture's Exif lacks two tags, no more
+    EXPECT_EQ(fixture::Run("exiv2 -pa '" + path + "' 2>&1 >/dev/null"), "");
+}
+
 // The packet fits only without its padding; one more kilobyte and it does
 // not fit at all, and nothing is written.
 TEST(MwgSaveTest, APacketNearTheLimitDropsItsPaddingOrRefusesTheSave)
