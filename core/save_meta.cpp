@@ -73,8 +73,11 @@ IptcStatus AddSegment(const App1Segment& app, std::string_view signature, std::s
         return s;
     out[0] = static_cast<BYTE>(length >> 8);
     out[1] = static_cast<BYTE>(length & 0xFF);
-    std::memcpy(out + 2, signature.data(), signature.size());
-    std::memcpy(out + 2 + signature.size(), body.data(), body.size());
+    // The Exif segment's body holds its signature: none is given (a null one).
+    if (!signature.empty())
+        std::memcpy(out + 2, signature.data(), signature.size());
+    if (!body.empty())
+        std::memcpy(out + 2 + signature.size(), body.data(), body.size());
     return IptcStatus::Saved;
 }
 
