@@ -29,6 +29,15 @@
 
 namespace {
 
+// What a successful save left alone (an XMP packet or Exif data it could
+// not read) travels with its outcome, for the caller to say.
+IptcOutcome WithNotes(IptcOutcome o, const SavePlan& plan)
+{
+    if (IsSaved(o.status))
+        o.notes = plan.notes;
+    return o;
+}
+
 // The file whole in memory, and its status as read. A failing read raises.
 IptcOutcome ReadWhole(const CString& path, CFileStatus& before, HeapBytes& image)
 {
@@ -125,7 +134,7 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
         if (!st.site.Open(strPath, &err))
             return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, err));
         if (bPlanOnly)
-            return Report(pOutcome, IptcStatus::Saved);
+            return Report(pOutcome, WithNotes(Outcome(IptcStatus::Saved), st.plan));
         PendingReplace& r = st.replace;
         r.site = &st.site;
         r.target = &st.target;
@@ -133,7 +142,7 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
         r.image = st.image.get();
         r.L = L;
         r.plan = &st.plan;
-        return Report(pOutcome, BeginReplace(r));
+        return Report(pOutcome, WithNotes(BeginReplace(r), st.plan));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
@@ -152,7 +161,8 @@ BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
 {
     State& st = *m_state;
     try {
-        const IptcOutcome o = st.replace.pending ? CommitReplace(st.replace) : Outcome(IptcStatus::Saved);
+        const IptcOutcome o =
+            WithNotes(st.replace.pending ? CommitReplace(st.replace) : Outcome(IptcStatus::Saved), st.plan);
         if (st.replace.committed) {
             // What the directory sync does not need goes now: a batch keeps
             // one save of each directory until its sync.
@@ -204,10 +214,12 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
     if (!save.Committed())
         return TRUE; // rewritten in place, and said so
     // The file is replaced; this makes the replace itself durable.
+    IptcOutcome done = Outcome(IptcStatus::Saved);
     if (const int err = save.SyncDirectory()) {
-        IptcOutcome o = OutcomeWithError(IptcStatus::SavedNotDurable, err);
-        o.operation = "directory sync failed";
-        return Report(pOutcome, o);
+        done = OutcomeWithError(IptcStatus::SavedNotDurable, err);
+        done.operation = "directory sync failed";
     }
-    return Report(pOutcome, IptcStatus::Saved);
+    if (pOutcome)
+        done.notes = pOutcome->notes; // from the commit
+    return Report(pOutcome, done);
 }
