@@ -136,7 +136,12 @@ private:
 // file and may make it fail with the errno it returns (0 lets it run).
 namespace file_faults {
 // Create: an open that creates a file; OpenWrite: an open for writing of an
-// existing file (both make Open return false); the rest raise.
+// existing file (both make Open return false); the rest raise. The copy of
+// file_copy.h raises nothing and reports the errno instead; before each of
+// its kernel copies it asks CopyRange (an errno fails the call with it:
+// EXDEV, ENOSYS, EOPNOTSUPP or EINVAL turn the copy to its buffer) and
+// CopyShort (a nonzero answer halves the call, a short copy as the kernel
+// may make).
 enum class Op {
     Read,
     Write,
@@ -149,7 +154,9 @@ enum class Op {
     OpenWrite,
     Rename,
     SetMode,
-    SyncDirectory
+    SyncDirectory,
+    CopyRange,
+    CopyShort
 };
 using Hook = int (*)(Op op, const CString& path);
 void SetHook(Hook hook);

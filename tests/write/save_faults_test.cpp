@@ -38,6 +38,8 @@ const char* OpName(Op op)
     case Op::Rename: return "rename";
     case Op::SetMode: return "permission change";
     case Op::SyncDirectory: return "directory sync";
+    case Op::CopyRange: return "kernel copy";
+    case Op::CopyShort: return "short kernel copy";
     }
     return "?";
 }
