@@ -1,0 +1,127 @@
+// SPDX-License-Identifier: MIT
+// The head read by segment headers: every byte it holds is the file's, the
+// payloads the walks look into are there whole, and a load over the head
+// comes to the same result as a load over the whole file.
+#include <gtest/gtest.h>
+
+#include "file_head.h"
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "temp_dir.h"
+
+using namespace fixture;
+
+namespace {
+
+// APP1 payloads the test's walk would look into: XMP. And every APP13.
+const Bytes kXmpSignature("http://ns.adobe.com/xap/1.0/", 29);
+bool Want(BYTE code, const BYTE* first, std::size_t n)
+{
+    return code == 0xED ||
+           (code == 0xE1 && n >= kXmpSignature.size() &&
+            Bytes(reinterpret_cast<const char*>(first), kXmpSignature.size()) == kXmpSignature);
+}
+
+// Extended-XMP-like APP1 segments of the largest size, `total` bytes in all.
+Bytes LargeApp1s(std::size_t total)
+{
+    Bytes out;
+    for (unsigned k = 0; out.size() < total; ++k)
+        out += Segment(0xE1, "http://ns.adobe.com/xmp/extension/" +
+                                 Bytes(65533 - 34, static_cast<char>('a' + k % 26)));
+    return out;
+}
+
+// Scan data behind SOS: n bytes with no marker among them, then EOI.
+Bytes Scan(std::size_t n)
+{
+    Bytes b = Segment(0xDA, Bytes("\x01\x01\x00\x00\x3F\x00", 6));
+    for (std::size_t i = 0; i < n; ++i)
+        b += static_cast<char>(i * 7 % 251);
+    return b + "\xFF\xD9";
+}
+
+const Bytes kIptc = Segment(0xED, Photoshop({IptcResource({Ds(120, "caption"), Ds(25, "kw")})}));
+
+struct HeadCase {
+    const char* name;
+    Bytes bytes;
+    std::size_t mostRead;    // the head reads at most this many bytes of the file
+    bool reachesIptc = true; // the walk gets as far as the IPTC segment
+};
+
+TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
+{
+    const Bytes xmp = Segment(0xE1, kXmpSignature + Bytes(70000 - 29 - 4, 'x').substr(0, 60000));
+    const Bytes ps2 = Segment(0xED, Photoshop({Resource(0x03ED, Bytes(16, '\1'))}));
+    const HeadCase cases[] = {
+        {"IPTC early", "\xFF\xD8" + Jfif() + kIptc + Segment(0xDB, Bytes(64, '\2')) + Scan(300000), 65536},
+        {"IPTC behind 10 MB of APP1",
+         "\xFF\xD8" + Jfif() + ExifApp1() + LargeApp1s(10 << 20) + kIptc + Scan(100000),
+         65536 + 161 * 4096 + 4096},
+        {"several Photoshop segments", "\xFF\xD8" + Jfif() + LargeApp1s(200000) + ps2 + kIptc + Scan(100000),
+         65536 + 4 * 4096 + 4096},
+        {"XMP and Exif read",
+         "\xFF\xD8" + Jfif() + ExifApp1() + LargeApp1s(100000) + xmp + kIptc + Scan(1000),
+         65536 + 2 * 4096 + 60000 + 4096},
+        {"fill bytes before markers",
+         "\xFF\xD8\xFF\xFF" + Jfif().substr(1) + LargeApp1s(100000) + "\xFF\xFF" + kIptc.substr(1) +
+             Scan(1000),
+         65536 + 2 * 4096 + 4096},
+        {"a segment runs past the end",
+         "\xFF\xD8" + Jfif() + LargeApp1s(100000) + Bytes("\xFF\xED\xFF\xF0", 4), 200000},
+        {"no SOS", "\xFF\xD8" + Jfif() + LargeApp1s(100000) + kIptc, 200000},
+        {"no marker where one should be", "\xFF\xD8" + Jfif() + LargeApp1s(100000) + "xx" + kIptc,
+         65536 + 2 * 4096, false},
+        {"smaller than the first read", "\xFF\xD8" + Jfif() + kIptc + Scan(100), 65536},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("photo.jpg");
+        WriteFile(path, c.bytes);
+        CFile file;
+        ASSERT_TRUE(file.Open(CString(path), CFile::modeRead));
+        FileHead head;
+        ASSERT_EQ(head.Read(file, file.GetLength(), Want), IptcStatus::Loaded);
+
+        const ImageView view = head.View();
+        std::size_t read = view.size;
+        for (const auto& h : head.Holes()) {
+            ASSERT_LE(h.end, view.size);
+            read -= h.end - h.begin;
+        }
+        EXPECT_LE(read, c.mostRead);
+        std::size_t from = 0; // each run between the holes is the file's
+        for (const auto& h : head.Holes()) {
+            EXPECT_EQ(Bytes(reinterpret_cast<const char*>(view.data) + from, h.begin - from),
+                      c.bytes.substr(from, h.begin - from));
+            from = h.end;
+        }
+        EXPECT_EQ(Bytes(reinterpret_cast<const char*>(view.data) + from, view.size - from),
+                  c.bytes.substr(from, view.size - from));
+        EXPECT_EQ(view.complete, view.size == c.bytes.size());
+
+        // What a walk would look into was read whole.
+        // What a walk would look into was read whole (the walk does not get
+        // past a missing marker).
+        if (const auto at = c.bytes.find(kIptc); at != Bytes::npos && c.reachesIptc) {
+            EXPECT_TRUE(head.Filled(at, kIptc.size()));
+        }
+        if (const auto at = c.bytes.find(xmp); at != Bytes::npos) {
+            EXPECT_TRUE(head.Filled(at, xmp.size()));
+        }
+
+        CIptcData fromHead, fromFile;
+        IptcOutcome headOutcome, fileOutcome;
+        const BOOL headOk = fromHead.LoadFromImage(view, &headOutcome);
+        const BOOL fileOk = fromFile.LoadFromFile(CString(path), &fileOutcome);
+        EXPECT_EQ(headOk, fileOk);
+        EXPECT_EQ(headOutcome.status, fileOutcome.status) << headOutcome.Message();
+        EXPECT_EQ(headOutcome.offset, fileOutcome.offset);
+        EXPECT_EQ(fromHead.m_strCaption, fromFile.m_strCaption);
+        EXPECT_EQ(fromHead.m_saKeywords.GetSize(), fromFile.m_saKeywords.GetSize());
+    }
+}
+
+} // namespace
