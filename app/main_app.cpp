@@ -21,8 +21,6 @@ CMainApp theApp;
 
 BOOL CMainApp::InitInstance()
 {
-    Enable3dControls();
-
     CMainDlg dlg(nullptr);
     m_pMainWnd = &dlg;
     dlg.DoModal();

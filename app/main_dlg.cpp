@@ -1,5 +1,7 @@
 #include "main_dlg.h"
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -7,6 +9,65 @@
 #include "iptc_status.h"
 
 namespace {
+
+// The edit box of each text field of the record, in the template's order.
+struct FieldControl {
+    int id;
+    CString CIptcData::*member;
+};
+constexpr FieldControl kFieldControls[] = {
+    {IDC_BYLINE, &CIptcData::m_strByline},
+    {IDC_BYLINE_TITLE, &CIptcData::m_strBylineTitle},
+    {IDC_CREDITS, &CIptcData::m_strCredits},
+    {IDC_SOURCE, &CIptcData::m_strSource},
+    {IDC_CAPTION, &CIptcData::m_strCaption},
+    {IDC_CAPTION_WRITER, &CIptcData::m_strCaptionWriter},
+    {IDC_HEADLINE, &CIptcData::m_strHeadline},
+    {IDC_SPECIAL_INSTRUCTIONS, &CIptcData::m_strSpecialInstructions},
+    {IDC_OBJECT_NAME, &CIptcData::m_strObjectName},
+    {IDC_DATE_CREATED, &CIptcData::m_strDateCreated},
+    {IDC_CITY, &CIptcData::m_strCity},
+    {IDC_STATE, &CIptcData::m_strState},
+    {IDC_COUNTRY, &CIptcData::m_strCountry},
+    {IDC_ORIG_TR, &CIptcData::m_strOrigTR},
+    {IDC_CATEGORY, &CIptcData::m_strCategory},
+    {IDC_COPYRIGHT, &CIptcData::m_strCopyright},
+};
+
+// The list box of each list of the record.
+struct ListControl {
+    int id;
+    CListBox CMainDlg::*box;
+    CStringArray CIptcData::*member;
+};
+constexpr ListControl kListControls[] = {
+    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords},
+    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
+     &CIptcData::m_saSupplementalCategories},
+};
+
+// True when each row of the field table has exactly one control, each
+// control its own id.
+template <typename Control, typename Field, std::size_t N, std::size_t M>
+constexpr bool EachFieldOnce(const Control (&controls)[N], const std::array<Field, M>& fields)
+{
+    if (N != M)
+        return false;
+    for (const Field& f : fields) {
+        int n = 0;
+        for (const Control& c : controls)
+            n += c.member == f.member ? 1 : 0;
+        if (n != 1)
+            return false;
+    }
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = i + 1; j < N; ++j)
+            if (controls[i].id == controls[j].id)
+                return false;
+    return true;
+}
+static_assert(EachFieldOnce(kFieldControls, kTextFields), "every text field needs exactly one edit box");
+static_assert(EachFieldOnce(kListControls, kListFields), "every list needs exactly one list box");
 
 // The file's name as the status line shows it: the last part of the path.
 std::string DisplayName(const CString& path)
@@ -44,6 +105,14 @@ std::string LoadFailedStatus(const IptcOutcome& outcome, const std::string& name
     }
 }
 
+std::string SaveFailedStatus(const IptcOutcome& outcome, const std::string& name)
+{
+    // "read-only" already says what the system's "Permission denied" would.
+    const std::string reason =
+        outcome.status == IptcStatus::ReadOnly ? StatusMessage(outcome.status) : outcome.Message();
+    return "Cannot save " + name + ": " + reason;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
@@ -56,23 +125,6 @@ END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD_MAIN, pParent)
 {
-    m_strFilePath = "";
-    m_strByline = "";
-    m_strBylineTitle = "";
-    m_strCaption = "";
-    m_strCaptionWriter = "";
-    m_strCity = "";
-    m_strCountry = "";
-    m_strCredits = "";
-    m_strDateCreated = "";
-    m_strHeadline = "";
-    m_strObjectName = "";
-    m_strOrigTR = "";
-    m_strSpecialInstructions = "";
-    m_strState = "";
-    m_strCategory = "";
-    m_strCopyright = "";
-    m_strSource = "";
     m_hIcon = AfxGetApp()->LoadIcon(IDI_MAIN);
 }
 
@@ -81,25 +133,11 @@ CMainDlg::~CMainDlg() = default;
 void CMainDlg::DoDataExchange(CDataExchange* pDX)
 {
     CDialog::DoDataExchange(pDX);
-    DDX_Control(pDX, IDC_KEYWORDS, m_lbKeywords);
-    DDX_Control(pDX, IDC_SUPPLEMENTAL_CATEGORIES, m_lbSupplementalCategories);
+    for (const auto& c : kListControls)
+        DDX_Control(pDX, c.id, this->*c.box);
     DDX_Text(pDX, IDC_FILE_PATH, m_strFilePath);
-    DDX_Text(pDX, IDC_BYLINE, m_strByline);
-    DDX_Text(pDX, IDC_BYLINE_TITLE, m_strBylineTitle);
-    DDX_Text(pDX, IDC_CAPTION, m_strCaption);
-    DDX_Text(pDX, IDC_CAPTION_WRITER, m_strCaptionWriter);
-    DDX_Text(pDX, IDC_CITY, m_strCity);
-    DDX_Text(pDX, IDC_COUNTRY, m_strCountry);
-    DDX_Text(pDX, IDC_CREDITS, m_strCredits);
-    DDX_Text(pDX, IDC_DATE_CREATED, m_strDateCreated);
-    DDX_Text(pDX, IDC_HEADLINE, m_strHeadline);
-    DDX_Text(pDX, IDC_OBJECT_NAME, m_strObjectName);
-    DDX_Text(pDX, IDC_ORIG_TR, m_strOrigTR);
-    DDX_Text(pDX, IDC_SPECIAL_INSTRUCTIONS, m_strSpecialInstructions);
-    DDX_Text(pDX, IDC_STATE, m_strState);
-    DDX_Text(pDX, IDC_CATEGORY, m_strCategory);
-    DDX_Text(pDX, IDC_COPYRIGHT, m_strCopyright);
-    DDX_Text(pDX, IDC_SOURCE, m_strSource);
+    for (const auto& c : kFieldControls)
+        DDX_Text(pDX, c.id, m_iptc.*c.member);
 }
 
 BOOL CMainDlg::OnInitDialog()
@@ -126,7 +164,8 @@ void CMainDlg::OnPaint()
 
         SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), 0);
 
-        // Centre the icon in the client area.
+        // A minimised window shows the icon centred; an odd spare unit goes
+        // to the left or top margin.
         int cxIcon = GetSystemMetrics(SM_CXICON);
         int cyIcon = GetSystemMetrics(SM_CYICON);
         CRect rect;
@@ -147,7 +186,9 @@ HCURSOR CMainDlg::OnQueryDragIcon()
 
 void CMainDlg::OnShowMe()
 {
-    UpdateData(TRUE);
+    // Only the path is read: the edit boxes reach the record on "Save", so
+    // that a failed load leaves the record as it was.
+    GetDlgItem(IDC_FILE_PATH)->GetWindowText(m_strFilePath);
     const std::string name = DisplayName(m_strFilePath);
     if (m_strFilePath.IsEmpty()) {
         SetStatus("Type the path of a JPEG file first.");
@@ -168,15 +209,13 @@ void CMainDlg::OnShowMe()
     // filled in and saved with a new block.
     m_iptc = loaded;
 
-    CopyRecordToFields();
-
-    m_lbSupplementalCategories.ResetContent();
-    for (int i = 0; i < m_iptc.m_saSupplementalCategories.GetSize(); i++)
-        m_lbSupplementalCategories.AddString(m_iptc.m_saSupplementalCategories.GetAt(i));
-
-    m_lbKeywords.ResetContent();
-    for (int i = 0; i < m_iptc.m_saKeywords.GetSize(); i++)
-        m_lbKeywords.AddString(m_iptc.m_saKeywords.GetAt(i));
+    for (const auto& c : kListControls) {
+        CListBox& box = this->*c.box;
+        const CStringArray& list = m_iptc.*c.member;
+        box.ResetContent();
+        for (int i = 0; i < list.GetSize(); i++)
+            box.AddString(list.GetAt(i));
+    }
 
     UpdateData(FALSE);
 
@@ -192,8 +231,6 @@ void CMainDlg::OnSave()
         SetStatus("Type the path of a JPEG file first.");
         return;
     }
-
-    CopyFieldsToRecord();
 
     IptcOutcome outcome;
     BOOL ok = m_iptc.SaveToFile(m_strFilePath, &outcome);
@@ -212,9 +249,7 @@ void CMainDlg::OnSave()
     if (ok)
         SetStatus(created ? "Saved " + name + " with new IPTC data" : "Saved " + name);
     else
-        SetStatus(
-            "Cannot save " + name + ": " +
-            (outcome.status == IptcStatus::ReadOnly ? StatusMessage(outcome.status) : outcome.Message()));
+        SetStatus(SaveFailedStatus(outcome, name));
 }
 
 void CMainDlg::OnDropFiles(HDROP hDropInfo)
@@ -227,46 +262,6 @@ void CMainDlg::OnDropFiles(HDROP hDropInfo)
         return;
     SetDlgItemText(IDC_FILE_PATH, path);
     OnShowMe();
-}
-
-void CMainDlg::CopyRecordToFields()
-{
-    m_strByline = m_iptc.m_strByline;
-    m_strBylineTitle = m_iptc.m_strBylineTitle;
-    m_strCaption = m_iptc.m_strCaption;
-    m_strCaptionWriter = m_iptc.m_strCaptionWriter;
-    m_strCity = m_iptc.m_strCity;
-    m_strCountry = m_iptc.m_strCountry;
-    m_strCredits = m_iptc.m_strCredits;
-    m_strDateCreated = m_iptc.m_strDateCreated;
-    m_strHeadline = m_iptc.m_strHeadline;
-    m_strObjectName = m_iptc.m_strObjectName;
-    m_strOrigTR = m_iptc.m_strOrigTR;
-    m_strSpecialInstructions = m_iptc.m_strSpecialInstructions;
-    m_strState = m_iptc.m_strState;
-    m_strCategory = m_iptc.m_strCategory;
-    m_strCopyright = m_iptc.m_strCopyright;
-    m_strSource = m_iptc.m_strSource;
-}
-
-void CMainDlg::CopyFieldsToRecord()
-{
-    m_iptc.m_strByline = m_strByline;
-    m_iptc.m_strBylineTitle = m_strBylineTitle;
-    m_iptc.m_strCaption = m_strCaption;
-    m_iptc.m_strCaptionWriter = m_strCaptionWriter;
-    m_iptc.m_strCity = m_strCity;
-    m_iptc.m_strCountry = m_strCountry;
-    m_iptc.m_strCredits = m_strCredits;
-    m_iptc.m_strDateCreated = m_strDateCreated;
-    m_iptc.m_strHeadline = m_strHeadline;
-    m_iptc.m_strObjectName = m_strObjectName;
-    m_iptc.m_strOrigTR = m_strOrigTR;
-    m_iptc.m_strSpecialInstructions = m_strSpecialInstructions;
-    m_iptc.m_strState = m_strState;
-    m_iptc.m_strCategory = m_strCategory;
-    m_iptc.m_strCopyright = m_strCopyright;
-    m_iptc.m_strSource = m_strSource;
 }
 
 void CMainDlg::SetStatus(const CString& text)

@@ -15,23 +15,7 @@ public:
     CListBox m_lbKeywords;
     CListBox m_lbSupplementalCategories;
     CString m_strFilePath;
-    CString m_strByline;
-    CString m_strBylineTitle;
-    CString m_strCaption;
-    CString m_strCaptionWriter;
-    CString m_strCity;
-    CString m_strCountry;
-    CString m_strCredits;
-    CString m_strDateCreated;
-    CString m_strHeadline;
-    CString m_strObjectName;
-    CString m_strOrigTR;
-    CString m_strSpecialInstructions;
-    CString m_strState;
-    CString m_strCategory;
-    CString m_strCopyright;
-    CString m_strSource;
-    CIptcData m_iptc;
+    CIptcData m_iptc; // the edit boxes exchange straight with its text fields
     HICON m_hIcon;
 
 protected:
@@ -47,7 +31,5 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void CopyRecordToFields();
-    void CopyFieldsToRecord();
     void SetStatus(const CString& text);
 };

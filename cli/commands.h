@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "iptc_fields.h"
+
 namespace CLI {
 class App;
 class Option;
@@ -25,19 +27,19 @@ struct ShowOptions {
 void AddShowCommand(CLI::App& app, ShowOptions& options);
 int RunShow(const ShowOptions& options);
 
-struct TextOption;
-struct ListOption;
 // One edit of `set`: a text field's new value, or one list operation.
 struct SetEdit {
-    const TextOption* text;
-    const ListOption* list;
+    const IptcTextField* text;
+    const IptcListField* list;
+    ListEdit action;
     std::string value;
 };
 struct SetOptions {
     struct Bound {
         CLI::Option* option;
-        const TextOption* text;
-        const ListOption* list;
+        const IptcTextField* text;
+        const IptcListField* list;
+        ListEdit action;
     };
     CLI::App* command = nullptr;
     std::vector<Bound> options;

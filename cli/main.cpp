@@ -4,10 +4,6 @@
 
 #include "commands.h"
 
-#ifndef NORVANE_VERSION
-#define NORVANE_VERSION "0"
-#endif
-
 int main(int argc, char** argv)
 {
     CLI::App app{"Shows and edits the IPTC caption data (by-line, caption, keywords, copyright and more)\n"

@@ -1,90 +1,38 @@
 // norvane-iptc set: load each FILE into a fresh record, apply the options in
 // the order given, save.
 #include <CLI/CLI.hpp>
-#include <algorithm>
+#include <array>
 
 #include "commands.h"
-#include "file.h"
 #include "iptc_data.h"
 
 namespace norvane::cli {
 
-struct TextOption {
-    const char* name;
-    CString CIptcData::*member;
-    const char* help;
-};
-
-enum class ListAction { Replace, Add, Remove, Clear };
-
-struct ListOption {
-    const char* name;
-    CStringArray CIptcData::*member;
-    ListAction action;
-    const char* help;
-};
-
 namespace {
 
-const TextOption kTextOptions[] = {
-    {"--byline", &CIptcData::m_strByline, "By-line (2:80): who made the picture."},
-    {"--byline-title", &CIptcData::m_strBylineTitle, "By-line title (2:85)."},
-    {"--credits", &CIptcData::m_strCredits, "Credit (2:110)."},
-    {"--source", &CIptcData::m_strSource, "Source (2:115)."},
-    {"--caption", &CIptcData::m_strCaption, "Caption/abstract (2:120)."},
-    {"--caption-writer", &CIptcData::m_strCaptionWriter, "Caption writer (2:122)."},
-    {"--headline", &CIptcData::m_strHeadline, "Headline (2:105)."},
-    {"--special-instructions", &CIptcData::m_strSpecialInstructions, "Special instructions (2:40)."},
-    {"--object-name", &CIptcData::m_strObjectName, "Object name (2:05)."},
-    {"--date-created", &CIptcData::m_strDateCreated, "Date created (2:55), as written."},
-    {"--city", &CIptcData::m_strCity, "City (2:90)."},
-    {"--state", &CIptcData::m_strState, "Province/state (2:95)."},
-    {"--country", &CIptcData::m_strCountry, "Country (2:101)."},
-    {"--orig-tr", &CIptcData::m_strOrigTR, "Original transmission reference (2:103)."},
-    {"--category", &CIptcData::m_strCategory, "Category (2:15)."},
-    {"--copyright", &CIptcData::m_strCopyright, "Copyright notice (2:116)."},
-};
-
-const ListOption kListOptions[] = {
-    {"--keyword", &CIptcData::m_saKeywords, ListAction::Replace,
-     "A keyword (2:25); the first --keyword empties the list, each appends."},
-    {"--add-keyword", &CIptcData::m_saKeywords, ListAction::Add, "Append a keyword."},
-    {"--remove-keyword", &CIptcData::m_saKeywords, ListAction::Remove, "Remove every keyword equal to this."},
-    {"--clear-keywords", &CIptcData::m_saKeywords, ListAction::Clear, "Empty the keyword list."},
-    {"--supplemental-category", &CIptcData::m_saSupplementalCategories, ListAction::Replace,
-     "A supplemental category (2:20); the first empties the list, each appends."},
-    {"--add-supplemental-category", &CIptcData::m_saSupplementalCategories, ListAction::Add,
-     "Append a supplemental category."},
-    {"--remove-supplemental-category", &CIptcData::m_saSupplementalCategories, ListAction::Remove,
-     "Remove every supplemental category equal to this."},
-    {"--clear-supplemental-categories", &CIptcData::m_saSupplementalCategories, ListAction::Clear,
-     "Empty the supplemental category list."},
-};
-
-void Apply(const SetEdit& edit, CIptcData& record, bool& keywordsReplaced, bool& categoriesReplaced)
+void Apply(const SetEdit& edit, CIptcData& record, std::array<bool, kListFields.size()>& replaced)
 {
     if (edit.text) {
         record.*(edit.text->member) = CString(edit.value);
         return;
     }
     CStringArray& list = record.*(edit.list->member);
-    const bool isKeywords = edit.list->member == &CIptcData::m_saKeywords;
-    bool& replaced = isKeywords ? keywordsReplaced : categoriesReplaced;
+    bool& listReplaced = replaced[static_cast<std::size_t>(edit.list - kListFields.data())];
     const CString value(edit.value);
-    switch (edit.list->action) {
-    case ListAction::Replace:
-        if (!replaced)
+    switch (edit.action) {
+    case ListEdit::Replace:
+        if (!listReplaced)
             list.RemoveAll();
-        replaced = true;
+        listReplaced = true;
         list.Add(value);
         break;
-    case ListAction::Add: list.Add(value); break;
-    case ListAction::Remove:
+    case ListEdit::Add: list.Add(value); break;
+    case ListEdit::Remove:
         for (int i = list.GetSize() - 1; i >= 0; --i)
             if (list[i] == value)
                 list.RemoveAt(i);
         break;
-    case ListAction::Clear: list.RemoveAll(); break;
+    case ListEdit::Clear: list.RemoveAll(); break;
     }
 }
 
@@ -93,12 +41,27 @@ void Apply(const SetEdit& edit, CIptcData& record, bool& keywordsReplaced, bool&
 // line, and the file's own order for a list no option touched.
 void ReverseLists(CIptcData& record)
 {
-    for (CStringArray* list : {&record.m_saKeywords, &record.m_saSupplementalCategories}) {
+    for (const auto& f : kListFields) {
+        CStringArray& list = record.*f.member;
         CStringArray reversed;
-        for (int i = list->GetSize() - 1; i >= 0; --i)
-            reversed.Add((*list)[i]);
-        *list = reversed;
+        for (int i = list.GetSize() - 1; i >= 0; --i)
+            reversed.Add(list[i]);
+        list = reversed;
     }
+}
+
+// Whether the option of this name takes a value: every text and list option
+// but a list's clear.
+bool IsValueOption(const std::string& name)
+{
+    for (const auto& f : kTextFields)
+        if (name == f.option.name)
+            return true;
+    for (const auto& f : kListFields)
+        for (std::size_t e = 0; e < kListEdits; ++e)
+            if (name == f.options[e].name)
+                return static_cast<ListEdit>(e) != ListEdit::Clear;
+    return false;
 }
 
 } // namespace
@@ -109,21 +72,28 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     options.command = set;
     set->footer("Options act in the order given; TEXT is written as the bytes given.\n"
                 "A FILE without an IPTC block is left alone unless --create is given.");
-    for (const auto& t : kTextOptions)
-        options.options.push_back({set->add_option(t.name, t.help)
+    for (std::size_t i : kTextOptionOrder) {
+        const IptcTextField& f = kTextFields[i];
+        options.options.push_back({set->add_option(f.option.name, f.option.help)
                                        ->type_name("TEXT")
                                        ->expected(1)
                                        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll),
-                                   &t, nullptr});
-    for (const auto& l : kListOptions) {
-        CLI::Option* o =
-            l.action == ListAction::Clear
-                ? set->add_flag(l.name, l.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                : set->add_option(l.name, l.help)
-                      ->type_name("TEXT")
-                      ->expected(1)
-                      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-        options.options.push_back({o, nullptr, &l});
+                                   &f, nullptr, ListEdit::Replace});
+    }
+    for (std::size_t i : kListOptionOrder) {
+        const IptcListField& f = kListFields[i];
+        for (std::size_t e = 0; e < kListEdits; ++e) {
+            const auto action = static_cast<ListEdit>(e);
+            const SetOption& o = f.options[e];
+            CLI::Option* option =
+                action == ListEdit::Clear
+                    ? set->add_flag(o.name, o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                    : set->add_option(o.name, o.help)
+                          ->type_name("TEXT")
+                          ->expected(1)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+            options.options.push_back({option, nullptr, &f, action});
+        }
     }
     set->add_flag("--create", options.create,
                   "Give a FILE without an IPTC block a new one (JFIF, Exif and other layouts).");
@@ -140,12 +110,7 @@ std::vector<std::string> SplitEmptyValues(int argc, char** argv)
         if (a.size() < 4 || a.compare(0, 2, "--") != 0 || a.back() != '=')
             continue;
         const std::string name = a.substr(0, a.size() - 1);
-        const bool takesValue = std::any_of(std::begin(kTextOptions), std::end(kTextOptions),
-                                            [&](auto& t) { return name == t.name; }) ||
-                                std::any_of(std::begin(kListOptions), std::end(kListOptions), [&](auto& l) {
-                                    return name == l.name && l.action != ListAction::Clear;
-                                });
-        if (takesValue) {
+        if (IsValueOption(name)) {
             // "--caption=" is an empty value; the parser would take the next
             // argument for it instead.
             args[i] = name;
@@ -169,7 +134,7 @@ int RunSet(const SetOptions& options)
             const auto& results = o->results();
             const std::string value = taken[i] < results.size() ? results[taken[i]] : std::string();
             ++taken[i];
-            edits.push_back({bound.text, bound.list, value});
+            edits.push_back({bound.text, bound.list, bound.action, value});
         }
     }
 
@@ -177,26 +142,20 @@ int RunSet(const SetOptions& options)
     for (const auto& file : options.files) {
         CIptcData record;
         IptcOutcome outcome;
-        try {
-            if (!record.LoadFromFile(CString(file), &outcome) &&
-                !(options.create && IsNoIptcBlock(outcome.status))) {
-                ReportFailure(file, outcome.Message());
-                status = kExitFailed;
-                continue;
-            }
-            if (options.create && IsNoIptcBlock(outcome.status))
-                record = CIptcData(); // what a failed load left is nothing to keep
-            bool keywordsReplaced = false;
-            bool categoriesReplaced = false;
-            for (const auto& edit : edits)
-                Apply(edit, record, keywordsReplaced, categoriesReplaced);
-            ReverseLists(record);
-            if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
-                ReportFailure(file, outcome.Message());
-                status = kExitFailed;
-            }
-        } catch (const CFileException& e) {
-            ReportFailure(file, e.Reason());
+        if (!record.LoadFromFile(CString(file), &outcome) &&
+            !(options.create && IsNoIptcBlock(outcome.status))) {
+            ReportFailure(file, outcome.Message());
+            status = kExitFailed;
+            continue;
+        }
+        if (options.create && IsNoIptcBlock(outcome.status))
+            record = CIptcData(); // what a failed load left is nothing to keep
+        std::array<bool, kListFields.size()> replaced{};
+        for (const auto& edit : edits)
+            Apply(edit, record, replaced);
+        ReverseLists(record);
+        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
+            ReportFailure(file, outcome.Message());
             status = kExitFailed;
         }
     }

@@ -1,11 +1,9 @@
-#include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
 
 #include "commands.h"
-#include "file.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
 #include "text_codec.h"
@@ -76,14 +74,8 @@ int RunShow(const ShowOptions& options)
         CIptcData record;
         IptcOutcome outcome;
         std::string error;
-        BOOL ok = FALSE;
-        try {
-            ok = record.LoadFromFile(CString(file), &outcome);
-            if (!ok)
-                error = outcome.Message();
-        } catch (const CFileException& e) {
-            error = e.Reason();
-        }
+        if (!record.LoadFromFile(CString(file), &outcome))
+            error = outcome.Message();
         if (!error.empty()) {
             status = kExitFailed;
             ReportFailure(file, error);

@@ -1,7 +1,8 @@
 // Building the IPTC block from the record.
 //
 //   TT TT       T, the byte count of the datasets, big-endian
-//   datasets    the lists first (last item first), then the sixteen fields
+//   datasets    the lists first (last item first), then the sixteen fields,
+//               in the order of kListWriteOrder and kTextWriteOrder
 //
 // Each dataset is put in front of those made before it, so the block holds
 // them in the reverse of the order in which they are made.
@@ -9,6 +10,7 @@
 
 #include "heap.h"
 #include "iptc_data.h"
+#include "iptc_fields.h"
 
 BYTE* CIptcData::PrependDataset(BYTE* pAccum, BYTE nDataset, UINT32& nTotal, CString strValue)
 {
@@ -41,22 +43,17 @@ BYTE* CIptcData::BuildBlock(UINT32& nSize) const
     UINT32 total = 0;
     BYTE* accum = nullptr;
 
-    const std::pair<BYTE, const CString*> fields[] = {
-        {80, &m_strByline},     {85, &m_strBylineTitle},
-        {110, &m_strCredits},   {115, &m_strSource},
-        {5, &m_strObjectName},  {55, &m_strDateCreated},
-        {90, &m_strCity},       {95, &m_strState},
-        {101, &m_strCountry},   {103, &m_strOrigTR},
-        {120, &m_strCaption},   {122, &m_strCaptionWriter},
-        {105, &m_strHeadline},  {40, &m_strSpecialInstructions},
-        {116, &m_strCopyright}, {15, &m_strCategory},
-    };
-    for (const auto& [number, value] : fields)
-        accum = PrependDataset(accum, number, total, *value);
-    for (int i = 0; i < m_saSupplementalCategories.GetSize(); ++i)
-        accum = PrependDataset(accum, 20, total, m_saSupplementalCategories.GetAt(i));
-    for (int i = 0; i < m_saKeywords.GetSize(); ++i)
-        accum = PrependDataset(accum, 25, total, m_saKeywords.GetAt(i));
+    // From the block's end to its start.
+    for (auto i = kTextWriteOrder.rbegin(); i != kTextWriteOrder.rend(); ++i) {
+        const IptcTextField& f = kTextFields[*i];
+        accum = PrependDataset(accum, f.dataset, total, this->*f.member);
+    }
+    for (auto i = kListWriteOrder.rbegin(); i != kListWriteOrder.rend(); ++i) {
+        const IptcListField& f = kListFields[*i];
+        const CStringArray& list = this->*f.member;
+        for (int n = 0; n < list.GetSize(); ++n)
+            accum = PrependDataset(accum, f.dataset, total, list.GetAt(n));
+    }
 
     // Two length bytes cannot describe more; such a block is not made.
     BYTE* block = total <= 0xFFFF ? static_cast<BYTE*>(heap::Alloc(total + 2)) : nullptr;

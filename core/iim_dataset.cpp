@@ -4,69 +4,89 @@
 //
 // All sixteen length bits count: a first length byte of 0x80 or more is an
 // ordinary length here, not the extended-length form.
-#include <cstring>
-
 #include "block_walk.h"
-#include "byte_cursor.h"
 #include "iptc_data.h"
+#include "jpeg_format.h"
+
+namespace {
+
+constexpr BYTE kRecordApplication = 2; // the record the caption data lives in
+
+} // namespace
+
+DatasetKind DatasetWalk::Next(Dataset& d)
+{
+    if (m_c.Offset() >= m_startsBefore)
+        return DatasetKind::None;
+    ByteCursor c = m_c;
+    BYTE tag = 0;
+    if (!c.U8(tag))
+        return DatasetKind::Truncated;
+    if (tag != kDatasetTag)
+        return DatasetKind::None;
+    std::uint16_t n = 0;
+    if (!c.U8(d.record) || !c.U8(d.number) || !c.U16be(n) || !c.Has(n))
+        return DatasetKind::Truncated;
+    ByteCursor whole = m_c;
+    whole.Bytes(5 + std::size_t{n}, d.whole);
+    c.Bytes(n, d.data);
+    m_c = c;
+    return d.record == kRecordApplication ? DatasetKind::Record2 : DatasetKind::OtherRecord;
+}
 
 UINT CIptcData::ReadDataset(const ImageView& image, const BYTE* p, BYTE& nDataset, CString& strValue,
                             DatasetKind* pKind)
 {
-    auto kind = [&](DatasetKind k, UINT n) {
-        if (pKind)
-            *pKind = k;
-        return n;
-    };
-    if (!image.Contains(p))
-        return kind(DatasetKind::Truncated, 0);
-    const std::size_t remaining = image.Remaining(p);
-    if (remaining >= 1 && p[0] != 0x1C)
-        return kind(DatasetKind::None, 0);
-    if (remaining < 5)
-        return kind(DatasetKind::Truncated, 0);
-    const UINT n = (UINT{p[3]} << 8) | p[4];
-    if (remaining - 5 < n)
-        return kind(DatasetKind::Truncated, 0);
-    if (p[1] != 0x02)
-        return kind(DatasetKind::OtherRecord, n);
-    nDataset = p[2];
-    char* out = strValue.GetBuffer(static_cast<int>(n));
-    if (n)
-        std::memcpy(out, p + 5, n);
-    strValue.ReleaseBuffer(static_cast<int>(n));
-    return kind(DatasetKind::Record2, n);
+    DatasetKind kind = DatasetKind::Truncated;
+    Dataset d;
+    if (image.Contains(p)) {
+        const auto at = static_cast<std::size_t>(p - image.data);
+        kind = DatasetWalk(ByteCursor(image, at), image.size).Next(d);
+        // At the image's end there is no byte to be a tag: the dataset is
+        // cut off rather than absent.
+        if (kind == DatasetKind::None && at == image.size)
+            kind = DatasetKind::Truncated;
+    }
+    if (pKind)
+        *pKind = kind;
+    if (kind == DatasetKind::Record2) {
+        nDataset = d.number;
+        strValue = CString(d.data);
+    }
+    return kind == DatasetKind::Record2 || kind == DatasetKind::OtherRecord ? static_cast<UINT>(d.data.size())
+                                                                            : 0;
+}
+
+IptcStatus WalkBlock(const ByteCursor& block, CIptcData* pStore)
+{
+    ByteCursor c = block;
+    std::uint16_t L = 0;
+    if (!c.U16be(L))
+        return block.AtFileEnd() ? IptcStatus::Loaded : IptcStatus::NeedMore;
+    // L counts the datasets alone, from behind the length bytes; a block
+    // whose datasets fill L bytes still has every one start inside them.
+    DatasetWalk walk(c, block.Offset() + L);
+    for (;;) {
+        Dataset d;
+        switch (walk.Next(d)) {
+        case DatasetKind::None: return IptcStatus::Loaded;
+        case DatasetKind::Truncated:
+            // Complete datasets before it stay stored; the walk ends here.
+            return walk.Rest().AtFileEnd() ? IptcStatus::Loaded : IptcStatus::NeedMore;
+        case DatasetKind::OtherRecord: break;
+        case DatasetKind::Record2:
+            if (pStore)
+                pStore->StoreDataset(d.number, CString(d.data));
+            break;
+        }
+    }
 }
 
 IptcStatus WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore)
 {
-    if (!image.Contains(b) || image.Remaining(b) < 2)
+    if (!image.Contains(b))
         return image.complete ? IptcStatus::Loaded : IptcStatus::NeedMore;
-    const std::size_t L = (std::size_t{b[0]} << 8) | b[1];
-    const std::size_t room = image.Remaining(b);
-    CString value;
-    // d counts from the first length byte while L counts the datasets alone;
-    // a block whose datasets fill L bytes still has every one start below L.
-    for (std::size_t d = 2; d < L;) {
-        if (d > room)
-            return image.complete ? IptcStatus::Loaded : IptcStatus::NeedMore;
-        BYTE number = 0;
-        DatasetKind kind = DatasetKind::None;
-        const UINT n = CIptcData::ReadDataset(image, b + d, number, value, &kind);
-        switch (kind) {
-        case DatasetKind::None: return IptcStatus::Loaded;
-        case DatasetKind::Truncated:
-            // Complete datasets before it stay stored; the walk ends here.
-            return image.complete ? IptcStatus::Loaded : IptcStatus::NeedMore;
-        case DatasetKind::OtherRecord: break;
-        case DatasetKind::Record2:
-            if (pStore)
-                pStore->StoreDataset(number, value);
-            break;
-        }
-        d += std::size_t{n} + 5;
-    }
-    return IptcStatus::Loaded;
+    return WalkBlock(ByteCursor(image, static_cast<std::size_t>(b - image.data)), pStore);
 }
 
 void CIptcData::ParseBlock(const ImageView& image, const BYTE* b)

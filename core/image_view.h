@@ -12,9 +12,7 @@ struct ImageView {
     std::size_t size = 0;
     bool complete = true;
 
-    const BYTE* begin() const { return data; }
     const BYTE* end() const { return data + size; }
+    // Whether p lies inside the image or at its end.
     bool Contains(const BYTE* p) const { return p >= data && p <= data + size; }
-    // Bytes from p to the end; p must lie inside the image or at its end.
-    std::size_t Remaining(const BYTE* p) const { return static_cast<std::size_t>(end() - p); }
 };

@@ -24,24 +24,25 @@ public:
     CIptcData();
     virtual ~CIptcData();
 
-    CString m_strByline;                     // 2:80
-    CString m_strBylineTitle;                // 2:85
-    CString m_strCredits;                    // 2:110
-    CString m_strSource;                     // 2:115
-    CString m_strCaptionWriter;              // 2:122
-    CString m_strCaption;                    // 2:120
-    CString m_strHeadline;                   // 2:105
-    CString m_strSpecialInstructions;        // 2:40
-    CString m_strObjectName;                 // 2:05
-    CString m_strDateCreated;                // 2:55
-    CString m_strCity;                       // 2:90
-    CString m_strState;                      // 2:95
-    CString m_strCountry;                    // 2:101
-    CString m_strOrigTR;                     // 2:103
-    CString m_strCategory;                   // 2:15
-    CStringArray m_saSupplementalCategories; // 2:20
-    CStringArray m_saKeywords;               // 2:25
-    CString m_strCopyright;                  // 2:116
+    // Each member's dataset and names: the field table in iptc_fields.h.
+    CString m_strByline;
+    CString m_strBylineTitle;
+    CString m_strCredits;
+    CString m_strSource;
+    CString m_strCaptionWriter;
+    CString m_strCaption;
+    CString m_strHeadline;
+    CString m_strSpecialInstructions;
+    CString m_strObjectName;
+    CString m_strDateCreated;
+    CString m_strCity;
+    CString m_strState;
+    CString m_strCountry;
+    CString m_strOrigTR;
+    CString m_strCategory;
+    CStringArray m_saSupplementalCategories;
+    CStringArray m_saKeywords;
+    CString m_strCopyright;
 
     // Loads the file's IPTC data into the record. True when the data was
     // read or the file has none (the walk met SOS first); on false the

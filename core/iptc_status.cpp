@@ -19,7 +19,7 @@ const char* StatusMessage(IptcStatus status)
 
 std::string IptcOutcome::Message() const
 {
-    std::string m = StatusMessage(status);
+    std::string m = operation.empty() ? std::string(StatusMessage(status)) : operation;
     if (osError != 0)
         m += std::string(": ") + std::strerror(osError);
     return m;

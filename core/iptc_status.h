@@ -8,6 +8,7 @@
 
 // X(name, message)
 #define NORVANE_IPTC_STATUSES(X)                                                                             \
+    X(NotRun, "nothing was done yet")                                                                        \
     X(Loaded, "loaded")                                                                                      \
     X(NoIptcData, "no IPTC data")                                                                            \
     X(CannotOpen, "cannot open the file")                                                                    \
@@ -30,6 +31,7 @@
     X(BlockTooLarge, "the IPTC data would exceed 65,535 bytes")                                              \
     X(SegmentTooLarge, "the APP13 segment would exceed 65,535 bytes")                                        \
     X(FileChanged, "the file was changed by another program during the save")                                \
+    X(ReadFailed, "the file could not be read")                                                              \
     X(WriteFailed, "the file could not be written")
 
 enum class IptcStatus {
@@ -42,13 +44,17 @@ enum class IptcStatus {
 const char* StatusMessage(IptcStatus status);
 
 // The outcome of one load or save: the status, and where it helps the byte
-// offset in the file and the system's error number.
+// offset in the file, the system's error number and (for ReadFailed and
+// WriteFailed) the operation that failed. One that nobody filled says
+// NotRun, never success.
 struct IptcOutcome {
-    IptcStatus status = IptcStatus::Loaded;
+    IptcStatus status = IptcStatus::NotRun;
     ULONGLONG offset = 0;
     int osError = 0;
+    std::string operation; // "write failed", "rename failed", ...
 
-    // "cannot open the file: No such file or directory"
+    // "cannot open the file: No such file or directory", or for a failed
+    // operation "write failed: No space left on device"
     std::string Message() const;
 };
 

@@ -9,19 +9,9 @@
 #include "fuzz_check.h"
 #include "fuzz_iim.h"
 #include "iptc_data.h"
+#include "iptc_fields.h"
 
 namespace {
-
-// Dataset numbers in block order after the lists.
-constexpr BYTE kBlockOrder[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
-
-const CString& Member(const CIptcData& r, BYTE number)
-{
-    for (const auto& m : fuzz::kTextMembers)
-        if (m.number == number)
-            return r.*m.member;
-    std::abort();
-}
 
 std::string Encoded(BYTE number, const CString& v)
 {
@@ -38,14 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::ByteSource in(data, size);
     const CIptcData record = fuzz::RecordFrom(in);
 
-    // What the block must be: the lists last item first, then the fields.
+    // What the block must be: the lists last item first, then the fields,
+    // in the table's write order.
     std::string want;
-    for (int i = record.m_saKeywords.GetSize(); i-- > 0;)
-        want += Encoded(25, record.m_saKeywords[i]);
-    for (int i = record.m_saSupplementalCategories.GetSize(); i-- > 0;)
-        want += Encoded(20, record.m_saSupplementalCategories[i]);
-    for (BYTE number : kBlockOrder)
-        want += Encoded(number, Member(record, number));
+    for (std::size_t l : kListWriteOrder) {
+        const IptcListField& f = kListFields[l];
+        for (int i = (record.*f.member).GetSize(); i-- > 0;)
+            want += Encoded(f.dataset, (record.*f.member)[i]);
+    }
+    for (std::size_t t : kTextWriteOrder)
+        want += Encoded(kTextFields[t].dataset, record.*kTextFields[t].member);
 
     UINT32 nSize = 12345;
     BYTE* block = record.BuildBlock(nSize);

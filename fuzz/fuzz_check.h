@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "iptc_data.h"
+#include "iptc_fields.h"
 
 #define FUZZ_CHECK(cond)                                                                                     \
     do {                                                                                                     \
@@ -20,40 +21,20 @@
 
 namespace fuzz {
 
-// The record's sixteen strings with their dataset numbers, in the record's
-// member order.
-struct TextMember {
-    BYTE number;
-    CString CIptcData::*member;
-};
-inline constexpr TextMember kTextMembers[] = {
-    {80, &CIptcData::m_strByline},         {85, &CIptcData::m_strBylineTitle},
-    {110, &CIptcData::m_strCredits},       {115, &CIptcData::m_strSource},
-    {122, &CIptcData::m_strCaptionWriter}, {120, &CIptcData::m_strCaption},
-    {105, &CIptcData::m_strHeadline},      {40, &CIptcData::m_strSpecialInstructions},
-    {5, &CIptcData::m_strObjectName},      {55, &CIptcData::m_strDateCreated},
-    {90, &CIptcData::m_strCity},           {95, &CIptcData::m_strState},
-    {101, &CIptcData::m_strCountry},       {103, &CIptcData::m_strOrigTR},
-    {15, &CIptcData::m_strCategory},       {116, &CIptcData::m_strCopyright},
-};
-
 inline bool SameRecord(const CIptcData& a, const CIptcData& b)
 {
     bool same = true;
-    for (const auto& m : kTextMembers)
-        if (!(a.*m.member == b.*m.member)) {
-            std::fprintf(stderr, "record differs at 2:%u\n", unsigned{m.number});
+    for (const auto& f : kTextFields)
+        if (!(a.*f.member == b.*f.member)) {
+            std::fprintf(stderr, "record differs at 2:%u\n", unsigned{f.dataset});
             same = false;
         }
-    if (!(a.m_saKeywords == b.m_saKeywords)) {
-        std::fprintf(stderr, "keywords differ (%d vs %d items)\n", a.m_saKeywords.GetSize(),
-                     b.m_saKeywords.GetSize());
-        same = false;
-    }
-    if (!(a.m_saSupplementalCategories == b.m_saSupplementalCategories)) {
-        std::fprintf(stderr, "supplemental categories differ\n");
-        same = false;
-    }
+    for (const auto& f : kListFields)
+        if (!(a.*f.member == b.*f.member)) {
+            std::fprintf(stderr, "record differs at 2:%u (%d vs %d items)\n", unsigned{f.dataset},
+                         (a.*f.member).GetSize(), (b.*f.member).GetSize());
+            same = false;
+        }
     return same;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
+#include "iptc_fields.h"
 
 namespace fuzz {
 
@@ -46,10 +47,11 @@ inline bool IsMember(const Dataset& d)
 {
     if (d.record != 2)
         return false;
-    if (d.number == 20 || d.number == 25)
-        return true;
-    for (const auto& m : kTextMembers)
-        if (m.number == d.number)
+    for (const auto& f : kTextFields)
+        if (f.dataset == d.number)
+            return true;
+    for (const auto& f : kListFields)
+        if (f.dataset == d.number)
             return true;
     return false;
 }
@@ -58,17 +60,18 @@ inline bool IsMember(const Dataset& d)
 inline CIptcData Reversed(const CIptcData& r)
 {
     CIptcData out = r;
-    out.m_saKeywords.RemoveAll();
-    out.m_saSupplementalCategories.RemoveAll();
-    for (int i = r.m_saKeywords.GetSize(); i-- > 0;)
-        out.m_saKeywords.Add(r.m_saKeywords[i]);
-    for (int i = r.m_saSupplementalCategories.GetSize(); i-- > 0;)
-        out.m_saSupplementalCategories.Add(r.m_saSupplementalCategories[i]);
+    for (const auto& f : kListFields) {
+        CStringArray& list = out.*f.member;
+        list.RemoveAll();
+        for (int i = (r.*f.member).GetSize(); i-- > 0;)
+            list.Add((r.*f.member)[i]);
+    }
     return out;
 }
 
-// Reads a record from fuzz bytes: sixteen values, then up to fifteen
-// keywords and supplemental categories, each a length byte (0xFF: two
+// Reads a record from fuzz bytes: a value for each text field in the table's
+// order, then up to fifteen keywords and up to fifteen supplemental
+// categories, each a length byte (0xFF: two
 // length bytes follow) and that many bytes, cut short where the input ends.
 class ByteSource {
 public:
@@ -102,12 +105,13 @@ private:
 inline CIptcData RecordFrom(ByteSource& in)
 {
     CIptcData r;
-    for (const auto& m : kTextMembers)
-        r.*m.member = in.Value();
-    for (int i = in.Byte() % 16; i > 0; --i)
-        r.m_saKeywords.Add(in.Value());
-    for (int i = in.Byte() % 16; i > 0; --i)
-        r.m_saSupplementalCategories.Add(in.Value());
+    for (const auto& f : kTextFields)
+        r.*f.member = in.Value();
+    // The lists last row first: the seed corpus and the regression inputs
+    // were made with the keywords read before the supplemental categories.
+    for (auto f = kListFields.rbegin(); f != kListFields.rend(); ++f)
+        for (int i = in.Byte() % 16; i > 0; --i)
+            (r.*f->member).Add(in.Value());
     return r;
 }
 

@@ -27,9 +27,14 @@ CFileException::CFileException(Cause cause, int osError, CString fileName, const
     m_what = m_strFileName.Str() + ": " + Reason();
 }
 
+std::string CFileException::Failure() const
+{
+    return m_operation.empty() ? std::string("file error") : m_operation + " failed";
+}
+
 std::string CFileException::Reason() const
 {
-    std::string r = m_operation.empty() ? std::string("file error") : m_operation + " failed";
+    std::string r = Failure();
     if (m_lOsError != 0)
         r += std::string(": ") + std::strerror(m_lOsError);
     return r;
@@ -39,21 +44,11 @@ CFileException::Cause CFileException::CauseFromErrno(int err)
 {
     switch (err) {
     case 0: return none;
-    case ENOENT: return fileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return badPath;
-    case EMFILE:
-    case ENFILE: return tooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS: return accessDenied;
     case EISDIR: return notRegularFile;
     case EEXIST: return fileExists;
-    case ENOSPC:
-    case EDQUOT: return diskFull;
-    case ESPIPE: return badSeek;
-    case EIO: return hardIO;
     default: return genericException;
     }
 }
@@ -72,24 +67,17 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* pError)
         return FALSE;
     };
     if (path.IsEmpty() || path.View().find('\0') != std::string_view::npos)
-        return fail(ENOENT, CFileException::badPath);
+        return fail(ENOENT, CFileException::genericException);
 
     int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // a FIFO must not block the open
-    if (flags & modeReadWrite)
-        oflags |= O_RDWR;
-    else if (flags & modeWrite)
-        oflags |= O_WRONLY;
-    else
-        oflags |= O_RDONLY;
+    oflags |= (flags & modeWrite) ? O_WRONLY : O_RDONLY;
     if (flags & modeCreateNew)
         oflags |= O_CREAT | O_EXCL;
-    else if (flags & modeCreate)
-        oflags |= O_CREAT | ((flags & modeNoTruncate) ? 0 : O_TRUNC);
 
-    if (flags & (modeCreate | modeCreateNew)) {
+    if (flags & modeCreateNew) {
         if (int err = file_faults::Check(file_faults::Op::Create, path))
             return fail(err, CFileException::CauseFromErrno(err));
-    } else if (flags & (modeWrite | modeReadWrite)) {
+    } else if (flags & modeWrite) {
         if (int err = file_faults::Check(file_faults::Op::OpenWrite, path))
             return fail(err, CFileException::CauseFromErrno(err));
     }
@@ -121,11 +109,6 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* pError)
 void CFile::Raise(const char* operation, int err) const
 {
     throw CFileException(CFileException::CauseFromErrno(err), err, m_path, operation);
-}
-
-UINT CFile::Read(void* buffer, UINT n)
-{
-    return static_cast<UINT>(ReadBig(buffer, n));
 }
 
 std::size_t CFile::ReadBig(void* buffer, std::size_t n)

@@ -12,21 +12,11 @@
 
 class CFileException : public std::exception {
 public:
+    // What the save needs to tell apart; every other failure is generic.
     enum Cause {
         none,
         genericException,
-        fileNotFound,
-        badPath,
-        tooManyOpenFiles,
         accessDenied,
-        invalidFile,
-        directoryFull,
-        badSeek,
-        hardIO,
-        sharingViolation,
-        lockViolation,
-        diskFull,
-        endOfFile,
         notRegularFile, // a directory, FIFO, socket or device
         fileExists,
     };
@@ -42,6 +32,8 @@ public:
     // "read failed: Input/output error" - the file name is kept apart so
     // each caller can place it where its message wants it.
     std::string Reason() const;
+    // The first half of Reason: "read failed".
+    std::string Failure() const;
     const char* what() const noexcept override { return m_what.c_str(); }
 
     static Cause CauseFromErrno(int err);
@@ -77,10 +69,7 @@ public:
     enum OpenFlags : UINT {
         modeRead = 0x0000,
         modeWrite = 0x0001,
-        modeReadWrite = 0x0002,
-        modeCreate = 0x1000,     // create, truncating an existing file
-        modeNoTruncate = 0x2000, // with modeCreate: keep an existing file's bytes
-        modeCreateNew = 0x4000,  // create, failing if the name exists (O_EXCL)
+        modeCreateNew = 0x4000, // create, failing if the name exists (O_EXCL)
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
 
@@ -94,7 +83,6 @@ public:
     BOOL Open(const CString& path, UINT flags, CFileException* pError = nullptr);
 
     // Reads up to n bytes; fewer only at the end of the file.
-    UINT Read(void* buffer, UINT n);
     std::size_t ReadBig(void* buffer, std::size_t n);
     void Write(const void* buffer, std::size_t n);
     ULONGLONG Seek(LONGLONG offset, UINT from);
@@ -122,8 +110,6 @@ public:
     static bool ResolvePath(const CString& path, CString& resolved);
 
     bool IsOpen() const { return m_fd >= 0; }
-    int Handle() const { return m_fd; }
-    const CString& GetFilePath() const { return m_path; }
 
 private:
     [[noreturn]] void Raise(const char* operation, int err) const;

@@ -90,27 +90,3 @@ std::string BytesToText(std::string_view bytes)
     }
     return out;
 }
-
-bool TextToWindows1252(std::string_view utf8, std::string& bytes)
-{
-    bytes.clear();
-    char32_t c = 0;
-    for (std::size_t i = 0; i < utf8.size();) {
-        if (!NextUtf8(utf8, i, c))
-            return false;
-        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-            bytes += static_cast<char>(c);
-            continue;
-        }
-        bool found = false;
-        for (std::size_t k = 0; k < kHigh.size(); ++k)
-            if (kHigh[k] == c) {
-                bytes += static_cast<char>(0x80 + k);
-                found = true;
-                break;
-            }
-        if (!found)
-            return false;
-    }
-    return true;
-}

@@ -10,8 +10,3 @@ bool IsValidUtf8(std::string_view bytes);
 
 // The value as UTF-8 text, by the rule above.
 std::string BytesToText(std::string_view bytes);
-
-// The inverse of BytesToText for a value that BytesToText gave as
-// Windows-1252: UTF-8 text back to single bytes. False when the text holds
-// a character that Windows-1252 cannot carry.
-bool TextToWindows1252(std::string_view utf8, std::string& bytes);

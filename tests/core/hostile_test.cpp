@@ -275,6 +275,19 @@ std::vector<HostilePath> PathRows()
              return d.File("empty.jpg");
          },
          S::NotJpeg, 0},
+        // SOI with no marker behind it: the load and the save say the same.
+        {"SoiThenNoMarker",
+         [](const TempDir& d) {
+             WriteFile(d.File("soi.jpg"), Bytes("\xFF\xD8\x00\x00\x00\x00\x00\x00", 8));
+             return d.File("soi.jpg");
+         },
+         S::NotJpeg, 0},
+        {"SoiAlone",
+         [](const TempDir& d) {
+             WriteFile(d.File("soi.jpg"), "\xFF\xD8");
+             return d.File("soi.jpg");
+         },
+         S::NotJpeg, 0},
         {"SymlinkLoop",
          [](const TempDir& d) {
              (void)::symlink(d.File("b").c_str(), d.File("a").c_str());
@@ -402,8 +415,8 @@ TEST(HostileSaveCuts, EveryCutOfARealFileIsRefusedUntouchedOrSaved)
         TempDir dir;
         const IptcStatus status = SaveChecked(dir, whole.substr(0, len));
         // Up to the end of its APP13 segment the file is malformed; without
-        // even SOI it is no JPEG.
-        EXPECT_EQ(status, len < 2     ? IptcStatus::NotJpeg
+        // SOI and a marker's first byte it is no JPEG, as to the load.
+        EXPECT_EQ(status, len < 3     ? IptcStatus::NotJpeg
                           : len < 418 ? IptcStatus::MalformedSegment
                                       : IptcStatus::Saved)
             << len;
@@ -453,8 +466,8 @@ std::vector<HostilePath> SavePathRows()
     using S = IptcStatus;
     std::vector<HostilePath> rows;
     for (const char* name :
-         {"EmptyFile", "SymlinkLoop", "DanglingSymlink", "SymlinkToADirectory", "SymlinkToAFifo", "Socket",
-          "CharacterDevice", "FileUsedAsADirectory", "PathTooLong", "Sparse5GiB"})
+         {"EmptyFile", "SoiThenNoMarker", "SoiAlone", "SymlinkLoop", "DanglingSymlink", "SymlinkToADirectory",
+          "SymlinkToAFifo", "Socket", "CharacterDevice", "FileUsedAsADirectory", "PathTooLong", "Sparse5GiB"})
         for (const auto& row : PathRows())
             if (std::string(row.name) == name)
                 rows.push_back(row);

@@ -217,7 +217,7 @@ private slots:
     void statusMessages();
     void editSaveAndLoadAgain();
     void untouchedLatin1SurvivesSave();
-    void fileExceptionReachesMessageBox();
+    void failedReadShowsInTheStatusLine();
     void saveWithoutBlockAsks_data();
     void saveWithoutBlockAsks();
     void droppedFileIsShown();
@@ -489,20 +489,17 @@ void MainDlgTest::untouchedLatin1SurvivesSave()
     QCOMPARE(saved.m_saKeywords.GetAt(0), CString("S\xE6ter"));
 }
 
-void MainDlgTest::fileExceptionReachesMessageBox()
+void MainDlgTest::failedReadShowsInTheStatusLine()
 {
     Files f;
     CMainDlg dlg;
-    QString text;
     RunDialog(dlg, [&] {
         TypePath(dlg, f.beach);
         {
             ScopedFaults faults(0, EIO);
-            AnswerMessageBox("OK", &text);
             Click(dlg, IDC_SHOW_ME);
         }
-        QVERIFY2(text.contains(QString::fromStdString(f.beach)), qPrintable(text));
-        QVERIFY2(text.contains("Input/output error"), qPrintable(text));
+        QCOMPARE(Status(dlg), "Cannot read beach.jpg: read failed: Input/output error");
         // The dialog goes on.
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");

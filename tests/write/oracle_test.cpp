@@ -2,11 +2,13 @@
 // we wrote and every other dataset and Exif tag as before; djpeg decodes
 // the same pixels. Files written by those tools lose nothing in our save.
 #include <gtest/gtest.h>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
 #include "iptc_data.h"
+#include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
 #include "temp_dir.h"
@@ -228,3 +230,91 @@ INSTANTIATE_TEST_SUITE_P(
         CreateOracleCase{"FirstApp13IsNotPhotoshop",
                          JfifWith(Segment(0xED, Bytes("Adobe_CM\0\x01\x02\x03", 12)))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The field table's names and limits for other tools, checked against
+// exiftool's own tag tables: its IIM tag names and lengths, and the XMP
+// properties with the form each takes.
+namespace {
+
+using TagAttributes = std::map<std::string, std::string>;
+using TagTable = std::map<std::string, TagAttributes>; // by tag id
+
+// The tables of `exiftool -listx ARGS` that are wanted, each tag by its id.
+std::map<std::string, TagTable> ExifToolTables(const std::string& args, const std::set<std::string>& wanted)
+{
+    std::map<std::string, TagTable> tables;
+    std::istringstream in(Run("exiftool -listx " + args + " 2>/dev/null"));
+    TagTable* table = nullptr;
+    const auto attributes = [](const std::string& line) {
+        TagAttributes a;
+        for (std::size_t p = line.find("='"); p != std::string::npos; p = line.find("='", p)) {
+            const std::size_t nameStart = line.rfind(' ', p) + 1;
+            const std::size_t end = line.find('\'', p + 2);
+            a[line.substr(nameStart, p - nameStart)] = line.substr(p + 2, end - p - 2);
+            p = end;
+        }
+        return a;
+    };
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("<table ", 0) == 0) {
+            const std::string name = attributes(line)["name"];
+            table = wanted.count(name) ? &tables[name] : nullptr;
+        } else if (table && line.rfind(" <tag ", 0) == 0) {
+            TagAttributes a = attributes(line);
+            (*table)[a["id"]] = a;
+        }
+    }
+    return tables;
+}
+
+std::string XmpTable(const XmpProperty& p)
+{
+    return std::string(p.ns) == kXmpDc          ? "XMP::dc"
+           : std::string(p.ns) == kXmpPhotoshop ? "XMP::photoshop"
+                                                : "";
+}
+
+// exiftool's description of a property agrees with the form the table gives.
+bool SameForm(const TagAttributes& tag, XmpForm form)
+{
+    const std::string type = tag.count("type") ? tag.at("type") : "";
+    const std::string flags = tag.count("flags") ? tag.at("flags") : "";
+    const bool list = flags.find("List") != std::string::npos;
+    switch (form) {
+    case XmpForm::Text: return type == "string" && !list;
+    case XmpForm::LangAlt: return type == "lang-alt";
+    case XmpForm::Date: return type == "date" && !list;
+    case XmpForm::Seq: return flags.find("Seq") != std::string::npos;
+    case XmpForm::Bag: return flags.find("Bag") != std::string::npos;
+    }
+    return false;
+}
+
+template <typename Field>
+void ExpectAgreesWithExifTool(const Field& f, std::map<std::string, TagTable>& iptc,
+                              std::map<std::string, TagTable>& xmp)
+{
+    SCOPED_TRACE(std::string(f.key));
+    const TagAttributes& tag = iptc["IPTC::ApplicationRecord"][std::to_string(f.dataset)];
+    EXPECT_EQ(tag.count("name") ? tag.at("name") : "(none)", f.exiftool);
+    EXPECT_EQ(tag.count("count") ? tag.at("count") : "(none)", std::to_string(f.maxBytes));
+    const TagTable& properties = xmp[XmpTable(f.xmp)];
+    ASSERT_TRUE(properties.count(f.xmp.name))
+        << f.xmp.ns << f.xmp.name << " is not a property exiftool knows";
+    EXPECT_TRUE(SameForm(properties.at(f.xmp.name), f.xmp.form)) << f.xmp.name;
+}
+
+} // namespace
+
+TEST(FieldTable, NamesAndLimitsAgreeWithExifTool)
+{
+    if (!HaveTool("exiftool"))
+        GTEST_SKIP() << "exiftool missing";
+    auto iptc = ExifToolTables("-IPTC:All", {"IPTC::ApplicationRecord"});
+    auto xmp = ExifToolTables("-f -XMP:All", {"XMP::dc", "XMP::photoshop"});
+    ASSERT_FALSE(iptc["IPTC::ApplicationRecord"].empty());
+    for (const auto& f : kTextFields)
+        ExpectAgreesWithExifTool(f, iptc, xmp);
+    for (const auto& f : kListFields)
+        ExpectAgreesWithExifTool(f, iptc, xmp);
+}

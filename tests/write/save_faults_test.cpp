@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <sys/wait.h>
@@ -54,7 +55,6 @@ CIptcData NewRecord()
 }
 
 struct Attempt {
-    bool threw = false;
     BOOL ok = FALSE;
     IptcOutcome outcome;
     Bytes after;
@@ -81,12 +81,7 @@ Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace, BOOL create
             return op == Op::Write ? ENOSPC : EIO;
         });
         CIptcData record = NewRecord();
-        try {
-            a.ok = record.SaveToFile(CString(path), &a.outcome, create);
-        } catch (const CFileException& e) {
-            a.threw = true;
-            EXPECT_NE(e.m_lOsError, 0);
-        }
+        a.ok = record.SaveToFile(CString(path), &a.outcome, create);
     }
     a.after = ReadFile(path);
     a.files = ListDir(dir.Path());
@@ -108,6 +103,10 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
             ASSERT_TRUE(clean.ok);
             const Bytes expectedNew = clean.after;
             ASSERT_NE(expectedNew, before);
+            // Operations before the open for writing belong to the read.
+            const auto openWrite = std::find(clean.ops.begin(), clean.ops.end(), Op::OpenWrite);
+            ASSERT_NE(openWrite, clean.ops.end());
+            const auto readSteps = static_cast<int>(openWrite - clean.ops.begin());
             for (int k = 0; k < static_cast<int>(clean.ops.size()); ++k) {
                 const Op op = clean.ops[static_cast<std::size_t>(k)];
                 SCOPED_TRACE(std::string(fixtureName) + (inPlace ? ", in place, " : ", replace, ") + "step " +
@@ -121,12 +120,19 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
                     EXPECT_EQ(a.after, expectedNew);
                     continue;
                 }
+                EXPECT_FALSE(a.ok) << "the failure did not reach the caller";
                 if (op == Op::OpenWrite) {
-                    EXPECT_FALSE(a.ok);
-                    EXPECT_FALSE(a.threw);
                     EXPECT_EQ(a.outcome.status, IptcStatus::CannotOpen);
+                    EXPECT_EQ(a.outcome.osError, EIO);
                 } else {
-                    EXPECT_TRUE(a.threw) << "the failure did not reach the caller";
+                    // The failing operation by name and its error, as the
+                    // command line prints them.
+                    const int err = op == Op::Write ? ENOSPC : EIO;
+                    EXPECT_EQ(a.outcome.status,
+                              k < readSteps ? IptcStatus::ReadFailed : IptcStatus::WriteFailed);
+                    EXPECT_EQ(a.outcome.osError, err);
+                    EXPECT_EQ(a.outcome.Message(), a.outcome.operation + ": " + std::strerror(err));
+                    EXPECT_EQ(a.outcome.operation.substr(a.outcome.operation.size() - 7), " failed");
                 }
                 // After the rename (directory sync) or the in-place sync (close)
                 // the new file is complete and in place; before, the old one.

@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// What the load and the save both know of a JPEG file and of how an
+// outcome is told. Internal to the core: not part of its interface.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+#include "byte_cursor.h"
+#include "file.h"
+#include "heap.h"
+#include "image_view.h"
+#include "iptc_data.h"
+#include "iptc_status.h"
+
+// Lengths and offsets are 32-bit: a larger file is refused whole.
+inline constexpr ULONGLONG kMaxFileBytes = 0xFFFFFFFFull;
+
+// Marker codes, the byte behind 0xFF.
+inline constexpr BYTE kMarkerPrefix = kMarkerApp13[0];
+inline constexpr BYTE kMarkerSoi = 0xD8;
+inline constexpr BYTE kMarkerSosCode = kMarkerSos[1];
+inline constexpr BYTE kMarkerApp0 = 0xE0;  // JFIF
+inline constexpr BYTE kMarkerApp12 = 0xEC; // the last APP segment a new APP13 goes behind
+inline constexpr BYTE kMarkerApp13Code = kMarkerApp13[1];
+
+// The byte every IIM dataset starts with.
+inline constexpr BYTE kDatasetTag = 0x1C;
+
+// The largest value a 16-bit length field holds.
+inline constexpr std::size_t kMaxField = 0xFFFF;
+
+// SOI and the first byte of a marker: JFIF, Exif and every other layout.
+inline bool StartsLikeJpeg(const ImageView& image)
+{
+    static constexpr BYTE kStart[] = {kMarkerPrefix, kMarkerSoi, kMarkerPrefix};
+    return ByteCursor(image).StartsWith(kStart, sizeof kStart);
+}
+
+// The one check of a file's start, so that the load and the save give the
+// same reason for the same bytes. Loaded when it starts like a JPEG;
+// NeedMore when a partial image is too short to tell.
+inline IptcStatus CheckJpegStart(const ImageView& image)
+{
+    if (StartsLikeJpeg(image))
+        return IptcStatus::Loaded;
+    return image.complete || image.size >= 3 ? IptcStatus::NotJpeg : IptcStatus::NeedMore;
+}
+
+struct HeapFree {
+    void operator()(void* p) const { heap::Free(p); }
+};
+using HeapBytes = std::unique_ptr<BYTE, HeapFree>;
+
+// Whether an outcome is a success: a load that found the data or found
+// none, or a save.
+inline bool Succeeded(IptcStatus status)
+{
+    return status == IptcStatus::Loaded || status == IptcStatus::NoIptcData || status == IptcStatus::Saved;
+}
+
+// Outcomes, each detail by name so that an offset and an error number
+// cannot change places.
+inline IptcOutcome Outcome(IptcStatus status)
+{
+    IptcOutcome o;
+    o.status = status;
+    return o;
+}
+inline IptcOutcome OutcomeAt(IptcStatus status, ULONGLONG offset)
+{
+    IptcOutcome o;
+    o.status = status;
+    o.offset = offset;
+    return o;
+}
+inline IptcOutcome OutcomeWithError(IptcStatus status, int osError)
+{
+    IptcOutcome o;
+    o.status = status;
+    o.osError = osError;
+    return o;
+}
+// A failing operation of the file layer: status is ReadFailed or
+// WriteFailed, by the step that met it.
+inline IptcOutcome FileFailure(IptcStatus status, const CFileException& e)
+{
+    IptcOutcome o = OutcomeWithError(status, e.m_lOsError);
+    o.operation = e.Failure();
+    return o;
+}
+
+// Hands the outcome to the caller (when it asked) and tells success.
+inline BOOL Report(IptcOutcome* pOutcome, const IptcOutcome& outcome)
+{
+    if (pOutcome)
+        *pOutcome = outcome;
+    return Succeeded(outcome.status) ? TRUE : FALSE;
+}
+inline BOOL Report(IptcOutcome* pOutcome, IptcStatus status)
+{
+    return Report(pOutcome, Outcome(status));
+}
+
+// The JPEG segment walk (jpeg_segments.cpp), from the first segment after
+// SOI. A read past the end of a partial image answers NeedMore; past the
+// end of the whole file, MalformedSegment.
+class SegmentWalk {
+public:
+    explicit SegmentWalk(const ByteCursor& from) : m_c(from) {}
+
+    // The next marker code, fill bytes stepped over; start is the offset of
+    // its first 0xFF.
+    IptcStatus NextMarker(BYTE& code, std::size_t& start);
+    // The payload of the segment whose marker was just read, stepped over.
+    IptcStatus Payload(ByteCursor& payload);
+
+private:
+    IptcStatus RanOut() const;
+
+    ByteCursor m_c;
+};
+
+// The first segment with this marker code before SOS: Loaded and its
+// payload, or NoIptcData (SOS came first), MalformedSegment or NeedMore.
+IptcStatus FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
+
+// The resource scan of an APP13 payload (photoshop_resources.cpp). payload
+// is bounded by the segment; the compared bytes may reach past it, never
+// past the image. Loaded and a cursor at the IPTC block (up to the end of
+// the image), or NoIptcResource or NeedMore.
+IptcStatus FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block);
+
+// One IIM dataset as the walk met it (iim_dataset.cpp).
+struct Dataset {
+    BYTE record = 0;
+    BYTE number = 0;
+    std::string_view whole; // tag, numbers, length and data
+    std::string_view data;
+};
+
+// The dataset walk: datasets from the cursor on, while one starts before
+// startsBefore (an offset in the image). Shared by the load, which stores
+// record 2, and the save, which carries what the record does not hold.
+class DatasetWalk {
+public:
+    DatasetWalk(const ByteCursor& from, std::size_t startsBefore) : m_c(from), m_startsBefore(startsBefore) {}
+
+    // Record2 or OtherRecord with d filled; None at the walk's end or at a
+    // byte that is no tag; Truncated at a dataset that runs past the
+    // cursor's bounds. The walk stays at a dataset it could not read.
+    DatasetKind Next(Dataset& d);
+    // What the walk has not read.
+    const ByteCursor& Rest() const { return m_c; }
+
+private:
+    ByteCursor m_c;
+    std::size_t m_startsBefore;
+};
