@@ -26,7 +26,6 @@
 #include <vector>
 
 #include "bench_files.h"
-#include "file_head.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
 
@@ -120,34 +119,6 @@ std::size_t ReadFloor(const std::string& path, std::size_t want, bool wholeFile)
     std::free(buf);
     ::close(fd);
     return got;
-}
-
-// The head read by its segments' headers, the APP13 payloads alone read
-// whole, and the load's walk over it.
-bool WantApp13(BYTE code, const BYTE*, std::size_t)
-{
-    return code == 0xED;
-}
-
-std::size_t LoadByHeaders(const std::string& path)
-{
-    CFile file;
-    if (!file.Open(CString(path), CFile::modeRead))
-        throw std::runtime_error("cannot open " + path);
-    FileHead head;
-    if (head.Read(file, file.GetLength(), WantApp13) != IptcStatus::Loaded)
-        throw std::runtime_error("cannot read the head of " + path);
-    CIptcData record;
-    IptcOutcome outcome;
-    if (!record.LoadFromImage(head.View(), &outcome) || outcome.status != IptcStatus::Loaded)
-        throw std::runtime_error("norvane, by headers: " + outcome.Message());
-    return static_cast<std::size_t>(record.m_saKeywords.GetSize());
-}
-
-void BM_LoadByHeaders(benchmark::State& state, const Photo* photo)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(LoadByHeaders(photo->path));
 }
 
 void BM_LoadNorvane(benchmark::State& state, const Photo* photo)
@@ -417,7 +388,6 @@ void Register()
     for (const auto& p : g_photos) {
         const std::string load = "load/" + p.name + "/";
         benchmark::RegisterBenchmark((load + "norvane").c_str(), BM_LoadNorvane, &p)->UseRealTime();
-        benchmark::RegisterBenchmark((load + "by headers").c_str(), BM_LoadByHeaders, &p)->UseRealTime();
         benchmark::RegisterBenchmark((load + "exiv2").c_str(), BM_LoadExiv2, &p)->UseRealTime();
         benchmark::RegisterBenchmark((load + "libiptcdata").c_str(), BM_LoadLibiptcdata, &p)->UseRealTime();
         benchmark::RegisterBenchmark((load + "read whole").c_str(), BM_ReadWhole, &p)->UseRealTime();

@@ -13,6 +13,7 @@ namespace {
 // bytes, and the next headers of short segments.
 constexpr std::size_t kHeaderRead = 4096;
 
+constexpr BYTE kMarker = 0xFF;
 constexpr BYTE kSos = 0xDA;
 
 } // namespace
@@ -26,9 +27,9 @@ bool FileHead::Reserve(std::size_t n)
 {
     if (n <= m_capacity)
         return true;
-    // Doubling keeps a head of many segments to a few moves.
-    // A large buffer grows by moving its pages (mremap), so a hole's pages
-    // are never touched and take no memory.
+    // Doubling keeps a head of many segments to a few moves. A large buffer
+    // grows by moving its pages (mremap), so a hole's pages are never
+    // touched and take no memory.
     const std::size_t want = std::max(n, m_capacity * 2);
     auto* grown = static_cast<BYTE*>(heap::Realloc(m_data.get(), want));
     if (!grown)
@@ -42,20 +43,20 @@ bool FileHead::Reserve(std::size_t n)
 IptcStatus FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
 {
     n = static_cast<std::size_t>(std::min<ULONGLONG>(n, m_length - std::min<ULONGLONG>(at, m_length)));
-    if (at > m_readEnd)
-        m_holes.push_back(HeadHole{m_readEnd, at});
     if (!Reserve(at + n))
         return IptcStatus::OutOfMemory;
-    file.Seek(static_cast<LONGLONG>(at), CFile::begin);
+    if (at > m_size)
+        m_holes.push_back(ImageHole{m_size, at});
+    if (at != m_size) // else the file stands behind the last read
+        file.Seek(static_cast<LONGLONG>(at), CFile::begin);
     const std::size_t got = file.ReadBig(m_data.get() + at, n);
-    m_readEnd = at + got;
-    m_size = std::max(m_size, m_readEnd);
+    m_size = at + got;
     return got < n ? IptcStatus::ShortRead : IptcStatus::Loaded;
 }
 
 bool FileHead::Filled(std::size_t at, std::size_t n) const
 {
-    if (at > m_readEnd || n > m_readEnd - at)
+    if (at > m_size || n > m_size - at)
         return false;
     for (const auto& h : m_holes)
         if (at < h.end && at + n > h.begin)
@@ -63,56 +64,82 @@ bool FileHead::Filled(std::size_t at, std::size_t n) const
     return true;
 }
 
+ImageView FileHead::View() const
+{
+    m_metHole = false;
+    ImageView v{m_data.get(), m_size, m_holes.empty() && m_size == m_length};
+    v.holes = m_holes.data();
+    v.holeCount = m_holes.size();
+    v.metHole = &m_metHole;
+    return v;
+}
+
 IptcStatus FileHead::Read(CFile& file, ULONGLONG length, WantPayload want)
 {
     m_length = length;
-    m_size = m_readEnd = 0;
+    m_size = 0;
     m_holes.clear();
+    file.Seek(0, CFile::begin);
     if (IptcStatus s = ReadAt(file, 0, kLoadFirstRead); s != IptcStatus::Loaded)
         return s;
-    // Makes [at, at + n) readable, reading on from the end when needed.
+    const BYTE* d = nullptr; // m_data, again after each read
+    // Makes [at, at + n) of the file readable (as far as the file goes),
+    // reading on from the end when needed.
     auto have = [&](std::size_t at, std::size_t n) -> IptcStatus {
-        if (at + n <= m_readEnd)
-            return IptcStatus::Loaded;
-        if (at < m_readEnd) // the rest of what is wanted, and a little more
-            return ReadAt(file, m_readEnd, at + n - m_readEnd + kHeaderRead);
-        return ReadAt(file, at, std::max(n, kHeaderRead));
-    };
-    std::size_t p = 2;
-    for (;;) {
-        if (p >= m_length)
-            return IptcStatus::Loaded;
-        // The marker, after any fill bytes, and the length field.
-        if (IptcStatus s = have(p, 4); s != IptcStatus::Loaded && s != IptcStatus::ShortRead)
+        IptcStatus s = IptcStatus::Loaded;
+        if (at + n <= m_size)
             return s;
-        std::size_t q = p;
-        while (q < m_readEnd && m_data.get()[q] == 0xFF) {
-            ++q;
-            if (q == m_readEnd)
-                if (IptcStatus s = have(q, 4); s != IptcStatus::Loaded && s != IptcStatus::ShortRead)
+        if (at < m_size) // the rest of what is wanted, and a little more
+            s = ReadAt(file, m_size, at + n - m_size + kHeaderRead);
+        else
+            s = ReadAt(file, at, std::max(n, kHeaderRead));
+        d = m_data.get();
+        return s;
+    };
+    d = m_data.get();
+    // The walk follows the segment walk's rules (jpeg_segments.cpp); where
+    // it stops, the walks stop too, or ask for the whole file.
+    std::size_t p = 2;
+    while (p < m_length) {
+        if (IptcStatus s = have(p, 4); s != IptcStatus::Loaded)
+            return s;
+        std::size_t q = p; // behind any fill bytes
+        while (q < m_size && d[q] == kMarker)
+            if (++q == m_size && q < m_length)
+                if (IptcStatus s = have(q, 4); s != IptcStatus::Loaded)
                     return s;
-        }
-        if (q == p || q + 1 > m_readEnd) // no marker here, or the file ends
-            return IptcStatus::Loaded;
-        const BYTE code = m_data.get()[q];
-        if (code == kSos)
-            return IptcStatus::Loaded;
-        if (q + 3 > m_readEnd)
-            return IptcStatus::Loaded;
-        const std::size_t length = (std::size_t{m_data.get()[q + 1]} << 8) | m_data.get()[q + 2];
+        if (q == p || q + 3 > m_size || d[q] == kSos)
+            break; // no marker, the end of the file, or the scan
+        const std::size_t length = (std::size_t{d[q + 1]} << 8) | d[q + 2];
         const std::size_t payload = q + 3;
         const std::size_t end = q + 1 + length;
         if (length < 2 || end > m_length)
-            return IptcStatus::Loaded; // the walks will find it broken
-        if (end > m_readEnd) {
+            break; // a broken segment: the walks tell what is wrong
+        if (end > m_size) {
             const std::size_t peek = std::min(end - payload, kHeadPeek);
             if (IptcStatus s = have(payload, peek); s != IptcStatus::Loaded)
                 return s;
-            if (want(code, m_data.get() + payload, peek)) {
+            if (want(d[q], d + payload, peek))
                 if (IptcStatus s = have(payload, end - payload); s != IptcStatus::Loaded)
                     return s;
-            }
         }
         p = end;
     }
+    return IptcStatus::Loaded;
+}
+
+IptcStatus FileHead::ReadAll(CFile& file)
+{
+    if (!Reserve(static_cast<std::size_t>(m_length)))
+        return IptcStatus::OutOfMemory;
+    for (const auto& h : m_holes) {
+        file.Seek(static_cast<LONGLONG>(h.begin), CFile::begin);
+        if (file.ReadBig(m_data.get() + h.begin, h.end - h.begin) < h.end - h.begin)
+            return IptcStatus::ShortRead;
+    }
+    m_holes.clear();
+    file.Seek(static_cast<LONGLONG>(m_size), CFile::begin);
+    if (m_size < m_length)
+        return ReadAt(file, m_size, static_cast<std::size_t>(m_length - m_size));
+    return IptcStatus::Loaded;
 }

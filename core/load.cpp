@@ -1,78 +1,72 @@
-// Loading: the file's beginning is read in one go and walked in memory;
-// only when a walk needs bytes beyond it is more of the file read. The
-// result is the same as a walk over the whole file, on every input.
+// Loading: the file's head is read by its segments' headers and walked in
+// memory; only when a walk needs bytes beyond it is the rest of the file
+// read. The result is the same as a walk over the whole file, on every
+// input.
 #include <algorithm>
-#include <cstdlib>
 
 #include "block_walk.h"
 #include "file.h"
+#include "file_head.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 #include "load_reads.h"
 
 BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
 {
+    // A walk that read from a hole of the image concluded nothing.
+    auto report = [&](const IptcOutcome& o) {
+        return Report(pOutcome, image.MetHole() ? Outcome(IptcStatus::NeedMore) : o);
+    };
     if (IptcStatus s = CheckJpegStart(image); s != IptcStatus::Loaded)
-        return Report(pOutcome, s);
+        return report(Outcome(s));
 
     ByteCursor payload(image);
     if (IptcStatus s = ::FindSegment(ByteCursor(image, 2), kMarkerApp13Code, payload);
         s != IptcStatus::Loaded)
-        return Report(pOutcome, s);
+        return report(Outcome(s));
 
     if (!payload.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize))
-        return Report(pOutcome, OutcomeAt(IptcStatus::NotPhotoshop, payload.Offset()));
+        return report(OutcomeAt(IptcStatus::NotPhotoshop, payload.Offset()));
 
     ByteCursor block(image);
     if (IptcStatus s = ::FindResource(payload, kResourceIptc, block); s != IptcStatus::Loaded)
-        return Report(pOutcome, OutcomeAt(s, payload.Offset()));
+        return report(OutcomeAt(s, payload.Offset()));
 
     if (!image.complete && WalkBlock(block, nullptr) == IptcStatus::NeedMore)
-        return Report(pOutcome, IptcStatus::NeedMore);
+        return report(Outcome(IptcStatus::NeedMore));
+    if (image.MetHole()) // before anything is stored
+        return report(Outcome(IptcStatus::NeedMore));
     WalkBlock(block, this);
-    return Report(pOutcome, IptcStatus::Loaded);
+    return report(Outcome(IptcStatus::Loaded));
 }
 
 namespace {
 
-// The file read on behind the walk until it has what it needs, then loaded
-// into the record. A failing read raises.
+// The file's head read by its segments' headers (file_head.h), then loaded
+// into the record; all of the file only when the walk needs more than the
+// head. A failing read raises.
 BOOL LoadFile(CIptcData& record, CFile& file, IptcOutcome* pOutcome)
 {
     const ULONGLONG length = file.GetLength();
     if (length > kMaxFileBytes)
         return Report(pOutcome, IptcStatus::FileTooLarge);
-    const auto whole = static_cast<std::size_t>(length);
 
-    std::size_t want = std::min(whole, kLoadFirstRead);
-    HeapBytes image(static_cast<BYTE*>(std::malloc(want ? want : 1)));
-    if (!image)
-        return Report(pOutcome, IptcStatus::OutOfMemory);
-    std::size_t got = file.ReadBig(image.get(), want);
-    if (!StartsLikeJpeg(ImageView{image.get(), got, false}))
+    FileHead head;
+    const IptcStatus read = head.Read(file, length, WalksLookInto);
+    if (read == IptcStatus::OutOfMemory)
+        return Report(pOutcome, read);
+    if (!StartsLikeJpeg(ImageView{head.Data(), head.Size(), false}))
         return Report(pOutcome, IptcStatus::NotJpeg);
-    if (got < want)
-        return Report(pOutcome, IptcStatus::ShortRead);
+    if (read != IptcStatus::Loaded)
+        return Report(pOutcome, read);
 
     IptcOutcome outcome;
-    while (got < whole) {
-        record.LoadFromImage(ImageView{image.get(), got, false}, &outcome);
-        if (outcome.status != IptcStatus::NeedMore)
-            return Report(pOutcome, outcome);
-        // The walk needs more than has been read: read on behind it, a
-        // growing stretch at a time, so that a block far into the file
-        // costs a few reads and a block near its start costs one.
-        want = got > whole / kLoadGrowth ? whole : got * kLoadGrowth;
-        HeapBytes grown(static_cast<BYTE*>(std::realloc(image.get(), want)));
-        if (!grown)
-            return Report(pOutcome, IptcStatus::OutOfMemory);
-        image.release();
-        image = std::move(grown);
-        got += file.ReadBig(image.get() + got, want - got);
-        if (got < want)
-            return Report(pOutcome, IptcStatus::ShortRead);
+    record.LoadFromImage(head.View(), &outcome);
+    if (outcome.status == IptcStatus::NeedMore) {
+        if (IptcStatus s = head.ReadAll(file); s != IptcStatus::Loaded)
+            return Report(pOutcome, s);
+        record.LoadFromImage(head.View(), &outcome);
     }
-    record.LoadFromImage(ImageView{image.get(), got, true}, &outcome);
     file.Close();
     return Report(pOutcome, outcome);
 }

@@ -110,6 +110,8 @@ public:
     static bool ResolvePath(const CString& path, CString& resolved);
 
     bool IsOpen() const { return m_fd >= 0; }
+    int Handle() const { return m_fd; }
+    const CString& GetFilePath() const { return m_path; }
 
 private:
     [[noreturn]] void Raise(const char* operation, int err) const;

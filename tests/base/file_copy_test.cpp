@@ -48,7 +48,7 @@ struct Files {
         const std::string target = (targetDir.empty() ? dir.Path() : targetDir) + "/norvane-copy-target";
         WriteFile(target, "0123456789abcdef");
         EXPECT_TRUE(from.Open(CString(dir.File("from")), CFile::modeRead));
-        EXPECT_TRUE(to.Open(CString(target), CFile::modeReadWrite));
+        EXPECT_TRUE(to.Open(CString(target), CFile::modeWrite));
     }
     ~Files()
     {

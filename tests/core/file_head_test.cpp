@@ -3,6 +3,7 @@
 // payloads the walks look into are there whole, and a load over the head
 // comes to the same result as a load over the whole file.
 #include <gtest/gtest.h>
+#include <vector>
 
 #include "file_head.h"
 #include "iptc_data.h"
@@ -42,25 +43,37 @@ Bytes Scan(std::size_t n)
 }
 
 const Bytes kIptc = Segment(0xED, Photoshop({IptcResource({Ds(120, "caption"), Ds(25, "kw")})}));
+// An APP13 larger than a header's read: a 20 KB thumbnail resource first.
+const Bytes kThumbnailIptc = Segment(
+    0xED, Photoshop({Resource(0x0409, Bytes(20000, '\3')), IptcResource({Ds(120, "far"), Ds(25, "k2")})}));
 
 struct HeadCase {
     const char* name;
     Bytes bytes;
     std::size_t mostRead;    // the head reads at most this many bytes of the file
     bool reachesIptc = true; // the walk gets as far as the IPTC segment
+    bool needsAll = false;   // the walk over the head asks for the whole file
 };
 
-TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
+Bytes XmpSegment()
 {
-    const Bytes xmp = Segment(0xE1, kXmpSignature + Bytes(70000 - 29 - 4, 'x').substr(0, 60000));
+    return Segment(0xE1, kXmpSignature + Bytes(60000, 'x'));
+}
+
+std::vector<HeadCase> Cases()
+{
+    const Bytes xmp = XmpSegment();
     const Bytes ps2 = Segment(0xED, Photoshop({Resource(0x03ED, Bytes(16, '\1'))}));
-    const HeadCase cases[] = {
+    return {
         {"IPTC early", "\xFF\xD8" + Jfif() + kIptc + Segment(0xDB, Bytes(64, '\2')) + Scan(300000), 65536},
         {"IPTC behind 10 MB of APP1",
          "\xFF\xD8" + Jfif() + ExifApp1() + LargeApp1s(10 << 20) + kIptc + Scan(100000),
          65536 + 161 * 4096 + 4096},
         {"several Photoshop segments", "\xFF\xD8" + Jfif() + LargeApp1s(200000) + ps2 + kIptc + Scan(100000),
          65536 + 4 * 4096 + 4096},
+        {"a thumbnail ahead of the IPTC resource",
+         "\xFF\xD8" + Jfif() + LargeApp1s(100000) + kThumbnailIptc + Scan(1000),
+         65536 + 2 * 4096 + kThumbnailIptc.size() + 4096},
         {"XMP and Exif read",
          "\xFF\xD8" + Jfif() + ExifApp1() + LargeApp1s(100000) + xmp + kIptc + Scan(1000),
          65536 + 2 * 4096 + 60000 + 4096},
@@ -69,13 +82,18 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
              Scan(1000),
          65536 + 2 * 4096 + 4096},
         {"a segment runs past the end",
-         "\xFF\xD8" + Jfif() + LargeApp1s(100000) + Bytes("\xFF\xED\xFF\xF0", 4), 200000},
+         "\xFF\xD8" + Jfif() + LargeApp1s(100000) + Bytes("\xFF\xED\xFF\xF0", 4), 200000, false, true},
         {"no SOS", "\xFF\xD8" + Jfif() + LargeApp1s(100000) + kIptc, 200000},
         {"no marker where one should be", "\xFF\xD8" + Jfif() + LargeApp1s(100000) + "xx" + kIptc,
          65536 + 2 * 4096, false},
         {"smaller than the first read", "\xFF\xD8" + Jfif() + kIptc + Scan(100), 65536},
     };
-    for (const auto& c : cases) {
+}
+
+TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
+{
+    const Bytes xmp = XmpSegment();
+    for (const auto& c : Cases()) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.File("photo.jpg");
@@ -100,9 +118,8 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
         }
         EXPECT_EQ(Bytes(reinterpret_cast<const char*>(view.data) + from, view.size - from),
                   c.bytes.substr(from, view.size - from));
-        EXPECT_EQ(view.complete, view.size == c.bytes.size());
+        EXPECT_EQ(view.complete, head.Holes().empty() && view.size == c.bytes.size());
 
-        // What a walk would look into was read whole.
         // What a walk would look into was read whole (the walk does not get
         // past a missing marker).
         if (const auto at = c.bytes.find(kIptc); at != Bytes::npos && c.reachesIptc) {
@@ -114,7 +131,13 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
 
         CIptcData fromHead, fromFile;
         IptcOutcome headOutcome, fileOutcome;
-        const BOOL headOk = fromHead.LoadFromImage(view, &headOutcome);
+        BOOL headOk = fromHead.LoadFromImage(view, &headOutcome);
+        // A broken file needs all of it to tell what is broken.
+        EXPECT_EQ(headOutcome.status == IptcStatus::NeedMore, c.needsAll) << headOutcome.Message();
+        if (headOutcome.status == IptcStatus::NeedMore) {
+            ASSERT_EQ(head.ReadAll(file), IptcStatus::Loaded);
+            headOk = fromHead.LoadFromImage(head.View(), &headOutcome);
+        }
         const BOOL fileOk = fromFile.LoadFromFile(CString(path), &fileOutcome);
         EXPECT_EQ(headOk, fileOk);
         EXPECT_EQ(headOutcome.status, fileOutcome.status) << headOutcome.Message();
@@ -122,6 +145,63 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
         EXPECT_EQ(fromHead.m_strCaption, fromFile.m_strCaption);
         EXPECT_EQ(fromHead.m_saKeywords.GetSize(), fromFile.m_saKeywords.GetSize());
     }
+}
+
+bool WantNothing(BYTE, const BYTE*, std::size_t)
+{
+    return false;
+}
+
+struct Loaded {
+    BOOL ok = FALSE;
+    IptcOutcome outcome;
+    CIptcData record;
+};
+
+// A head without the payloads the walk looks into: the walk meets a hole
+// and concludes nothing, leaving the record as it was; once the head is
+// read whole, the load is the whole file's.
+TEST(FileHead, AWalkThatMeetsAHoleConcludesNothing)
+{
+    int metHole = 0;
+    for (const auto& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("photo.jpg");
+        WriteFile(path, c.bytes);
+        Loaded whole;
+        whole.ok = whole.record.LoadFromFile(CString(path), &whole.outcome);
+
+        CFile file;
+        ASSERT_TRUE(file.Open(CString(path), CFile::modeRead));
+        FileHead head;
+        ASSERT_EQ(head.Read(file, file.GetLength(), WantNothing), IptcStatus::Loaded);
+        Loaded fromHead;
+        fromHead.record.m_strCity = "kept";
+        const ImageView view = head.View();
+        fromHead.ok = fromHead.record.LoadFromImage(view, &fromHead.outcome);
+        if (fromHead.outcome.status == IptcStatus::NeedMore) {
+            EXPECT_FALSE(view.complete);
+            metHole += head.MetHole() ? 1 : 0;
+            EXPECT_EQ(fromHead.record.m_strCity, "kept");
+            EXPECT_EQ(fromHead.record.m_saKeywords.GetSize(), 0);
+        } else {
+            EXPECT_FALSE(head.MetHole());
+            EXPECT_EQ(fromHead.outcome.status, whole.outcome.status);
+        }
+
+        ASSERT_EQ(head.ReadAll(file), IptcStatus::Loaded);
+        EXPECT_TRUE(head.Holes().empty());
+        ASSERT_EQ(head.Size(), c.bytes.size());
+        EXPECT_EQ(Bytes(reinterpret_cast<const char*>(head.Data()), head.Size()), c.bytes);
+        Loaded all;
+        all.ok = all.record.LoadFromImage(head.View(), &all.outcome);
+        EXPECT_EQ(all.ok, whole.ok);
+        EXPECT_EQ(all.outcome.status, whole.outcome.status) << all.outcome.Message();
+        EXPECT_EQ(all.record.m_strCaption, whole.record.m_strCaption);
+        EXPECT_EQ(all.record.m_saKeywords.GetSize(), whole.record.m_saKeywords.GetSize());
+    }
+    EXPECT_GT(metHole, 0);
 }
 
 } // namespace
