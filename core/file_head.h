@@ -47,6 +47,7 @@ public:
     bool MetHole() const { return m_metHole; }
 
     BYTE* Data() { return m_data.get(); }
+    const BYTE* Data() const { return m_data.get(); }
     std::size_t Size() const { return m_size; }
     ULONGLONG FileLength() const { return m_length; }
     const std::vector<ImageHole>& Holes() const { return m_holes; }

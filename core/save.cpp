@@ -1,32 +1,35 @@
 // Saving the record into a file.
 //
-// The whole file is read into memory and every decision is taken there:
-// where the new bytes go, what they are, and whether they fit. Only then is
-// anything written. The new file is
+// The file's head (every segment up to the start of scan) is read into
+// memory and every decision is taken there: where the new bytes go, what
+// they are, and whether they fit. Only then is anything written. The new
+// file is
 //
-//   image[0, cut)   with the APP13 length field patched (when it changes)
+//   file[0, cut)    with the APP13 length field patched (when it changes)
 //   inserted bytes  the new IPTC block, resource or segment
-//   image[resume, L)
+//   file[resume, L) copied from the original in the kernel (save_copy.cpp)
 //
 // and it replaces the old one atomically (save_replace.cpp). The steps:
 //
-//   read            the whole file, and its status to notice another writer
+//   read            the head, and the file's status to notice another writer
 //   plan            the block's bytes (save_block.cpp) and their place
-//                   (save_plan.cpp)
+//                   (save_plan.cpp); on the whole file where the head does
+//                   not tell
 //   check writable  a file that cannot be opened for writing, or that
 //                   changed since the read, is not replaced either
 //   replace         through a sibling, or in place
 //
 // A failing operation of the file layer ends the save as ReadFailed (while
 // reading) or WriteFailed (from the check on).
+#include "load_reads.h"
 #include "save_plan.h"
 
 namespace {
 
-// The file whole in memory, and its status as read. A failing read raises.
-IptcOutcome ReadWhole(const CString& path, CFileStatus& before, HeapBytes& image)
+// The file's head (file_head.h) and its status as read; the file stays
+// open, the source of the new file's copied pieces. A failing read raises.
+IptcOutcome ReadHead(const CString& path, CFileStatus& before, CFile& file, FileHead& head)
 {
-    CFile file;
     CFileException error;
     if (!file.Open(path, CFile::modeRead, &error)) {
         if (error.m_cause == CFileException::notRegularFile)
@@ -36,14 +39,27 @@ IptcOutcome ReadWhole(const CString& path, CFileStatus& before, HeapBytes& image
     before = file.GetStatus();
     if (before.m_size > kMaxFileBytes)
         return Outcome(IptcStatus::FileTooLarge);
-    const auto L = static_cast<std::size_t>(before.m_size);
-    image.reset(static_cast<BYTE*>(heap::Alloc(L)));
-    if (!image)
-        return Outcome(IptcStatus::OutOfMemory);
-    if (file.ReadBig(image.get(), L) < L)
-        return Outcome(IptcStatus::ShortRead);
-    file.Close();
+    if (IptcStatus s = head.Read(file, before.m_size, WalksLookInto); s != IptcStatus::Loaded)
+        return Outcome(s);
     return Outcome(IptcStatus::Saved);
+}
+
+// Plans on the head. A plan that failed, or read from a hole, on a head
+// that is not the whole file is made again on the whole file, so that
+// every refusal is decided as a walk over the file decides it. A failing
+// read raises.
+IptcStatus PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, SavePlan& plan,
+                      ULONGLONG& offset)
+{
+    const ImageView view = head.View();
+    const IptcStatus s = PlanSave(record, view, create, plan, offset);
+    if ((s == IptcStatus::Saved && !head.MetHole()) || view.complete)
+        return s;
+    if (IptcStatus r = head.ReadAll(file); r != IptcStatus::Loaded)
+        return r;
+    plan = SavePlan{};
+    offset = 0;
+    return PlanSave(record, head.View(), create, plan, offset);
 }
 
 // Opens the file for writing and proves it unchanged since the read.
@@ -65,20 +81,19 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
 BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
 {
     CFileStatus before;
-    HeapBytes image;
+    CFile source;
+    FileHead head;
+    SavePlan plan;
+    ULONGLONG offset = 0;
     try {
-        if (IptcOutcome read = ReadWhole(strPath, before, image); read.status != IptcStatus::Saved)
+        if (IptcOutcome read = ReadHead(strPath, before, source, head); read.status != IptcStatus::Saved)
             return Report(pOutcome, read);
+        if (IptcStatus s = PlanOnHead(*this, source, head, bCreateBlock != FALSE, plan, offset);
+            s != IptcStatus::Saved)
+            return Report(pOutcome, OutcomeAt(s, offset));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     }
-    const auto L = static_cast<std::size_t>(before.m_size);
-
-    SavePlan plan;
-    ULONGLONG offset = 0;
-    const ImageView view{image.get(), L, true};
-    if (IptcStatus s = PlanSave(*this, view, bCreateBlock != FALSE, plan, offset); s != IptcStatus::Saved)
-        return Report(pOutcome, OutcomeAt(s, offset));
 
     try {
         CFile target;
@@ -86,8 +101,8 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
             writable.status != IptcStatus::Saved)
             return Report(pOutcome, writable);
         BYTE original[2] = {0, 0};
-        PatchLength(image.get(), plan, original);
-        return Report(pOutcome, ReplaceFile(strPath, target, before, image.get(), L, plan, original));
+        PatchLength(head.Data(), plan, original);
+        return Report(pOutcome, ReplaceFile(strPath, target, before, head, source, plan, original));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The steps of a save and what passes between them. Internal to the core.
 //
-//   save.cpp          SaveToFile: read, plan, check writable, replace
+//   save.cpp          SaveToFile: read the head, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file, and the length patch
+//   save_copy.cpp     the new file written: the head's bytes, the rest copied
 //   save_replace.cpp  the file replaced through a sibling, or rewritten in place
 #pragma once
 
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "file.h"
+#include "file_head.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -58,8 +60,19 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
 // old bytes in original.
 void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
 
+// save_copy.cpp. Writes the new file into out from its start: the pieces
+// of the original that the head holds from memory (the length field as
+// patched there), the others copied from source, the original open for
+// reading. Saved, or FileChanged when the original ends before its length
+// (it shrank since the read); a failing operation raises.
+IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
+
 // save_replace.cpp. Puts the new file in place of the old one. target is
 // open for writing and proven unchanged since the read; on return it is
-// closed or abandoned. Saved or FileChanged; a failing operation raises.
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2]);
+// closed or abandoned. head is the original's, patched; source the
+// original, open for reading. The in-place rewrite reads the whole file
+// into the head first, since it must be able to write the original back.
+// Saved, FileChanged or what keeps the whole file from being read; a
+// failing operation raises.
+IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, FileHead& head,
+                       CFile& source, const SavePlan& plan, const BYTE original[2]);

@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Putting the new file in place of the old one.
 //
-//   replace   the new file is written to a hidden sibling, synced, given the
-//             old one's owner and mode, and renamed over the original; the
-//             directory is then synced so that the rename itself lasts
+//   replace   the new file is written to a hidden sibling (save_copy.cpp:
+//             the head from memory, the rest copied in the kernel), synced,
+//             given the old one's owner and mode, and renamed over the
+//             original; the directory is then synced so that the rename
+//             itself lasts
 //   in place  where no sibling can be made, or the file has other hard
-//             links that a rename would cut off, the file is rewritten
-//             through the descriptor opened for writing; when a write
-//             fails the original (still in memory) is written back
+//             links that a rename would cut off, the file is read whole and
+//             rewritten through the descriptor opened for writing; when a
+//             write fails the original (in memory) is written back
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,15 +20,6 @@
 #include "save_plan.h"
 
 namespace {
-
-void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
-{
-    if (plan.cut)
-        file.Write(image, plan.cut);
-    file.Write(plan.insert.get(), plan.insertSize);
-    if (L > plan.resume)
-        file.Write(image + plan.resume, L - plan.resume);
-}
 
 CString DirectoryOf(const CString& path)
 {
@@ -60,7 +53,11 @@ void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& pla
 {
     try {
         file.Seek(0, CFile::begin);
-        WritePieces(file, image, L, plan);
+        if (plan.cut)
+            file.Write(image, plan.cut);
+        file.Write(plan.insert.get(), plan.insertSize);
+        if (L > plan.resume)
+            file.Write(image + plan.resume, L - plan.resume);
         file.SetLength(plan.cut + plan.insertSize + (L - plan.resume));
         file.Flush();
     } catch (const CFileException&) {
@@ -95,8 +92,8 @@ void OpenSibling(const CString& resolved, CFile& temp, CString& tempPath)
 
 } // namespace
 
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, BYTE* image,
-                       std::size_t L, const SavePlan& plan, const BYTE original[2])
+IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, FileHead& head,
+                       CFile& source, const SavePlan& plan, const BYTE original[2])
 {
     // A rename would part the other names of a hard-linked file from it.
     CString resolved;
@@ -105,14 +102,20 @@ IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& be
     if (before.m_nlink == 1 && CFile::ResolvePath(path, resolved))
         OpenSibling(resolved, temp, tempPath);
     if (!temp.IsOpen()) {
-        RewriteInPlace(target, image, L, plan, original);
+        if (IptcStatus s = head.ReadAll(source); s != IptcStatus::Loaded)
+            return s;
+        RewriteInPlace(target, head.Data(), static_cast<std::size_t>(head.FileLength()), plan, original);
         return IptcStatus::Saved;
     }
     target.Abort(); // opened only to prove the file writable; nothing written
 
     try {
         temp.SetOwnerAndMode(before.m_uid, before.m_gid, before.m_mode);
-        WritePieces(temp, image, L, plan);
+        if (IptcStatus s = WriteNewFile(temp, head, source, plan); s != IptcStatus::Saved) {
+            temp.Abort();
+            CFile::Remove(tempPath);
+            return s;
+        }
         temp.Flush();
         temp.Close();
         // The last look before the replace: another program's write since
