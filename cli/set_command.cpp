@@ -142,7 +142,8 @@ int RunSet(const SetOptions& options)
     for (const auto& file : options.files) {
         CIptcData record;
         IptcOutcome outcome;
-        if (!record.LoadFromFile(CString(file), &outcome) &&
+        CLoadedPhoto photo; // read once: the load's head is the save's
+        if (!record.LoadFromFile(CString(file), &outcome, &photo) &&
             !(options.create && IsNoIptcBlock(outcome.status))) {
             ReportFailure(file, outcome.Message());
             status = kExitFailed;
@@ -154,7 +155,7 @@ int RunSet(const SetOptions& options)
         for (const auto& edit : edits)
             Apply(edit, record, replaced);
         ReverseLists(record);
-        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE)) {
+        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE, &photo)) {
             ReportFailure(file, outcome.Message());
             status = kExitFailed;
         }

@@ -27,6 +27,8 @@ public:
     FileHead() = default;
     FileHead(const FileHead&) = delete;
     FileHead& operator=(const FileHead&) = delete;
+    FileHead(FileHead&&) = default;
+    FileHead& operator=(FileHead&&) = default;
 
     // Reads the head of the open file, which is `length` bytes long: one
     // read of its beginning, and behind that a small read at each segment's

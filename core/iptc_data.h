@@ -8,6 +8,7 @@
 #include "byte_string.h"
 #include "image_view.h"
 #include "iptc_status.h"
+#include "loaded_photo.h"
 #include "string_list.h"
 #include "types.h"
 
@@ -46,8 +47,10 @@ public:
 
     // Loads the file's IPTC data into the record. True when the data was
     // read or the file has none (the walk met SOS first); on false the
-    // record is exactly as it was. The reason goes to *pOutcome.
-    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr);
+    // record is exactly as it was. The reason goes to *pOutcome. With
+    // pKeep, the photo read stays there for a save of it (loaded_photo.h),
+    // whatever the walk found, unless the file could not be read.
+    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr, CLoadedPhoto* pKeep = nullptr);
 
     // The load's work on an image already in memory. With a partial image
     // it may answer NeedMore (and change nothing); a complete image never.
@@ -56,8 +59,11 @@ public:
     // Saves the record into the file's existing IPTC block, in place. With
     // bCreateBlock, a file without a block (no APP13 segment, a first APP13
     // that is not Photoshop's, no IPTC resource) is given one; without it
-    // such a file is refused with NoBlockToReplace.
-    BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE);
+    // such a file is refused with NoBlockToReplace. With pLoaded (what the
+    // load of the record kept), a photo that the path still names unchanged
+    // is not read again; the save uses it up.
+    BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE,
+                    CLoadedPhoto* pLoaded = nullptr);
 
     // Walks the JPEG segments from p (the first segment after SOI) to the
     // first one with the wanted marker and gives the position of its

@@ -45,13 +45,12 @@ namespace {
 // The file's head read by its segments' headers (file_head.h), then loaded
 // into the record; all of the file only when the walk needs more than the
 // head. A failing read raises.
-BOOL LoadFile(CIptcData& record, CFile& file, IptcOutcome* pOutcome)
+BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutcome)
 {
     const ULONGLONG length = file.GetLength();
     if (length > kMaxFileBytes)
         return Report(pOutcome, IptcStatus::FileTooLarge);
 
-    FileHead head;
     const IptcStatus read = head.Read(file, length, WalksLookInto);
     if (read == IptcStatus::OutOfMemory)
         return Report(pOutcome, read);
@@ -67,24 +66,35 @@ BOOL LoadFile(CIptcData& record, CFile& file, IptcOutcome* pOutcome)
             return Report(pOutcome, s);
         record.LoadFromImage(head.View(), &outcome);
     }
-    file.Close();
     return Report(pOutcome, outcome);
 }
 
 } // namespace
 
-BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome)
+BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhoto* pKeep)
 {
-    CFile file;
+    CLoadedPhoto own;
+    CLoadedPhoto& photo = pKeep ? *pKeep : own;
+    photo.Release();
     CFileException error;
-    if (!file.Open(strPath, CFile::modeRead, &error)) {
+    if (!photo.m_file.Open(strPath, CFile::modeRead, &error)) {
         if (error.m_cause == CFileException::notRegularFile)
             return Report(pOutcome, IptcStatus::NotRegularFile);
         return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
     }
+    IptcOutcome outcome;
     try {
-        return LoadFile(*this, file, pOutcome);
+        // Taken before the first byte is read: a write meanwhile shows as a
+        // change to the save.
+        photo.m_status = photo.m_file.GetStatus();
+        LoadFile(*this, photo.m_file, photo.m_head, &outcome);
     } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
+        outcome = FileFailure(IptcStatus::ReadFailed, e);
     }
+    // Only a head that was read is any use to a save.
+    const IptcStatus s = outcome.status;
+    if (s == IptcStatus::ReadFailed || s == IptcStatus::ShortRead || s == IptcStatus::OutOfMemory ||
+        s == IptcStatus::FileTooLarge)
+        photo.Release();
+    return Report(pOutcome, outcome);
 }

@@ -78,32 +78,44 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
 
 } // namespace
 
-BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock)
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto* pLoaded)
 {
-    CFileStatus before;
-    CFile source;
-    FileHead head;
+    // The photo the load read, while the path still names it unchanged;
+    // else the file read now.
+    CLoadedPhoto own;
+    const bool reuse = pLoaded && pLoaded->StillAt(strPath);
+    CLoadedPhoto& photo = reuse ? *pLoaded : own;
+    if (pLoaded && !reuse)
+        pLoaded->Release();
     SavePlan plan;
     ULONGLONG offset = 0;
     try {
-        if (IptcOutcome read = ReadHead(strPath, before, source, head); read.status != IptcStatus::Saved)
-            return Report(pOutcome, read);
-        if (IptcStatus s = PlanOnHead(*this, source, head, bCreateBlock != FALSE, plan, offset);
+        if (!reuse) {
+            if (IptcOutcome read = ReadHead(strPath, photo.m_status, photo.m_file, photo.m_head);
+                read.status != IptcStatus::Saved)
+                return Report(pOutcome, read);
+        }
+        if (IptcStatus s = PlanOnHead(*this, photo.m_file, photo.m_head, bCreateBlock != FALSE, plan, offset);
             s != IptcStatus::Saved)
             return Report(pOutcome, OutcomeAt(s, offset));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     }
 
+    IptcOutcome outcome;
     try {
         CFile target;
-        if (IptcOutcome writable = OpenWritable(strPath, before, target);
-            writable.status != IptcStatus::Saved)
-            return Report(pOutcome, writable);
-        BYTE original[2] = {0, 0};
-        PatchLength(head.Data(), plan, original);
-        return Report(pOutcome, ReplaceFile(strPath, target, before, head, source, plan, original));
+        outcome = OpenWritable(strPath, photo.m_status, target);
+        if (outcome.status == IptcStatus::Saved) {
+            BYTE original[2] = {0, 0};
+            PatchLength(photo.m_head.Data(), plan, original);
+            outcome = Outcome(
+                ReplaceFile(strPath, target, photo.m_status, photo.m_head, photo.m_file, plan, original));
+        }
     } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
+        outcome = FileFailure(IptcStatus::WriteFailed, e);
     }
+    // Patched, or no longer the file at the path: of no use to another save.
+    photo.Release();
+    return Report(pOutcome, outcome);
 }
