@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole-process cost of norvane-iptc beside exiv2 and iptc (libiptcdata)
 # on the photos the benchmark makes: reading one small file, one large file
 # and 1,000 small files, setting a caption, and the peak memory of each.
 #
 #   bench/whole_process.sh [BIN_DIR]     (default build/bin)
+#
+# NORVANE_IPTC names another norvane-iptc to time, for example the installed
+# package's: NORVANE_IPTC=/usr/bin/norvane-iptc bench/whole_process.sh
 #
 # RUNS sets the timed rounds (default 40; a quarter of it for the large
 # file's writes and the 1,000 files). Times are medians, in milliseconds.
@@ -29,10 +33,14 @@ for i in $(seq -w 1 1000); do
 done
 many="$(printf 'many/%s.jpg ' $(seq -w 1 1000))"
 
-N="$BIN/norvane-iptc"
+N="${NORVANE_IPTC:-$BIN/norvane-iptc}"
 time_row "show, 1 small file" "$RUNS" "$N show --json small.jpg" "exiv2 -pi small.jpg" "iptc small.jpg"
 time_row "show, 1 large file" "$RUNS" "$N show --json large.jpg" "exiv2 -pi large.jpg" "iptc large.jpg"
 time_row "show, 1,000 small files" "$(((RUNS + 3) / 4))" "$N show --json $many" "exiv2 -pi $many" "iptc $many"
+# A script that starts the tool once per photo pays its start-up each time.
+each() { echo "for f in many/*.jpg; do $1 \"\$f\"; done"; }
+time_row "show, 1,000 runs of 1 file" "$(((RUNS + 7) / 8))" "$(each "$N show --json")" "$(each "exiv2 -pi")" \
+    "$(each iptc)"
 
 for f in small large; do
     for who in norvane exiv2 iptc; do cp "$f.jpg" "set-$who-$f.jpg"; done

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Writes a manual page with help2man.
 #
 #   make-man.sh cli BINARY INCLUDE OUT      the page of a CLI11 program, from
@@ -14,10 +15,34 @@ set -euo pipefail
 # CLI11 lays out --help its own way; reshape it into the conventions help2man
 # reads: every usage line joins the synopsis, each subcommand becomes a
 # sub-section of COMMANDS, the "Exit status:" footer its own section.
-# CLI11 starts a description in column 30; an option 27 characters long
-# leaves one space before it, where help2man needs two to tell them apart.
 cli11_help() {
-    "$@" --help | sed -E 's/^(  [^ ].{25}[^ ]) ([^ ])/\1  \2/'
+    local line prev have=0
+    while IFS= read -r line; do
+        [ $have -eq 0 ] || cli11_line "$prev" "$line"
+        prev="$line" have=1
+    done < <("$@" --help)
+    [ $have -eq 0 ] || cli11_line "$prev" ""
+}
+
+cli11_line() { # line, the line after it
+    local line="$1"
+    # "-h,--help": help2man sees one option unless a space follows the comma.
+    if [[ $line =~ ^(\ \ -[[:alnum:]]),(--[^\ ]+)\ (.*)$ ]]; then
+        line="${BASH_REMATCH[1]}, ${BASH_REMATCH[2]}${BASH_REMATCH[3]}"
+    fi
+    # A positional "FILE ... REQUIRED" is written the way a synopsis writes
+    # a required repeated argument, "FILE...".
+    if [[ $line =~ ^\ \ ([A-Z]+)\ \.\.\.\ REQUIRED\ *(.*)$ ]]; then
+        line="$(printf '  %-26s  %s' "${BASH_REMATCH[1]}..." "${BASH_REMATCH[2]}")"
+    fi
+    # CLI11 starts a description in column 30; an option 27 characters long
+    # leaves one space before it, where help2man needs two to tell them
+    # apart. A longer option has its description on the next line, and the
+    # space after it parts the option from its argument: that one stays.
+    if [[ ! $2 =~ ^\ {30}[^\ ] ]] && [[ $line =~ ^(\ \ [^\ ].{25}[^\ ])\ ([^\ ].*)$ ]]; then
+        line="${BASH_REMATCH[1]}  ${BASH_REMATCH[2]}"
+    fi
+    printf '%s\n' "$line"
 }
 
 cli_help() {
@@ -89,6 +114,9 @@ esac
 tmp="$out.tmp"
 help2man --no-info --section=1 --manual="User Commands" --source="Norvane $version" --include="$include" \
     --output="$tmp" "$0"
-# help2man keeps the colon that marked a sub-section heading.
-sed -i 's/^\(\.SS ".*\):"$/\1"/' "$tmp"
+# help2man keeps the colon that marked a sub-section heading. In an item's
+# tag, arguments are set in italics: an option's ("--city TEXT") and a
+# positional one ("FILE...").
+sed -i -e 's/^\(\.SS ".*\):"$/\1"/' \
+    -e '/^\.TP$/{n;s/^\(\\fB.*\\fR\) \([A-Z][A-Z]*\)$/\1 \\fI\2\\fR/;s/^\([A-Z][A-Z]*\)\.\.\.$/\\fI\1\\fR.../}' "$tmp"
 mv "$tmp" "$out"

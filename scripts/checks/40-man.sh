@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The manual pages: groff finds nothing to warn about, norvane-iptc(1) names
 # every command and option that --help names, its examples use only options
 # that exist, and both pages carry the programs' version.
@@ -51,6 +52,17 @@ described="$(sed '/^EXAMPLES$/,$d' <<<"$text")"
 for option in $options; do
     grep -qF -- "$option" <<<"$described" || fail "norvane-iptc.1 does not mention $option"
 done
+
+# Each option's argument stands on its option's line ("--city TEXT"), a short
+# and a long spelling are two options ("-h, --help"), and a positional
+# argument reads as one ("FILE...", not an option called "FILE ... REQUIRED").
+while read -r option argument; do
+    grep -qE -- "^ *$option $argument( |\$)" <<<"$described" ||
+        fail "norvane-iptc.1 does not show $option with its argument $argument"
+done < <(sed -nE 's/^  (-[^ ,]*) ([A-Z]+)( .*)?$/\1 \2/p' <<<"$help" | sort -u)
+grep -qE -- '^ *-h, --help$' <<<"$described" || fail "norvane-iptc.1 does not show '-h, --help'"
+! grep -q 'REQUIRED' <<<"$described" || fail "norvane-iptc.1 shows CLI11's REQUIRED mark"
+grep -qE '^ *FILE\.\.\.$' <<<"$described" || fail "norvane-iptc.1 does not show FILE... as an argument"
 
 # The examples use only options that --help knows.
 examples="$(sed -n '/^EXAMPLES$/,/^[A-Z][A-Z ]*$/p' <<<"$text" | sed '1d;$d')"

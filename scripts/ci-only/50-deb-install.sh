@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # CI only (it takes minutes): builds the .deb, installs it into a fresh
 # Debian 12 root made with debootstrap, runs the installed programs there,
 # validates the installed desktop entry, then purges the package and checks
@@ -124,8 +125,12 @@ version="$(dpkg-deb -f "$deb" Version)"
 got="$(in_root norvane-iptc --version)" || fail "norvane-iptc --version failed"
 [ "$got" = "norvane-iptc $version" ] || fail "norvane-iptc --version printed '$got', not 'norvane-iptc $version'"
 
+# The installed files are the package's, byte for byte.
+report="$(in_root dpkg --verify norvane 2>&1)" && [ -z "$report" ] || fail "dpkg --verify norvane: $report"
+
 # The installed program reads the sample exactly as the one just built does.
-want="$(cd docs && "$build/bin/norvane-iptc" show --json sample.jpg)"
+built="$(echo "$build"/src/norvane/obj-*/bin/norvane-iptc)"
+want="$(cd docs && "$built" show --json sample.jpg)"
 got="$(in_root sh -c 'cd /tmp && norvane-iptc show --json sample.jpg')" || fail "norvane-iptc show --json failed"
 [ "$got" = "$want" ] || fail "norvane-iptc show --json printed, in the root:"$'\n'"$got"$'\n'"and here:"$'\n'"$want"
 grep -q '"ok": true' <<<"$got" || fail "norvane-iptc show --json did not read the sample"
@@ -147,8 +152,8 @@ if in_root test -x /usr/bin/norvane; then
         report="$(in_root desktop-file-validate "$entry" 2>&1)" && [ -z "$report" ] ||
             fail "$entry does not validate: $report"
         icon="$(in_root sed -n 's/^Icon=//p' "$entry")"
-        for size in 16x16 32x32 48x48; do
-            in_root test -s "/usr/share/icons/hicolor/$size/apps/$icon.png" || fail "no $size icon $icon"
+        for size in 16 24 32 48 64 128 256; do
+            in_root test -s "/usr/share/icons/hicolor/${size}x$size/apps/$icon.png" || fail "no ${size}x$size icon $icon"
         done
         in_root test -s "/usr/share/icons/hicolor/scalable/apps/$icon.svg" || fail "no scalable icon $icon"
     done
