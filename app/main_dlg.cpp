@@ -200,11 +200,14 @@ void CMainDlg::OnShowMe()
     // user typed into it, as it was.
     CIptcData loaded;
     IptcOutcome outcome;
-    const BOOL ok = loaded.LoadFromFile(m_strFilePath, &outcome);
+    CFileStamp stamp;
+    const BOOL ok = loaded.LoadFromFile(m_strFilePath, &outcome, &stamp);
     if (!ok && !IsNoIptcBlock(outcome.status)) {
         SetStatus(LoadFailedStatus(outcome, name));
         return;
     }
+    m_strLoadedPath = m_strFilePath;
+    m_loadedStamp = stamp;
     // A file without an IPTC block loads as an empty record, ready to be
     // filled in and saved with a new block.
     m_iptc = loaded;
@@ -233,7 +236,8 @@ void CMainDlg::OnSave()
     }
 
     IptcOutcome outcome;
-    BOOL ok = m_iptc.SaveToFile(m_strFilePath, &outcome);
+    const CFileStamp* loaded = m_strFilePath == m_strLoadedPath ? &m_loadedStamp : nullptr;
+    BOOL ok = m_iptc.SaveToFile(m_strFilePath, &outcome, FALSE, loaded);
     bool created = false;
     if (!ok && outcome.status == IptcStatus::NoBlockToReplace) {
         // A photo without IPTC data gets a new block, but only when asked.
@@ -242,14 +246,23 @@ void CMainDlg::OnSave()
             SetStatus("Nothing saved: " + name + " still has no IPTC data");
             return;
         }
-        ok = m_iptc.SaveToFile(m_strFilePath, &outcome, TRUE);
+        ok = m_iptc.SaveToFile(m_strFilePath, &outcome, TRUE, loaded);
         created = true;
     }
 
-    if (ok)
-        SetStatus(created ? "Saved " + name + " with new IPTC data" : "Saved " + name);
-    else
+    if (ok) {
+        // The file is now the one saved: the next save starts from it.
+        m_strLoadedPath = m_strFilePath;
+        CFileStamp::OfPath(m_strFilePath, m_loadedStamp);
+        std::string saved = created ? "Saved " + name + " with new IPTC data" : "Saved " + name;
+        if (outcome.status == IptcStatus::SavedInPlace)
+            saved += " in place";
+        else if (outcome.status == IptcStatus::SavedNotDurable)
+            saved += ", but the change may not yet be durable";
+        SetStatus(saved);
+    } else {
         SetStatus(SaveFailedStatus(outcome, name));
+    }
 }
 
 void CMainDlg::OnDropFiles(HDROP hDropInfo)

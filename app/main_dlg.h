@@ -17,6 +17,10 @@ public:
     CString m_strFilePath;
     CIptcData m_iptc; // the edit boxes exchange straight with its text fields
     HICON m_hIcon;
+    // The file "Show Me!" read, and its stamp: a save of that file refuses
+    // when another program changed it since.
+    CString m_strLoadedPath;
+    CFileStamp m_loadedStamp;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

@@ -180,12 +180,12 @@ void BM_SaveNorvane(benchmark::State& state, const Photo* photo)
         CIptcData record;
         IptcOutcome outcome;
         CLoadedPhoto photo; // as norvane-iptc set does: the photo read once
-        if (!record.LoadFromFile(CString(path), &outcome, &photo)) {
+        if (!record.LoadFromFile(CString(path), &outcome, photo)) {
             state.SkipWithError(("load: " + outcome.Message()).c_str());
             break;
         }
         record.m_strCaption = Caption(i++);
-        if (!record.SaveToFile(CString(path), &outcome, FALSE, &photo)) {
+        if (!record.SaveToFile(CString(path), &outcome, FALSE, photo)) {
             state.SkipWithError(("save: " + outcome.Message()).c_str());
             break;
         }

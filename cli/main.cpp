@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "commands.h"
+#include "temp_names.h"
 
 int main(int argc, char** argv)
 {
@@ -12,6 +13,9 @@ int main(int argc, char** argv)
     app.set_version_flag("--version", "norvane-iptc " NORVANE_VERSION);
     app.require_subcommand(1);
     app.footer("Exit status: 0 when every FILE succeeded, 1 when any FILE failed, 2 for a usage error.");
+
+    // A save's temporary name goes with it when the run is interrupted.
+    temp_names::RemoveOnSignals();
 
     norvane::cli::ShowOptions show;
     norvane::cli::AddShowCommand(app, show);

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "commands.h"
+#include "file_lock.h"
 #include "iptc_data.h"
 
 namespace norvane::cli {
@@ -140,10 +141,21 @@ int RunSet(const SetOptions& options)
 
     int status = kExitOk;
     for (const auto& file : options.files) {
+        // Held from the load to the save, so that another `set` on the same
+        // photo starts from what this one wrote; the save takes it too, and
+        // says so when another holds it.
+        CFileLock lock;
+        if (lock.Lock(CString(file), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
+            IptcOutcome busy;
+            busy.status = IptcStatus::FileBusy;
+            ReportFailure(file, busy.Message());
+            status = kExitFailed;
+            continue;
+        }
         CIptcData record;
         IptcOutcome outcome;
-        CLoadedPhoto photo; // read once: the load's head is the save's
-        if (!record.LoadFromFile(CString(file), &outcome, &photo) &&
+        CLoadedPhoto photo; // read once: the load's head is the save's, and its stamp
+        if (!record.LoadFromFile(CString(file), &outcome, photo) &&
             !(options.create && IsNoIptcBlock(outcome.status))) {
             ReportFailure(file, outcome.Message());
             status = kExitFailed;
@@ -155,9 +167,11 @@ int RunSet(const SetOptions& options)
         for (const auto& edit : edits)
             Apply(edit, record, replaced);
         ReverseLists(record);
-        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE, &photo)) {
+        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE, photo)) {
             ReportFailure(file, outcome.Message());
             status = kExitFailed;
+        } else if (outcome.status != IptcStatus::Saved) {
+            ReportFailure(file, outcome.Message()); // saved, with a warning: in place, or not yet durable
         }
     }
     return status;

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "byte_string.h"
+#include "file_stamp.h"
 #include "image_view.h"
 #include "iptc_status.h"
 #include "loaded_photo.h"
@@ -47,10 +48,13 @@ public:
 
     // Loads the file's IPTC data into the record. True when the data was
     // read or the file has none (the walk met SOS first); on false the
-    // record is exactly as it was. The reason goes to *pOutcome. With
-    // pKeep, the photo read stays there for a save of it (loaded_photo.h),
-    // whatever the walk found, unless the file could not be read.
-    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr, CLoadedPhoto* pKeep = nullptr);
+    // record is exactly as it was. The reason goes to *pOutcome; *pStamp
+    // receives the stamp of the file read, for the save to compare with.
+    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr, CFileStamp* pStamp = nullptr);
+    // The same, leaving the photo read in keep for a save of it
+    // (loaded_photo.h), whatever the walk found, unless the file could not
+    // be read; its stamp is the one taken before the first byte was read.
+    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhoto& keep);
 
     // The load's work on an image already in memory. With a partial image
     // it may answer NeedMore (and change nothing); a complete image never.
@@ -59,11 +63,16 @@ public:
     // Saves the record into the file's existing IPTC block, in place. With
     // bCreateBlock, a file without a block (no APP13 segment, a first APP13
     // that is not Photoshop's, no IPTC resource) is given one; without it
-    // such a file is refused with NoBlockToReplace. With pLoaded (what the
-    // load of the record kept), a photo that the path still names unchanged
-    // is not read again; the save uses it up.
+    // such a file is refused with NoBlockToReplace. With pLoaded (the stamp
+    // of the load the record came from), a file that is no longer the one
+    // loaded is refused with FileChanged.
     BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE,
-                    CLoadedPhoto* pLoaded = nullptr);
+                    const CFileStamp* pLoaded = nullptr);
+    // The same with the photo the load left in loaded, whose stamp counts as
+    // pLoaded: while the path names it unchanged, it is not read again. A
+    // save that went as far as the file uses it up; one refused with
+    // NoBlockToReplace leaves it for a second try.
+    BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto& loaded);
 
     // Walks the JPEG segments from p (the first segment after SOI) to the
     // first one with the wanted marker and gives the position of its

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstring>
 
+#include "file_lock.h"
+
 namespace {
 constexpr std::array kMessages = {
 #define NORVANE_X(name, message) message,
@@ -10,6 +12,9 @@ constexpr std::array kMessages = {
 #undef NORVANE_X
 };
 } // namespace
+
+// FileBusy's message tells how long a save waits for another one.
+static_assert(CFileLock::kDefaultWaitMs == 5000);
 
 const char* StatusMessage(IptcStatus status)
 {
@@ -19,6 +24,12 @@ const char* StatusMessage(IptcStatus status)
 
 std::string IptcOutcome::Message() const
 {
+    if (status == IptcStatus::SavedInPlace)
+        return std::string(StatusMessage(status)) + " (" + InPlaceMessage(inPlace) +
+               "): a crash during the save could damage the file";
+    if (status == IptcStatus::SavedNotDurable)
+        return std::string(StatusMessage(status)) + " (" + operation +
+               (osError ? std::string(": ") + std::strerror(osError) : std::string()) + ")";
     std::string m = operation.empty() ? std::string(StatusMessage(status)) : operation;
     if (osError != 0)
         m += std::string(": ") + std::strerror(osError);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "in_place_reason.h"
 #include "types.h"
 
 // X(name, message)
@@ -22,6 +23,8 @@
     X(OutOfMemory, "not enough memory")                                                                      \
     X(NeedMore, "more of the file is needed")                                                                \
     X(Saved, "saved")                                                                                        \
+    X(SavedInPlace, "saved in place")                                                                        \
+    X(SavedNotDurable, "saved, but the change may not yet be durable")                                       \
     X(NoBlockToReplace, "no IPTC block to replace")                                                          \
     X(ReadOnly, "the file is read-only")                                                                     \
     X(BlockOverruns, "the IPTC data runs past the end of its segment")                                       \
@@ -31,6 +34,7 @@
     X(BlockTooLarge, "the IPTC data would exceed 65,535 bytes")                                              \
     X(SegmentTooLarge, "the APP13 segment would exceed 65,535 bytes")                                        \
     X(FileChanged, "the file was changed by another program during the save")                                \
+    X(FileBusy, "another save of the file is under way (it stayed locked for 5 seconds)")                    \
     X(ReadFailed, "the file could not be read")                                                              \
     X(WriteFailed, "the file could not be written")
 
@@ -44,17 +48,22 @@ enum class IptcStatus {
 const char* StatusMessage(IptcStatus status);
 
 // The outcome of one load or save: the status, and where it helps the byte
-// offset in the file, the system's error number and (for ReadFailed and
-// WriteFailed) the operation that failed. One that nobody filled says
-// NotRun, never success.
+// offset in the file, the system's error number, the operation that failed
+// (for ReadFailed and WriteFailed, and the directory sync after the rename
+// for SavedNotDurable) and why a save was made in place. One that nobody
+// filled says NotRun, never success.
 struct IptcOutcome {
     IptcStatus status = IptcStatus::NotRun;
     ULONGLONG offset = 0;
     int osError = 0;
     std::string operation; // "write failed", "rename failed", ...
+    InPlaceReason inPlace = InPlaceReason::None;
 
     // "cannot open the file: No such file or directory", or for a failed
-    // operation "write failed: No space left on device"
+    // operation "write failed: No space left on device"; for a save in place
+    // "saved in place (REASON): a crash during the save could damage the
+    // file"; for a save whose directory sync failed "saved, but the change
+    // may not yet be durable (directory sync failed: REASON)".
     std::string Message() const;
 };
 
@@ -64,4 +73,11 @@ inline bool IsNoIptcBlock(IptcStatus status)
 {
     return status == IptcStatus::NoIptcData || status == IptcStatus::NotPhotoshop ||
            status == IptcStatus::NoIptcResource;
+}
+
+// A save that put the record into the file, whatever it has to warn of.
+inline bool IsSaved(IptcStatus status)
+{
+    return status == IptcStatus::Saved || status == IptcStatus::SavedInPlace ||
+           status == IptcStatus::SavedNotDurable;
 }

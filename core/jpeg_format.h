@@ -54,10 +54,10 @@ struct HeapFree {
 using HeapBytes = std::unique_ptr<BYTE, HeapFree>;
 
 // Whether an outcome is a success: a load that found the data or found
-// none, or a save.
+// none, or a save (in place, or not yet durable, included).
 inline bool Succeeded(IptcStatus status)
 {
-    return status == IptcStatus::Loaded || status == IptcStatus::NoIptcData || status == IptcStatus::Saved;
+    return status == IptcStatus::Loaded || status == IptcStatus::NoIptcData || IsSaved(status);
 }
 
 // Outcomes, each detail by name so that an offset and an error number

@@ -69,15 +69,13 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutc
     return Report(pOutcome, outcome);
 }
 
-} // namespace
-
-BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhoto* pKeep)
+// Opens the file and loads it, the photo read left in photo; released
+// again when the file could not be read.
+BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CLoadedPhoto& photo)
 {
-    CLoadedPhoto own;
-    CLoadedPhoto& photo = pKeep ? *pKeep : own;
     photo.Release();
     CFileException error;
-    if (!photo.m_file.Open(strPath, CFile::modeRead, &error)) {
+    if (!photo.m_file.Open(path, CFile::modeRead, &error)) {
         if (error.m_cause == CFileException::notRegularFile)
             return Report(pOutcome, IptcStatus::NotRegularFile);
         return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
@@ -85,16 +83,36 @@ BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhot
     IptcOutcome outcome;
     try {
         // Taken before the first byte is read: a write meanwhile shows as a
-        // change to the save.
+        // change to the save, never as a stamp of the new bytes.
         photo.m_status = photo.m_file.GetStatus();
-        LoadFile(*this, photo.m_file, photo.m_head, &outcome);
+        photo.m_stamp = CFileStamp::Of(photo.m_status);
+        LoadFile(record, photo.m_file, photo.m_head, &outcome);
     } catch (const CFileException& e) {
         outcome = FileFailure(IptcStatus::ReadFailed, e);
     }
-    // Only a head that was read is any use to a save.
+    // Only a head that was read is any use to a save; the stamp stays.
     const IptcStatus s = outcome.status;
     if (s == IptcStatus::ReadFailed || s == IptcStatus::ShortRead || s == IptcStatus::OutOfMemory ||
-        s == IptcStatus::FileTooLarge)
+        s == IptcStatus::FileTooLarge) {
+        const CFileStamp stamp = photo.m_stamp;
         photo.Release();
+        photo.m_stamp = stamp;
+    }
     return Report(pOutcome, outcome);
+}
+
+} // namespace
+
+BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CFileStamp* pStamp)
+{
+    CLoadedPhoto photo;
+    const BOOL ok = LoadPhoto(*this, strPath, pOutcome, photo);
+    if (pStamp)
+        *pStamp = photo.m_stamp;
+    return ok;
+}
+
+BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhoto& keep)
+{
+    return LoadPhoto(*this, strPath, pOutcome, keep);
 }

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // CLoadedPhoto: what a load leaves for a save of the same photo, so that a
 // load and the save behind it read the photo once: the file, still open,
-// its status as the load found it, and its head (file_head.h).
+// its status and stamp as the load found them before reading, and its head
+// (file_head.h).
 #pragma once
 
-#include "byte_string.h"
 #include "file.h"
 #include "file_head.h"
+#include "file_stamp.h"
 
 class CLoadedPhoto {
 public:
@@ -14,22 +15,18 @@ public:
     CLoadedPhoto(const CLoadedPhoto&) = delete;
     CLoadedPhoto& operator=(const CLoadedPhoto&) = delete;
 
-    // Whether a load left a photo here.
+    // Whether a load left a photo here to save into.
     bool IsValid() const { return m_file.IsOpen(); }
-    // Whether the path still names the photo loaded, unchanged since.
-    bool StillAt(const CString& path) const
-    {
-        CFileStatus now;
-        return IsValid() && CFile::GetStatus(path, now) && now.SameContentStamp(m_status);
-    }
-    // Closes the file and lets the head go.
+    // Closes the file and lets the head and the stamp go.
     void Release()
     {
         m_file.Abort();
         m_head = FileHead();
+        m_stamp = CFileStamp();
     }
 
     CFile m_file;
     CFileStatus m_status;
+    CFileStamp m_stamp; // of m_status; invalid when no file was looked at
     FileHead m_head;
 };

@@ -11,35 +11,43 @@
 //
 // and it replaces the old one atomically (save_replace.cpp). The steps:
 //
+//   lock            other saves of the photo by this program wait for this one
 //   read            the head, and the file's status to notice another writer
+//                   (and a file that is no longer the one loaded); nothing
+//                   when the load of the record left the photo (loaded_photo.h)
 //   plan            the block's bytes (save_block.cpp) and their place
 //                   (save_plan.cpp); on the whole file where the head does
 //                   not tell
 //   check writable  a file that cannot be opened for writing, or that
 //                   changed since the read, is not replaced either
-//   replace         through a sibling, or in place
+//   replace         through a new copy beside it, or in place
 //
 // A failing operation of the file layer ends the save as ReadFailed (while
 // reading) or WriteFailed (from the check on).
+#include "file_lock.h"
+#include "file_site.h"
 #include "load_reads.h"
 #include "save_plan.h"
 
 namespace {
 
-// The file's head (file_head.h) and its status as read; the file stays
-// open, the source of the new file's copied pieces. A failing read raises.
-IptcOutcome ReadHead(const CString& path, CFileStatus& before, CFile& file, FileHead& head)
+// The file's head (file_head.h) and its status as read, into photo; the
+// file stays open, the source of the new file's copied pieces. A failing
+// read raises.
+IptcOutcome ReadHead(const CString& path, CLoadedPhoto& photo)
 {
     CFileException error;
-    if (!file.Open(path, CFile::modeRead, &error)) {
+    if (!photo.m_file.Open(path, CFile::modeRead, &error)) {
         if (error.m_cause == CFileException::notRegularFile)
             return Outcome(IptcStatus::NotRegularFile);
         return OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError);
     }
-    before = file.GetStatus();
-    if (before.m_size > kMaxFileBytes)
+    photo.m_status = photo.m_file.GetStatus();
+    photo.m_stamp = CFileStamp::Of(photo.m_status);
+    if (photo.m_status.m_size > kMaxFileBytes)
         return Outcome(IptcStatus::FileTooLarge);
-    if (IptcStatus s = head.Read(file, before.m_size, WalksLookInto); s != IptcStatus::Loaded)
+    if (IptcStatus s = photo.m_head.Read(photo.m_file, photo.m_status.m_size, WalksLookInto);
+        s != IptcStatus::Loaded)
         return Outcome(s);
     return Outcome(IptcStatus::Saved);
 }
@@ -71,51 +79,75 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
             error.m_cause == CFileException::accessDenied ? IptcStatus::ReadOnly : IptcStatus::CannotOpen;
         return OutcomeWithError(status, error.m_lOsError);
     }
-    if (!target.GetStatus().SameContentStamp(before))
+    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
         return Outcome(IptcStatus::FileChanged);
     return Outcome(IptcStatus::Saved);
 }
 
-} // namespace
-
-BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto* pLoaded)
+// The save, with the photo the load of the record left (when valid) or
+// none; pLoaded the stamp of the load, when the caller has one.
+IptcOutcome SaveRecord(const CIptcData& record, const CString& path, bool create, const CFileStamp* pLoaded,
+                       CLoadedPhoto& photo)
 {
-    // The photo the load read, while the path still names it unchanged;
-    // else the file read now.
-    CLoadedPhoto own;
-    const bool reuse = pLoaded && pLoaded->StillAt(strPath);
-    CLoadedPhoto& photo = reuse ? *pLoaded : own;
-    if (pLoaded && !reuse)
-        pLoaded->Release();
+    // Another holder is the one reason to stop here; a lock that cannot be
+    // had otherwise (no such file, no locks on this file system) lets the
+    // read below tell what is wrong.
+    CFileLock lock;
+    if (lock.Lock(path, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
+        return Outcome(IptcStatus::FileBusy);
+
     SavePlan plan;
     ULONGLONG offset = 0;
     try {
-        if (!reuse) {
-            if (IptcOutcome read = ReadHead(strPath, photo.m_status, photo.m_file, photo.m_head);
-                read.status != IptcStatus::Saved)
-                return Report(pOutcome, read);
+        if (photo.IsValid()) {
+            // The photo as the load read it, while the path names it still.
+            CFileStamp now;
+            if (!CFileStamp::OfPath(path, now) || now != photo.m_stamp)
+                return Outcome(IptcStatus::FileChanged);
+        } else if (IptcOutcome read = ReadHead(path, photo); read.status != IptcStatus::Saved) {
+            return read;
         }
-        if (IptcStatus s = PlanOnHead(*this, photo.m_file, photo.m_head, bCreateBlock != FALSE, plan, offset);
+        if (pLoaded && pLoaded->m_valid && photo.m_stamp != *pLoaded)
+            return Outcome(IptcStatus::FileChanged);
+        if (IptcStatus s = PlanOnHead(record, photo.m_file, photo.m_head, create, plan, offset);
             s != IptcStatus::Saved)
-            return Report(pOutcome, OutcomeAt(s, offset));
+            return OutcomeAt(s, offset);
     } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
+        return FileFailure(IptcStatus::ReadFailed, e);
     }
 
-    IptcOutcome outcome;
     try {
         CFile target;
-        outcome = OpenWritable(strPath, photo.m_status, target);
-        if (outcome.status == IptcStatus::Saved) {
-            BYTE original[2] = {0, 0};
-            PatchLength(photo.m_head.Data(), plan, original);
-            outcome = Outcome(
-                ReplaceFile(strPath, target, photo.m_status, photo.m_head, photo.m_file, plan, original));
-        }
+        if (IptcOutcome writable = OpenWritable(path, photo.m_status, target);
+            writable.status != IptcStatus::Saved)
+            return writable;
+        CFileSite site;
+        int err = 0;
+        if (!site.Open(path, &err))
+            return OutcomeWithError(IptcStatus::CannotOpen, err);
+        BYTE original[2] = {0, 0};
+        PatchLength(photo.m_head.Data(), plan, original);
+        return ReplaceFile(site, target, photo.m_status, photo.m_head, photo.m_file, plan, original);
     } catch (const CFileException& e) {
-        outcome = FileFailure(IptcStatus::WriteFailed, e);
+        return FileFailure(IptcStatus::WriteFailed, e);
     }
-    // Patched, or no longer the file at the path: of no use to another save.
-    photo.Release();
+}
+
+} // namespace
+
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock,
+                           const CFileStamp* pLoaded)
+{
+    CLoadedPhoto photo;
+    return Report(pOutcome, SaveRecord(*this, strPath, bCreateBlock != FALSE, pLoaded, photo));
+}
+
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto& loaded)
+{
+    const IptcOutcome outcome = SaveRecord(*this, strPath, bCreateBlock != FALSE, nullptr, loaded);
+    // A refused plan leaves the photo as it was, for a second try (with
+    // bCreateBlock); after anything else it is no longer the file's.
+    if (outcome.status != IptcStatus::NoBlockToReplace)
+        loaded.Release();
     return Report(pOutcome, outcome);
 }

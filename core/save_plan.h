@@ -5,7 +5,7 @@
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file, and the length patch
 //   save_copy.cpp     the new file written: the head's bytes, the rest copied
-//   save_replace.cpp  the file replaced through a sibling, or rewritten in place
+//   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 
 #include "file.h"
 #include "file_head.h"
+#include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -67,12 +68,14 @@ void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
 // (it shrank since the read); a failing operation raises.
 IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
 
-// save_replace.cpp. Puts the new file in place of the old one. target is
-// open for writing and proven unchanged since the read; on return it is
-// closed or abandoned. head is the original's, patched; source the
-// original, open for reading. The in-place rewrite reads the whole file
-// into the head first, since it must be able to write the original back.
-// Saved, FileChanged or what keeps the whole file from being read; a
-// failing operation raises.
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, FileHead& head,
-                       CFile& source, const SavePlan& plan, const BYTE original[2]);
+// save_replace.cpp. Puts the new file in place of the old one, whose name
+// site holds. target is open for writing and proven unchanged since the
+// read; on return it is closed or abandoned. head is the original's, with
+// the length patched; source the original, open for reading. The in-place
+// rewrite reads the whole file into the head first, since it must be able
+// to write the original back. Saved, SavedInPlace (with the reason),
+// SavedNotDurable (the directory sync after the rename failed),
+// FileChanged, WriteFailed, or what kept the whole file from being read; a
+// failing write, read or sync raises.
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, FileHead& head,
+                        CFile& source, const SavePlan& plan, const BYTE original[2]);

@@ -1,51 +1,28 @@
 // SPDX-License-Identifier: MIT
 // Putting the new file in place of the old one.
 //
-//   replace   the new file is written to a hidden sibling (save_copy.cpp:
-//             the head from memory, the rest copied in the kernel), synced,
-//             given the old one's owner and mode, and renamed over the
-//             original; the directory is then synced so that the rename
-//             itself lasts
-//   in place  where no sibling can be made, or the file has other hard
-//             links that a rename would cut off, the file is read whole and
-//             rewritten through the descriptor opened for writing; when a
+//   replace   a new copy beside the file that nobody else can open, written
+//             (save_copy.cpp: the head from memory, the rest copied from the
+//             original in the kernel), given the old one's owner, group,
+//             extended attributes, ACL and mode, synced, and exchanged with
+//             the original (file_replace.h), whose stamp is looked at once
+//             more after the copy; the directory is then synced so that the
+//             replace itself lasts
+//   in place  where the replace could not keep what the file has, or the
+//             directory does not allow it (file_replace.h lists the
+//             reasons), the file is read whole and rewritten through the
+//             descriptor opened for writing, and the outcome says so; when a
 //             write fails the original (in memory) is written back
-#include <atomic>
-#include <chrono>
-#include <cstdio>
+//
+// A disk too full for the copy ends the save as WriteFailed: the in-place
+// rewrite is for what a replace cannot keep, not a way round a full disk.
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
+#include "file_replace.h"
 #include "save_plan.h"
 
 namespace {
-
-CString DirectoryOf(const CString& path)
-{
-    const auto slash = path.View().rfind('/');
-    if (slash == std::string_view::npos)
-        return CString(".");
-    return slash == 0 ? CString("/") : CString(path.View().substr(0, slash));
-}
-
-// A name beside the file that no other save picks: hidden, and telling
-// whose it is should a crash leave it behind.
-CString TempName(const CString& target, unsigned attempt)
-{
-    static std::atomic<unsigned> counter{0};
-    const auto slash = target.View().rfind('/');
-    const std::string_view base =
-        slash == std::string_view::npos ? target.View() : target.View().substr(slash + 1);
-    const auto tick =
-        static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-    const unsigned long long mix = tick ^ (static_cast<unsigned long long>(::getpid()) << 32) ^
-                                   (static_cast<unsigned long long>(counter++) << 16) ^ attempt;
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".norvane-%012llx.tmp", mix & 0xFFFFFFFFFFFFull);
-    const std::string dir = DirectoryOf(target).Str();
-    return CString(dir + "/." + std::string(base) + suffix);
-}
 
 // Writes the new file over the old one in place. On a failing write the
 // original, still in memory, is written back before the error goes on.
@@ -77,61 +54,54 @@ void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& pla
     file.Close();
 }
 
-// A sibling temporary file, created so that no other file is replaced; it
-// is left closed when none can be made.
-void OpenSibling(const CString& resolved, CFile& temp, CString& tempPath)
+IptcOutcome StepFailed(const CReplaceResult& r)
 {
-    CFileException error;
-    for (unsigned attempt = 0; attempt < 16; ++attempt) {
-        tempPath = TempName(resolved, attempt);
-        if (temp.Open(tempPath, CFile::modeWrite | CFile::modeCreateNew, &error) ||
-            error.m_cause != CFileException::fileExists)
-            return;
-    }
+    IptcOutcome o = OutcomeWithError(IptcStatus::WriteFailed, r.osError);
+    o.operation = std::string(r.operation) + " failed";
+    return o;
 }
 
 } // namespace
 
-IptcStatus ReplaceFile(const CString& path, CFile& target, const CFileStatus& before, FileHead& head,
-                       CFile& source, const SavePlan& plan, const BYTE original[2])
+IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, FileHead& head,
+                        CFile& source, const SavePlan& plan, const BYTE original[2])
 {
-    // A rename would part the other names of a hard-linked file from it.
-    CString resolved;
-    CFile temp;
-    CString tempPath;
-    if (before.m_nlink == 1 && CFile::ResolvePath(path, resolved))
-        OpenSibling(resolved, temp, tempPath);
-    if (!temp.IsOpen()) {
-        if (IptcStatus s = head.ReadAll(source); s != IptcStatus::Loaded)
-            return s;
-        RewriteInPlace(target, head.Data(), static_cast<std::size_t>(head.FileLength()), plan, original);
-        return IptcStatus::Saved;
-    }
-    target.Abort(); // opened only to prove the file writable; nothing written
-
-    try {
-        temp.SetOwnerAndMode(before.m_uid, before.m_gid, before.m_mode);
-        if (IptcStatus s = WriteNewFile(temp, head, source, plan); s != IptcStatus::Saved) {
-            temp.Abort();
-            CFile::Remove(tempPath);
-            return s;
+    InPlaceReason why = CReplacement::Check(site, before);
+    if (why == InPlaceReason::None) {
+        CReplacement copy;
+        CReplaceResult r = copy.Create(site);
+        if (r.Ok()) {
+            // An original that ran short under the copy is no longer the
+            // file planned for.
+            if (WriteNewFile(copy.File(), head, source, plan) != IptcStatus::Saved)
+                return Outcome(IptcStatus::FileChanged);
+            r = copy.Carry(target.Handle(), before);
         }
-        temp.Flush();
-        temp.Close();
-        // The last look before the replace: another program's write since
-        // the read would be lost by it.
-        CFileStatus now;
-        if (!CFile::GetStatus(resolved, now) || !now.SameContentStamp(before)) {
-            CFile::Remove(tempPath);
-            return IptcStatus::FileChanged;
+        if (r.Ok())
+            r = copy.Commit(CFileStamp::Of(before));
+        switch (r.kind) {
+        case CReplaceResult::Done: {
+            target.Abort(); // opened to prove the file writable and to read its attributes
+            // The file is replaced; this makes the replace itself durable.
+            if (const int err = copy.SyncDirectory()) {
+                IptcOutcome o = OutcomeWithError(IptcStatus::SavedNotDurable, err);
+                o.operation = "directory sync failed";
+                return o;
+            }
+            return Outcome(IptcStatus::Saved);
         }
-        CFile::Rename(tempPath, resolved);
-    } catch (const CFileException&) {
-        temp.Abort();
-        CFile::Remove(tempPath);
-        throw;
+        case CReplaceResult::Changed: return Outcome(IptcStatus::FileChanged);
+        case CReplaceResult::Failed: return StepFailed(r);
+        case CReplaceResult::InPlace: why = r.reason; break;
+        }
     }
-    // The file is replaced; this makes the replace itself durable.
-    CFile::SyncDirectory(DirectoryOf(resolved));
-    return IptcStatus::Saved;
+    // Time has passed since the check of the open file: one more look.
+    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
+        return Outcome(IptcStatus::FileChanged);
+    if (IptcStatus s = head.ReadAll(source); s != IptcStatus::Loaded)
+        return Outcome(s);
+    RewriteInPlace(target, head.Data(), static_cast<std::size_t>(head.FileLength()), plan, original);
+    IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
+    o.inPlace = why;
+    return o;
 }

@@ -249,7 +249,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(StatusMessage(so.status)[0] != '\0');
         return 0;
     }
-    FUZZ_CHECK(so.status == IptcStatus::Saved);
+    // Only a second name keeps the save from replacing the file.
+    FUZZ_CHECK(so.status == (linked ? IptcStatus::SavedInPlace : IptcStatus::Saved));
+    FUZZ_CHECK(so.inPlace == (linked ? InPlaceReason::HardLinks : InPlaceReason::None));
 
     // Where the old block stood, by the same walk the load takes.
     const ImageView view{data, size, true};
@@ -275,8 +277,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Saving the same record again gives the same file.
     IptcOutcome again;
-    FUZZ_CHECK(saving.SaveToFile(CString(path), &again, create));
+    CFileStamp loaded;
+    FUZZ_CHECK(CFileStamp::OfPath(CString(path), loaded));
+    FUZZ_CHECK(saving.SaveToFile(CString(path), &again, create, &loaded));
     FUZZ_CHECK(fuzz::ReadAll(path) == out);
+
+    // A record loaded from the file as it was before that save is refused:
+    // the file is no longer the one it came from. (A rewrite in place within
+    // one tick of a coarse clock could keep the stamp; a replace never does.)
+    if (!linked) {
+        IptcOutcome stale;
+        FUZZ_CHECK(!saving.SaveToFile(CString(path), &stale, create, &loaded));
+        FUZZ_CHECK(stale.status == IptcStatus::FileChanged);
+        FUZZ_CHECK(fuzz::ReadAll(path) == out);
+    }
 
     // One operation of the same save fails: the file is then the old one, or
     // (where only the last step failed) the new one, and never anything else.
@@ -284,10 +298,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int failAt = 1 + static_cast<int>((data[0] + size) % static_cast<std::size_t>(operations));
     BOOL fok = FALSE;
     bool fraised = false;
+    IptcOutcome fo;
     {
         Hooked fail(failAt);
         try {
-            IptcOutcome fo;
             fok = saving.SaveToFile(CString(path), &fo, create);
         } catch (const CFileException&) {
             fraised = true;
@@ -295,15 +309,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const std::string after = fuzz::ReadAll(path);
     FUZZ_CHECK(EntriesIn(dir) == (linked ? 2 : 1));
-    if (fok)
-        FUZZ_CHECK(after == out); // a failure the save can go round (a temporary file it cannot make)
-    else if (g_failed == file_faults::Op::SyncDirectory ||
-             (linked && g_failed == file_faults::Op::Close && failAt == operations))
-        // The rename has happened, or the rewrite in place has been synced:
-        // the new file is whole, only the last step's report is an error.
+    if (fok) {
+        // A failure the save goes round (no lock, no new copy: in place) or
+        // one after the rename (the directory sync), which it warns of.
+        FUZZ_CHECK(after == out);
+        FUZZ_CHECK(g_failed != file_faults::Op::SyncDirectory || fo.status == IptcStatus::SavedNotDurable);
+    } else if (linked && g_failed == file_faults::Op::Close && failAt == operations) {
+        // The rewrite in place has been synced: the new file is whole, only
+        // the last step's report is an error.
         FUZZ_CHECK(after == out || after == in);
-    else
+    } else {
         FUZZ_CHECK(after == in);
+    }
     if (linked)
         FUZZ_CHECK(fuzz::ReadAll(other) == after);
     (void)fraised;

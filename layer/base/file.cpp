@@ -71,17 +71,11 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* pError)
 
     int oflags = O_CLOEXEC | O_NOCTTY | O_NONBLOCK; // a FIFO must not block the open
     oflags |= (flags & modeWrite) ? O_WRONLY : O_RDONLY;
-    if (flags & modeCreateNew)
-        oflags |= O_CREAT | O_EXCL;
-
-    if (flags & modeCreateNew) {
-        if (int err = file_faults::Check(file_faults::Op::Create, path))
-            return fail(err, CFileException::CauseFromErrno(err));
-    } else if (flags & modeWrite) {
+    if (flags & modeWrite) {
         if (int err = file_faults::Check(file_faults::Op::OpenWrite, path))
             return fail(err, CFileException::CauseFromErrno(err));
     }
-    const int fd = ::open(path.GetString(), oflags, 0666);
+    const int fd = ::open(path.GetString(), oflags);
     if (fd < 0) {
         const int err = errno;
         // A socket cannot be opened at all (ENXIO); say what it is.
@@ -104,6 +98,13 @@ BOOL CFile::Open(const CString& path, UINT flags, CFileException* pError)
     m_fd = fd;
     m_path = path;
     return TRUE;
+}
+
+void CFile::Attach(int fd, const CString& path)
+{
+    Abort();
+    m_fd = fd;
+    m_path = path;
 }
 
 void CFile::Raise(const char* operation, int err) const
@@ -206,9 +207,7 @@ void CFile::Abort()
     m_fd = -1;
 }
 
-namespace {
-
-CFileStatus StatusFrom(const struct stat& st)
+CFileStatus CFileStatus::From(const struct stat& st)
 {
     CFileStatus s;
     s.m_dev = static_cast<ULONGLONG>(st.st_dev);
@@ -223,13 +222,6 @@ CFileStatus StatusFrom(const struct stat& st)
     return s;
 }
 
-[[noreturn]] void RaiseFor(const CString& path, const char* operation, int err)
-{
-    throw CFileException(CFileException::CauseFromErrno(err), err, path, operation);
-}
-
-} // namespace
-
 CFileStatus CFile::GetStatus() const
 {
     if (int err = file_faults::Check(file_faults::Op::GetLength, m_path))
@@ -237,72 +229,5 @@ CFileStatus CFile::GetStatus() const
     struct stat st {};
     if (::fstat(m_fd, &st) != 0)
         Raise("status query", errno);
-    return StatusFrom(st);
-}
-
-void CFile::SetOwnerAndMode(UINT uid, UINT gid, UINT mode)
-{
-    if (int err = file_faults::Check(file_faults::Op::SetMode, m_path))
-        Raise("permission change", err);
-    struct stat st {};
-    if (::fstat(m_fd, &st) != 0)
-        Raise("permission change", errno);
-    if (st.st_uid != uid || st.st_gid != gid) {
-        // Only a privileged process may give a file away; anyone may keep
-        // the group when they belong to it. A refusal leaves our own.
-        if (::fchown(m_fd, uid, gid) != 0 && ::fchown(m_fd, static_cast<uid_t>(-1), gid) != 0 &&
-            errno != EPERM && errno != EINVAL)
-            Raise("owner change", errno);
-    }
-    if (::fchmod(m_fd, static_cast<mode_t>(mode & 07777)) != 0)
-        Raise("permission change", errno);
-}
-
-void CFile::Rename(const CString& from, const CString& to)
-{
-    if (int err = file_faults::Check(file_faults::Op::Rename, to))
-        RaiseFor(to, "rename", err);
-    if (::rename(from.GetString(), to.GetString()) != 0)
-        RaiseFor(to, "rename", errno);
-}
-
-void CFile::SyncDirectory(const CString& directory)
-{
-    if (int err = file_faults::Check(file_faults::Op::SyncDirectory, directory))
-        RaiseFor(directory, "directory sync", err);
-    const int fd = ::open(directory.GetString(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        RaiseFor(directory, "directory sync", errno);
-    // Some file systems cannot sync a directory and say so with EINVAL;
-    // there the rename is as durable as the file system makes it.
-    if (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP) {
-        const int err = errno;
-        ::close(fd);
-        RaiseFor(directory, "directory sync", err);
-    }
-    ::close(fd);
-}
-
-bool CFile::Remove(const CString& path)
-{
-    return ::unlink(path.GetString()) == 0;
-}
-
-bool CFile::GetStatus(const CString& path, CFileStatus& status)
-{
-    struct stat st {};
-    if (::stat(path.GetString(), &st) != 0)
-        return false;
-    status = StatusFrom(st);
-    return true;
-}
-
-bool CFile::ResolvePath(const CString& path, CString& resolved)
-{
-    char* r = ::realpath(path.GetString(), nullptr);
-    if (!r)
-        return false;
-    resolved = CString(r);
-    std::free(r);
-    return true;
+    return CFileStatus::From(st);
 }

@@ -10,6 +10,8 @@
 #include "byte_string.h"
 #include "types.h"
 
+struct stat;
+
 class CFileException : public std::exception {
 public:
     // What the save needs to tell apart; every other failure is generic.
@@ -56,12 +58,7 @@ struct CFileStatus {
     UINT m_gid = 0;
     ULONGLONG m_nlink = 0;
 
-    // Same file, same size, same modification time.
-    bool SameContentStamp(const CFileStatus& o) const
-    {
-        return m_dev == o.m_dev && m_ino == o.m_ino && m_size == o.m_size && m_mtimeSec == o.m_mtimeSec &&
-               m_mtimeNsec == o.m_mtimeNsec;
-    }
+    static CFileStatus From(const struct stat& st);
 };
 
 class CFile {
@@ -69,7 +66,6 @@ public:
     enum OpenFlags : UINT {
         modeRead = 0x0000,
         modeWrite = 0x0001,
-        modeCreateNew = 0x4000, // create, failing if the name exists (O_EXCL)
     };
     enum SeekPosition : UINT { begin = 0, current = 1, end = 2 };
 
@@ -93,21 +89,10 @@ public:
     void Abort(); // closes without raising
 
     CFileStatus GetStatus() const; // fstat of the open file
-    // Gives the open file an owner (where the process may set one: a refusal
-    // is ignored) and then the permission bits, in that order because a
-    // change of owner clears setuid and setgid.
-    void SetOwnerAndMode(UINT uid, UINT gid, UINT mode);
 
-    // Operations on names. Rename replaces `to` atomically; SyncDirectory
-    // makes a rename in the directory durable. Both raise CFileException.
-    static void Rename(const CString& from, const CString& to);
-    static void SyncDirectory(const CString& directory);
-    // Removes a name; false (and nothing raised) when it cannot.
-    static bool Remove(const CString& path);
-    // stat of a path, following symbolic links; false when it has none.
-    static bool GetStatus(const CString& path, CFileStatus& status);
-    // The path with every symbolic link resolved; false when it cannot be.
-    static bool ResolvePath(const CString& path, CString& resolved);
+    // Takes over a descriptor opened elsewhere (a new file made by openat);
+    // path names it in messages.
+    void Attach(int fd, const CString& path);
 
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
@@ -123,13 +108,17 @@ private:
 // A test seam: when set, the hook is asked before each operation on an open
 // file and may make it fail with the errno it returns (0 lets it run).
 namespace file_faults {
-// Create: an open that creates a file; OpenWrite: an open for writing of an
-// existing file (both make Open return false); the rest raise. The copy of
-// file_copy.h raises nothing and reports the errno instead; before each of
-// its kernel copies it asks CopyRange (an errno fails the call with it:
-// EXDEV, ENOSYS, EOPNOTSUPP or EINVAL turn the copy to its buffer) and
-// CopyShort (a nonzero answer halves the call, a short copy as the kernel
-// may make).
+// Read to Close: the operations of CFile, which raise; OpenWrite: an open
+// for writing, which makes Open return false. The rest belong to the replace
+// of a file (file_replace.h, file_lock.h), which tells its failures as
+// results: the new file's creation (Create), the lock, a look at a file's
+// stamp, the link that names the new file, its owner, extended attributes
+// and mode, the exchange of the two files or (without one) the rename, and
+// the directory sync. The copy of file_copy.h raises
+// nothing and reports the errno instead; before each of its kernel copies
+// it asks CopyRange (an errno fails the call with it: EXDEV, ENOSYS,
+// EOPNOTSUPP or EINVAL turn the copy to its buffer) and CopyShort (a
+// nonzero answer halves the call, a short copy as the kernel may make).
 enum class Op {
     Read,
     Write,
@@ -143,6 +132,12 @@ enum class Op {
     Rename,
     SetMode,
     SyncDirectory,
+    Lock,
+    Stat,
+    Link,
+    SetOwner,
+    CopyAttributes,
+    Exchange,
     CopyRange,
     CopyShort
 };

@@ -54,7 +54,7 @@ struct Files {
     {
         const CString target = to.GetFilePath();
         to.Abort();
-        CFile::Remove(target);
+        ::unlink(target.GetString());
     }
     Bytes Target() const { return ReadFile(to.GetFilePath().Str()); }
 };

@@ -217,6 +217,7 @@ private slots:
     void statusMessages();
     void editSaveAndLoadAgain();
     void untouchedLatin1SurvivesSave();
+    void saveSaysInPlaceAndKeepsAnotherProgramsChange();
     void failedReadShowsInTheStatusLine();
     void saveWithoutBlockAsks_data();
     void saveWithoutBlockAsks();
@@ -462,6 +463,50 @@ void MainDlgTest::editSaveAndLoadAgain()
     QCOMPARE(saved.m_strHeadline, CString("Evening light"));
     QCOMPARE(saved.m_strCity, CString("Alesund"));
     QCOMPARE(ToList(saved.m_saKeywords).size(), 5);
+}
+
+// A hard-linked photo is rewritten in place, and the status line says so,
+// as it says when the directory could not be synced after the swap; a photo
+// another program changed after "Show Me!" is not overwritten.
+void MainDlgTest::saveSaysInPlaceAndKeepsAnotherProgramsChange()
+{
+    Files f;
+    QVERIFY(::link(f.beach.c_str(), f.dir.File("beach-link.jpg").c_str()) == 0);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.beach);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_HEADLINE), "Linked");
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved beach.jpg in place");
+
+        // Saved, but the sync of the directory after the swap failed.
+        TypePath(dlg, f.plain);
+        Click(dlg, IDC_SHOW_ME);
+        AnswerMessageBox("Add");
+        {
+            fixture::ScopedFileHook hook([](file_faults::Op op, const CString&) {
+                return op == file_faults::Op::SyncDirectory ? EIO : 0;
+            });
+            Click(dlg, IDC_SAVE);
+        }
+        QCOMPARE(Status(dlg), "Saved plain.jpg with new IPTC data, but the change may not yet be durable");
+
+        // Another program edits the photo between "Show Me!" and "Save".
+        TypePath(dlg, f.other);
+        Click(dlg, IDC_SHOW_ME);
+        CIptcData theirs = LoadRecord(f.other);
+        theirs.m_strCaption = "their caption";
+        QVERIFY(theirs.SaveToFile(CString(f.other)));
+        Type(Edit(dlg, IDC_HEADLINE), "mine");
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg),
+                 "Cannot save harbour.jpg: the file was changed by another program during the save");
+    });
+    QCOMPARE(LoadRecord(f.dir.File("beach-link.jpg")).m_strHeadline, CString("Linked"));
+    const CIptcData other = LoadRecord(f.other);
+    QCOMPARE(other.m_strCaption, CString("their caption"));
+    QCOMPARE(other.m_strHeadline, CString(""));
 }
 
 void MainDlgTest::untouchedLatin1SurvivesSave()

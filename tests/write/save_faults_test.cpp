@@ -39,6 +39,12 @@ const char* OpName(Op op)
     case Op::Rename: return "rename";
     case Op::SetMode: return "permission change";
     case Op::SyncDirectory: return "directory sync";
+    case Op::Lock: return "lock";
+    case Op::Stat: return "stamp";
+    case Op::Link: return "link";
+    case Op::SetOwner: return "owner change";
+    case Op::CopyAttributes: return "attribute copy";
+    case Op::Exchange: return "exchange";
     case Op::CopyRange: return "kernel copy";
     case Op::CopyShort: return "short kernel copy";
     }
@@ -126,6 +132,12 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
             const bool inPlace = way == Way::InPlace;
             const Attempt clean = SaveWithFault(before, -1, way, photo.create);
             ASSERT_TRUE(clean.ok);
+            EXPECT_EQ(clean.outcome.status, inPlace ? IptcStatus::SavedInPlace : IptcStatus::Saved);
+            if (inPlace) {
+                EXPECT_EQ(clean.outcome.Message(),
+                          "saved in place (no new file can be made in the directory): a "
+                          "crash during the save could damage the file");
+            }
             const Bytes expectedNew = clean.after;
             ASSERT_NE(expectedNew, before);
             // Operations before the open for writing belong to the read.
@@ -148,10 +160,24 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
                 const Attempt a = SaveWithFault(before, k, way, photo.create);
                 ++points;
                 EXPECT_EQ(a.files, std::vector<std::string>{"photo.jpg"}) << "a temporary file was left";
-                if (op == Op::Create || op == Op::CopyShort) {
-                    // No sibling: the save goes on in place, and succeeds.
-                    // A short copy is carried on where it stopped.
+                if (op == Op::Create || op == Op::Lock || op == Op::CopyShort) {
+                    // No new copy: the save goes on in place, says so, and
+                    // succeeds. No lock: the save goes on without. A short
+                    // copy is carried on where it stopped.
                     EXPECT_TRUE(a.ok);
+                    EXPECT_EQ(a.outcome.status,
+                              op == Op::Create || inPlace ? IptcStatus::SavedInPlace : IptcStatus::Saved);
+                    EXPECT_EQ(a.after, expectedNew);
+                    continue;
+                }
+                if (op == Op::SyncDirectory) {
+                    // After the rename: the photo is the new one, and the
+                    // save a success with a warning.
+                    EXPECT_TRUE(a.ok);
+                    EXPECT_EQ(a.outcome.status, IptcStatus::SavedNotDurable);
+                    EXPECT_EQ(a.outcome.Message(),
+                              "saved, but the change may not yet be durable (directory sync "
+                              "failed: Input/output error)");
                     EXPECT_EQ(a.after, expectedNew);
                     continue;
                 }
@@ -169,9 +195,9 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
                     EXPECT_EQ(a.outcome.Message(), a.outcome.operation + ": " + std::strerror(err));
                     EXPECT_EQ(a.outcome.operation.substr(a.outcome.operation.size() - 7), " failed");
                 }
-                // After the rename (directory sync) or the in-place sync (close)
-                // the new file is complete and in place; before, the old one.
-                const bool committed = op == Op::SyncDirectory || (inPlace && op == Op::Close && k > 3);
+                // After the in-place sync (close) the new file is complete;
+                // before, the old one.
+                const bool committed = inPlace && op == Op::Close && k > 3;
                 const Bytes& expected = committed ? expectedNew : before;
                 if (a.after != expected)
                     ++damaged;
@@ -246,8 +272,8 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
             ++news;
         else
             ++torn;
-        // A killed save can leave its hidden temporary file; the photo is
-        // untouched by it.
+        // The new copy has no name until just before the swap: only a kill
+        // in those few system calls would leave it (or the old file) behind.
         for (const auto& name : ListDir(dir.Path()))
             if (name != "big.jpg") {
                 ++leftovers;
@@ -258,4 +284,5 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
               << " temporary files left by a kill=" << leftovers << " (save took "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms)\n";
     EXPECT_EQ(torn, 0);
+    EXPECT_LE(leftovers, 1);
 }

@@ -3,7 +3,7 @@
 // every shape over a large tail, the file written is byte for byte what the
 // plan gives applied to the whole file in memory; a load's photo is not
 // read again by the save; a killed save of a 1 GB photo leaves the old or
-// the new file.
+// the new file and nothing else.
 #include <csignal>
 #include <cstdint>
 #include <fcntl.h>
@@ -120,11 +120,12 @@ TEST(StreamedSave, EveryHeadOverALargeTailGivesTheInMemoryPlansFile)
             CLoadedPhoto photo;
             CIptcData loaded;
             if (handOver)
-                loaded.LoadFromFile(CString(path), nullptr, &photo);
+                loaded.LoadFromFile(CString(path), nullptr, photo);
             IptcOutcome outcome;
             CIptcData r = record;
-            ASSERT_TRUE(r.SaveToFile(CString(path), &outcome, c.create, handOver ? &photo : nullptr))
-                << outcome.Message();
+            const BOOL ok = handOver ? r.SaveToFile(CString(path), &outcome, c.create, photo)
+                                     : r.SaveToFile(CString(path), &outcome, c.create);
+            ASSERT_TRUE(ok) << outcome.Message();
             EXPECT_EQ(outcome.status, IptcStatus::Saved);
             const Bytes after = ReadFile(path);
             const Bytes expected = InMemory(record, c.bytes, c.create);
@@ -140,7 +141,7 @@ TEST(StreamedSave, EveryHeadOverALargeTailGivesTheInMemoryPlansFile)
 }
 
 // The save takes the load's photo as it is, reading nothing more of it;
-// a photo changed since the load is read again, and the change is kept.
+// a photo changed since the load is not saved into.
 TEST(StreamedSave, TheLoadsPhotoIsNotReadAgain)
 {
     const Bytes before = "\xFF\xD8" + Jfif() + Iptc("old") + kTables + ScanData(1 << 20);
@@ -149,7 +150,7 @@ TEST(StreamedSave, TheLoadsPhotoIsNotReadAgain)
     WriteFile(path, before);
     CIptcData record;
     CLoadedPhoto photo;
-    ASSERT_TRUE(record.LoadFromFile(CString(path), nullptr, &photo));
+    ASSERT_TRUE(record.LoadFromFile(CString(path), nullptr, photo));
     ASSERT_TRUE(photo.IsValid());
     record.m_strCaption = "new";
     int reads = 0;
@@ -158,24 +159,26 @@ TEST(StreamedSave, TheLoadsPhotoIsNotReadAgain)
             reads += op == Op::Read ? 1 : 0;
             return 0;
         });
-        ASSERT_TRUE(record.SaveToFile(CString(path), nullptr, FALSE, &photo));
+        ASSERT_TRUE(record.SaveToFile(CString(path), nullptr, FALSE, photo));
     }
     EXPECT_EQ(reads, 0);
     EXPECT_FALSE(photo.IsValid()) << "a photo once saved is used up";
     EXPECT_EQ(ReadFile(path), InMemory(record, before, FALSE));
 
-    // Another program appends a keyword dataset's worth of bytes behind EOI
-    // between the load and the save.
-    ASSERT_TRUE(record.LoadFromFile(CString(path), nullptr, &photo));
+    // Another program writes to the photo between the load and the save.
+    ASSERT_TRUE(record.LoadFromFile(CString(path), nullptr, photo));
     const Bytes changed = ReadFile(path) + "later";
-    ::usleep(20000); // a modification time the stamp can tell apart
     WriteFile(path, changed);
-    ASSERT_TRUE(record.SaveToFile(CString(path), nullptr, FALSE, &photo));
-    EXPECT_EQ(ReadFile(path), InMemory(record, changed, FALSE));
+    IptcOutcome outcome;
+    EXPECT_FALSE(record.SaveToFile(CString(path), &outcome, FALSE, photo));
+    EXPECT_EQ(outcome.status, IptcStatus::FileChanged);
+    EXPECT_EQ(ReadFile(path), changed);
+    EXPECT_FALSE(photo.IsValid());
 }
 
 // A child saves a sparse photo of 1 GB and is killed at a random moment of
-// the save: the photo is then the old file or the new one.
+// the save: the photo is then the old file or the new one, and no other
+// file is left.
 TEST(StreamedSave, AKilledSaveOfA1GBPhotoLeavesTheOldOrTheNewFile)
 {
     constexpr off_t kSize = off_t{1} << 30;
@@ -218,7 +221,8 @@ TEST(StreamedSave, AKilledSaveOfA1GBPhotoLeavesTheOldOrTheNewFile)
     ASSERT_NE(newStart, oldStart);
 
     std::mt19937 rng(2026);
-    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took).count();
+    // Over the save and a little past it, so that some runs end after it.
+    const auto span = std::chrono::duration_cast<std::chrono::microseconds>(took).count() * 6 / 5;
     std::uniform_int_distribution<long long> delay(0, span);
     int olds = 0, news = 0, leftovers = 0;
     for (int i = 0; i < 4; ++i) {
@@ -244,6 +248,7 @@ TEST(StreamedSave, AKilledSaveOfA1GBPhotoLeavesTheOldOrTheNewFile)
         news += isNew;
         for (const auto& name : ListDir(dir.Path()))
             if (name != "big.jpg") {
+                ADD_FAILURE() << "run " << i << " left " << name;
                 ++leftovers;
                 ::unlink(dir.File(name).c_str());
             }

@@ -389,13 +389,17 @@ TEST(Save, InPlaceWhenTheFileHasOtherLinksOrNoSiblingCanBeMade)
 
         CIptcData record = Captioned("in place");
         BOOL ok = FALSE;
+        IptcOutcome outcome;
         {
             ScopedFileHook hook([&](file_faults::Op op, const CString&) {
                 return !hardLink && op == file_faults::Op::Create ? EACCES : 0;
             });
-            ok = record.SaveToFile(CString(path));
+            ok = record.SaveToFile(CString(path), &outcome);
         }
         ASSERT_TRUE(ok);
+        // Saved, and said to be saved in place, with the reason.
+        EXPECT_EQ(outcome.status, IptcStatus::SavedInPlace);
+        EXPECT_EQ(outcome.inPlace, hardLink ? InPlaceReason::HardLinks : InPlaceReason::DirectoryNotWritable);
         ASSERT_EQ(::stat(path.c_str(), &st), 0);
         EXPECT_EQ(st.st_ino, inode);
         CIptcData loaded;
