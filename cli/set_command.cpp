@@ -37,20 +37,6 @@ void Apply(const SetEdit& edit, CIptcData& record, std::array<bool, kListFields.
     }
 }
 
-// A save writes each list from its last item to its first. Handing it the
-// lists reversed keeps the order in the file: the order given on the command
-// line, and the file's own order for a list no option touched.
-void ReverseLists(CIptcData& record)
-{
-    for (const auto& f : kListFields) {
-        CStringArray& list = record.*f.member;
-        CStringArray reversed;
-        for (int i = list.GetSize() - 1; i >= 0; --i)
-            reversed.Add(list[i]);
-        list = reversed;
-    }
-}
-
 // Whether the option of this name takes a value: every text and list option
 // but a list's clear.
 bool IsValueOption(const std::string& name)
@@ -166,7 +152,6 @@ int RunSet(const SetOptions& options)
         std::array<bool, kListFields.size()> replaced{};
         for (const auto& edit : edits)
             Apply(edit, record, replaced);
-        ReverseLists(record);
         if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE, photo)) {
             ReportFailure(file, outcome.Message());
             status = kExitFailed;

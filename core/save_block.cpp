@@ -4,13 +4,24 @@
 //   LL LL           length of the datasets, big-endian
 //   [1:90 UTF-8]    when the values need it and the old block had no 1:90
 //   before          record 1 and 2:00 of the old block (or 2:00 for a new one)
-//   record          the record's own datasets, as BuildBlock gives them
+//   record          the record's own datasets, as BuildBlock gives them for
+//                   the record with its lists handed last item first, so
+//                   that each list stands in the file in the record's order
 //   after           the old block's other datasets, then any bytes behind
 //                   its last dataset that are no dataset
 //   [00]            a pad byte when the datasets' length is odd
 //
 // Datasets the record has no member for are carried byte for byte in their
-// old order.
+// old order. Of the record's own datasets:
+//
+//   - a field the old block holds more than once (two photographers'
+//     By-lines) keeps every occurrence, byte for byte and in order, where
+//     the record's dataset would stand, as long as the record's value is
+//     the text of the last of them (the one the load shows): the user did
+//     not change it
+//   - an empty Date Created is left out, since an empty 2:55 is no date
+//
+// Then the block's text is made one character set (see OneCharacterSet).
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,86 +33,90 @@
 namespace {
 
 constexpr std::size_t kMaxValue = 0x7FFF; // 0x8000 and up is IIM's extended length
+constexpr BYTE kDateCreated = 55;
 
 // 1:90 Coded Character Set: ESC % G, UTF-8.
 const BYTE kUtf8Declaration[] = {kDatasetTag, 0x01, 0x5A, 0x00, 0x03, 0x1B, 0x25, 0x47};
-// 2:00 Record Version 4, which a created block starts with.
-const BYTE kRecordVersion[] = {kDatasetTag, 0x02, 0x00, 0x00, 0x02, 0x00, 0x04};
 
-using ByteRun = std::string_view;
+// One dataset of the new block. Its bytes are encoded afresh, which gives a
+// dataset taken from the old block back byte for byte: the walk reads all
+// sixteen length bits, as they are written.
+struct Item {
+    BYTE record;
+    BYTE number;
+    std::string data;
+};
+using Items = std::vector<Item>;
 
-bool IsRecordMember(BYTE number)
+bool IsTextField(BYTE number)
 {
     for (const auto& f : kTextFields)
         if (f.dataset == number)
             return true;
+    return false;
+}
+
+bool IsRecordMember(BYTE number)
+{
+    if (IsTextField(number))
+        return true;
     for (const auto& f : kListFields)
         if (f.dataset == number)
             return true;
     return false;
 }
 
-// The old block's datasets that the record has no member for.
-struct CarriedDatasets {
-    std::string front;  // record 1 and 2:00, which stand before record 2
-    std::string behind; // every other dataset the record does not carry
-    std::string tail;   // bytes behind the last dataset that are no dataset
-    std::vector<ByteRun> values;
-    bool hasCharacterSet = false; // a 1:90 is there
+// Record 2's datasets that hold numbers or binary data rather than text:
+// Record Version, Rasterized Caption, the preview's format, version and data.
+bool IsText(const Item& i)
+{
+    if (i.record != 2)
+        return false;
+    switch (i.number) {
+    case 0:
+    case 125:
+    case 200:
+    case 201:
+    case 202: return false;
+    default: return true;
+    }
+}
+
+// The old block, dataset by dataset.
+struct OldBlock {
+    Items front;      // record 1 and 2:00, which stand before record 2
+    Items behind;     // every other dataset the record does not carry
+    Items fields;     // the record's text fields as the old block holds them
+    std::string tail; // bytes behind the last dataset that are no dataset
 };
 
-CarriedDatasets CarryOver(const ByteCursor& datasets)
+OldBlock ReadOld(const ByteCursor& datasets)
 {
-    CarriedDatasets c;
+    OldBlock old;
     DatasetWalk walk(datasets, datasets.End());
     for (;;) {
         Dataset d;
         const DatasetKind kind = walk.Next(d);
         if (kind == DatasetKind::None || kind == DatasetKind::Truncated)
             break;
-        if (d.record == 2 && IsRecordMember(d.number))
-            continue; // replaced by the record's value
-        (d.record == 1 || (d.record == 2 && d.number == 0) ? c.front : c.behind) += d.whole;
-        c.values.push_back(d.data);
-        if (d.record == 1 && d.number == 90)
-            c.hasCharacterSet = true;
+        Item item{d.record, d.number, std::string(d.data)};
+        if (d.record == 2 && IsRecordMember(d.number)) {
+            if (IsTextField(d.number))
+                old.fields.push_back(std::move(item));
+            continue; // the lists are the record's alone
+        }
+        (d.record == 1 || (d.record == 2 && d.number == 0) ? old.front : old.behind)
+            .push_back(std::move(item));
     }
     ByteCursor rest = walk.Rest();
-    ByteRun tail;
+    std::string_view tail;
     rest.Bytes(rest.Remaining(), tail);
-    c.tail.assign(tail);
-    return c;
+    old.tail.assign(tail);
+    return old;
 }
 
-// Text typed in the window is UTF-8; without the declaration readers take
-// such bytes for Latin-1. Declared only when every non-ASCII value agrees.
-bool NeedsUtf8Declaration(const CIptcData& record, const CarriedDatasets& carried)
-{
-    if (carried.hasCharacterSet)
-        return false;
-    bool any = false;
-    auto look = [&](ByteRun v) {
-        for (const unsigned char ch : v)
-            if (ch >= 0x80) {
-                any = true;
-                return IsValidUtf8(v);
-            }
-        return true;
-    };
-    for (const auto& f : kTextFields)
-        if (!look((record.*f.member).View()))
-            return false;
-    for (const auto& f : kListFields)
-        for (const auto& item : record.*f.member)
-            if (!look(item.View()))
-                return false;
-    for (const ByteRun v : carried.values)
-        if (!look(v))
-            return false;
-    return any;
-}
-
-// What the record's own datasets take, and whether one is too long.
+// What the record's own values take as BuildBlock makes them, and whether
+// one is too long to be written.
 bool RecordSize(const CIptcData& record, std::size_t& total)
 {
     total = 0;
@@ -119,11 +134,170 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
     return fits;
 }
 
+// The record's datasets by BuildBlock, each list handed to it reversed.
+IptcStatus BuildOwn(const CIptcData& record, std::size_t total, Items& own)
+{
+    if (total > kMaxField)
+        return IptcStatus::BlockTooLarge;
+    CIptcData handed = record;
+    for (const auto& f : kListFields) {
+        const CStringArray& list = record.*f.member;
+        CStringArray& reversed = handed.*f.member;
+        reversed.RemoveAll();
+        for (int i = list.GetSize(); i-- > 0;)
+            reversed.Add(list[i]);
+    }
+    UINT32 nSize = 0;
+    HeapBytes block(handed.BuildBlock(nSize));
+    // A dataset for which no buffer could be had is missing from the block;
+    // writing it would lose that value.
+    if (!block || nSize != total + 2)
+        return IptcStatus::OutOfMemory;
+    const ImageView view{block.get(), nSize, true};
+    ByteCursor datasets(view, 2);
+    DatasetWalk walk(datasets, nSize);
+    for (Dataset d; walk.Next(d) == DatasetKind::Record2;)
+        own.push_back(Item{d.record, d.number, std::string(d.data)});
+    return IptcStatus::Saved;
+}
+
+// The same text to a reader of our load: the same bytes, or bytes that our
+// display rule reads as the same characters (a value in Windows-1252 and
+// the same value in UTF-8, as a save may have rewritten it).
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a == b || BytesToText(a) == BytesToText(b);
+}
+
+// The record's datasets as the new block holds them: a field left as the
+// old block has it keeps all its occurrences there. In a block that
+// declares UTF-8, a value written anew that is not UTF-8 is read as
+// Windows-1252, as the load shows it, and written in UTF-8. False for a
+// value that grows too long for IIM's plain length.
+bool OwnInPlace(const Items& built, const Items& oldFields, bool utf8Declared, Items& out)
+{
+    for (const Item& item : built) {
+        if (item.number == kDateCreated && item.data.empty())
+            continue;
+        const Item* last = nullptr;
+        for (const Item& o : oldFields)
+            if (o.number == item.number)
+                last = &o;
+        if (IsTextField(item.number) && last && SameText(last->data, item.data)) {
+            for (const Item& o : oldFields)
+                if (o.number == item.number)
+                    out.push_back(o);
+            continue;
+        }
+        out.push_back(item);
+        if (utf8Declared && !IsValidUtf8(item.data)) {
+            out.back().data = BytesToText(item.data);
+            if (out.back().data.size() > kMaxValue)
+                return false;
+        }
+    }
+    return true;
+}
+
+bool HasHighByte(std::string_view v)
+{
+    for (const unsigned char ch : v)
+        if (ch >= 0x80)
+            return true;
+    return false;
+}
+
+// Without a 1:90, readers take every value in one character set, so a
+// block must not mix UTF-8 (what the window and the command line type)
+// with other bytes (Windows-1252 or Latin-1, as older tools write). When
+// the text holds both, the UTF-8 values are written in Windows-1252 if it
+// has every character of them, else every other value is read as
+// Windows-1252 and written in UTF-8, and the block declares UTF-8. When
+// all non-ASCII values are UTF-8 already, the declaration alone is added.
+// declare says whether to add it; false when a value transcoded to UTF-8
+// grew too long to be written.
+bool OneCharacterSet(Items& items, bool& declare)
+{
+    declare = false;
+    for (const Item& i : items)
+        if (i.record == 1 && i.number == 90)
+            return true;
+    bool utf8 = false, other = false, allUtf8 = true;
+    for (const Item& i : items) {
+        if (!HasHighByte(i.data))
+            continue;
+        const bool valid = IsValidUtf8(i.data);
+        allUtf8 = allUtf8 && valid;
+        if (IsText(i))
+            (valid ? utf8 : other) = true;
+    }
+    if (!(utf8 && other)) {
+        declare = utf8 && allUtf8;
+        return true;
+    }
+    std::vector<std::string> single;
+    bool fits1252 = true;
+    for (const Item& i : items)
+        if (IsText(i) && HasHighByte(i.data) && IsValidUtf8(i.data)) {
+            single.emplace_back();
+            if (!TextToWindows1252(i.data, single.back())) {
+                fits1252 = false;
+                break;
+            }
+        }
+    std::size_t next = 0;
+    for (Item& i : items) {
+        if (!IsText(i) || !HasHighByte(i.data))
+            continue;
+        const bool valid = IsValidUtf8(i.data);
+        if (fits1252 && valid) {
+            i.data = std::move(single[next++]);
+        } else if (!fits1252 && !valid) {
+            i.data = BytesToText(i.data);
+            if (i.data.size() > kMaxValue) // grown into IIM's extended length
+                return false;
+        }
+    }
+    declare = !fits1252;
+    return true;
+}
+
+void Append(std::string& out, const Item& i)
+{
+    const std::size_t n = i.data.size();
+    out += static_cast<char>(kDatasetTag);
+    out += static_cast<char>(i.record);
+    out += static_cast<char>(i.number);
+    out += static_cast<char>(n >> 8);
+    out += static_cast<char>(n & 0xFF);
+    out += i.data;
+}
+
+IptcStatus Assemble(Items front, const Items& own, const Items& behind, const std::string& tail,
+                    BlockContent& content)
+{
+    Items all = std::move(front);
+    all.insert(all.end(), own.begin(), own.end());
+    all.insert(all.end(), behind.begin(), behind.end());
+    bool declare = false;
+    if (!OneCharacterSet(all, declare))
+        return IptcStatus::ValueTooLong;
+    content.datasets.clear();
+    if (declare)
+        content.datasets.assign(reinterpret_cast<const char*>(kUtf8Declaration), sizeof kUtf8Declaration);
+    for (const Item& i : all)
+        Append(content.datasets, i);
+    content.datasets += tail;
+    if (content.DatasetBytes() > kMaxField)
+        return IptcStatus::BlockTooLarge;
+    return IptcStatus::Saved;
+}
+
 } // namespace
 
 std::size_t BlockContent::DatasetBytes() const
 {
-    return (declareUtf8 ? sizeof kUtf8Declaration : 0) + before.size() + recordTotal + after.size();
+    return datasets.size();
 }
 
 std::size_t BlockContent::BlockBytes() const
@@ -134,61 +308,51 @@ std::size_t BlockContent::BlockBytes() const
 
 IptcStatus ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, BlockContent& content)
 {
-    if (!RecordSize(record, content.recordTotal))
+    std::size_t total = 0;
+    if (!RecordSize(record, total))
         return IptcStatus::ValueTooLong;
-    const CarriedDatasets carried = CarryOver(oldDatasets);
+    OldBlock old = ReadOld(oldDatasets);
     // A dataset that the block's end cuts off is read by the load from the
     // bytes behind the block; carried into the new block it would be read
     // again from whatever follows it there, and could override a value just
     // written.
-    if (!carried.tail.empty() && carried.tail[0] == static_cast<char>(kDatasetTag))
+    if (!old.tail.empty() && old.tail[0] == static_cast<char>(kDatasetTag))
         return IptcStatus::DatasetOverruns;
-    content.declareUtf8 = NeedsUtf8Declaration(record, carried);
-    content.before = carried.front;
-    content.after = carried.behind + carried.tail;
-    if (content.DatasetBytes() > kMaxField)
-        return IptcStatus::BlockTooLarge;
-    return IptcStatus::Saved;
+    Items built;
+    if (IptcStatus s = BuildOwn(record, total, built); s != IptcStatus::Saved)
+        return s;
+    bool utf8Declared = false;
+    for (const Item& i : old.front)
+        utf8Declared = utf8Declared || (i.record == 1 && i.number == 90 && i.data == "\x1B%G");
+    Items own;
+    if (!OwnInPlace(built, old.fields, utf8Declared, own))
+        return IptcStatus::ValueTooLong;
+    return Assemble(std::move(old.front), own, old.behind, old.tail, content);
 }
 
 IptcStatus ContentForCreate(const CIptcData& record, BlockContent& content)
 {
-    if (!RecordSize(record, content.recordTotal))
+    std::size_t total = 0;
+    if (!RecordSize(record, total))
         return IptcStatus::ValueTooLong;
-    content.declareUtf8 = NeedsUtf8Declaration(record, CarriedDatasets{});
-    content.before.assign(reinterpret_cast<const char*>(kRecordVersion), sizeof kRecordVersion);
-    content.after.clear();
-    if (content.DatasetBytes() > kMaxField)
-        return IptcStatus::BlockTooLarge;
-    return IptcStatus::Saved;
+    Items built;
+    if (IptcStatus s = BuildOwn(record, total, built); s != IptcStatus::Saved)
+        return s;
+    Items front{Item{2, 0, std::string("\x00\x04", 2)}}; // 2:00 Record Version 4
+    Items own;
+    OwnInPlace(built, {}, false, own);
+    return Assemble(std::move(front), own, {}, {}, content);
 }
 
-IptcStatus WriteBlock(const CIptcData& record, const BlockContent& content, BYTE* out)
+IptcStatus WriteBlock(const CIptcData&, const BlockContent& content, BYTE* out)
 {
-    UINT32 nSize = 0;
-    HeapBytes own(record.BuildBlock(nSize));
-    // A dataset for which no buffer could be had is missing from the block;
-    // writing it would lose that value.
-    if (!own || nSize != content.recordTotal + 2)
-        return IptcStatus::OutOfMemory;
     const std::size_t T = content.DatasetBytes();
-    BYTE* p = out;
-    *p++ = static_cast<BYTE>(T >> 8);
-    *p++ = static_cast<BYTE>(T & 0xFF);
-    if (content.declareUtf8) {
-        std::memcpy(p, kUtf8Declaration, sizeof kUtf8Declaration);
-        p += sizeof kUtf8Declaration;
-    }
-    // An empty run may have no bytes at all behind it: memcpy must not see it.
-    if (!content.before.empty())
-        std::memcpy(p, content.before.data(), content.before.size());
-    p += content.before.size();
-    std::memcpy(p, own.get() + 2, content.recordTotal);
-    p += content.recordTotal;
-    if (!content.after.empty())
-        std::memcpy(p, content.after.data(), content.after.size());
-    p += content.after.size();
+    out[0] = static_cast<BYTE>(T >> 8);
+    out[1] = static_cast<BYTE>(T & 0xFF);
+    // An empty block has no bytes behind it: memcpy must not see it.
+    if (T)
+        std::memcpy(out + 2, content.datasets.data(), T);
     if (T & 1)
-        *p = 0;
+        out[2 + T] = 0;
     return IptcStatus::Saved;
 }

@@ -32,12 +32,9 @@ struct SavePlan {
     std::size_t newLength = 0;
 };
 
-// What a new IPTC block holds besides the record's own datasets.
+// The datasets of a new IPTC block, as they will stand in it.
 struct BlockContent {
-    std::string before; // datasets that stand in front of record 2
-    std::string after;  // datasets and bytes that stand behind it
-    std::size_t recordTotal = 0;
-    bool declareUtf8 = false;
+    std::string datasets;
 
     // The datasets' bytes: what the block's two length bytes say.
     std::size_t DatasetBytes() const;

@@ -56,7 +56,7 @@ inline bool IsMember(const Dataset& d)
     return false;
 }
 
-// The record as a save writes it back: each list last item first.
+// The record as BuildBlock writes it: each list last item first.
 inline CIptcData Reversed(const CIptcData& r)
 {
     CIptcData out = r;

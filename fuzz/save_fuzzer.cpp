@@ -1,10 +1,21 @@
 // The save: arbitrary bytes as the file, one of a few records, SaveToFile
 // on a scratch copy (plain, or creating a block where none is). Afterwards
 // either the save was refused (or raised a file error) and the file is byte
-// for byte the input, or the file loads again with the record's values
-// (each list last item first), the old block's other datasets are carried
-// over in their order, and every byte outside the replaced block and its
-// pad byte is as it was.
+// for byte the input, or the new block holds exactly the datasets the rules
+// below give, the file loads again with the values of that block, and every
+// byte outside the replaced block and its pad byte is as it was. The rules:
+//
+//   - the old block's datasets the record has no member for, in their old
+//     order (record 1 and 2:00 in front), around the record's own
+//   - the record's own: each list in the record's order, then the sixteen
+//     fields; an empty Date Created left out; a field whose value has the
+//     text of the last of its occurrences in the old block is those
+//     occurrences; in a block that declares UTF-8 a value written anew that
+//     is not UTF-8 is read as Windows-1252 and written in UTF-8
+//   - one character set: without a 1:90, a block whose text mixes UTF-8
+//     with other bytes has its UTF-8 written in Windows-1252 when that has
+//     every character, else the other values transcoded to UTF-8 and 1:90
+//     declared; a block whose non-ASCII bytes are all UTF-8 declares it
 #include <dirent.h>
 
 #include <cerrno>
@@ -20,6 +31,7 @@
 #include "fuzz_iim.h"
 #include "fuzz_temp.h"
 #include "iptc_data.h"
+#include "text_codec.h"
 
 namespace {
 
@@ -77,11 +89,124 @@ int EntriesIn(const std::string& dir)
     return n;
 }
 
-// The record's values, read back from the IPTC block of the saved file:
-// by the load, and by the walk over the block the save replaced or made.
-void CheckReload(const std::string& path, const CIptcData& record, IptcStatus oldLoad)
+using Sets = std::vector<fuzz::Dataset>;
+
+fuzz::Dataset Make(BYTE record, BYTE number, std::string_view data)
 {
-    const CIptcData want = fuzz::Reversed(record);
+    const std::size_t n = data.size();
+    return {record, number,
+            std::string{'\x1C', static_cast<char>(record), static_cast<char>(number),
+                        static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} +
+                std::string(data)};
+}
+
+std::string_view Data(const fuzz::Dataset& d)
+{
+    return std::string_view(d.bytes).substr(5);
+}
+
+bool HighByte(std::string_view v)
+{
+    for (const unsigned char c : v)
+        if (c >= 0x80)
+            return true;
+    return false;
+}
+
+// Record 2 but its binary datasets (2:00, 2:125, 2:200 to 2:202).
+bool Text(const fuzz::Dataset& d)
+{
+    return d.record == 2 && d.number != 0 && d.number != 125 && (d.number < 200 || d.number > 202);
+}
+
+// The new block's datasets for the old block's (for a created block, its
+// 2:00 alone) and the record.
+Sets Expected(const Sets& old, const CIptcData& record)
+{
+    auto leads = [](const fuzz::Dataset& d) { return d.record == 1 || (d.record == 2 && d.number == 0); };
+    Sets out;
+    bool utf8Declared = false;
+    for (const auto& d : old)
+        if (!fuzz::IsMember(d) && leads(d)) {
+            out.push_back(d);
+            utf8Declared = utf8Declared || (d.record == 1 && d.number == 90 && Data(d) == "\x1B%G");
+        }
+    auto fresh = [&](BYTE n, std::string_view v) {
+        return Make(2, n, utf8Declared && !IsValidUtf8(v) ? BytesToText(v) : std::string(v));
+    };
+    const BYTE lists[] = {25, 20};
+    for (const BYTE n : lists)
+        for (const auto& f : kListFields)
+            if (f.dataset == n)
+                for (const CString& item : record.*f.member)
+                    out.push_back(fresh(n, item.View()));
+    const BYTE fields[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
+    for (const BYTE n : fields)
+        for (const auto& f : kTextFields) {
+            if (f.dataset != n)
+                continue;
+            const std::string_view v = (record.*f.member).View();
+            if (n == 55 && v.empty())
+                continue;
+            Sets seen;
+            for (const auto& d : old)
+                if (d.record == 2 && d.number == n)
+                    seen.push_back(d);
+            if (!seen.empty() && BytesToText(Data(seen.back())) == BytesToText(v))
+                out.insert(out.end(), seen.begin(), seen.end());
+            else
+                out.push_back(fresh(n, v));
+        }
+    for (const auto& d : old)
+        if (!fuzz::IsMember(d) && !leads(d))
+            out.push_back(d);
+
+    bool declared = false, utf8 = false, other = false, allUtf8 = true, fits = true;
+    for (const auto& d : out) {
+        declared = declared || (d.record == 1 && d.number == 90);
+        if (!HighByte(Data(d)))
+            continue;
+        const bool valid = IsValidUtf8(Data(d));
+        allUtf8 = allUtf8 && valid;
+        if (Text(d)) {
+            (valid ? utf8 : other) = true;
+            std::string single;
+            fits = fits && (!valid || TextToWindows1252(Data(d), single));
+        }
+    }
+    if (declared)
+        return out;
+    if (utf8 && other) {
+        for (auto& d : out) {
+            if (!Text(d) || !HighByte(Data(d)))
+                continue;
+            const bool valid = IsValidUtf8(Data(d));
+            std::string single;
+            if (fits && valid && TextToWindows1252(Data(d), single))
+                d = Make(d.record, d.number, single);
+            else if (!fits && !valid)
+                d = Make(d.record, d.number, BytesToText(Data(d)));
+        }
+    }
+    if ((utf8 && other && !fits) || (!other && utf8 && allUtf8))
+        out.insert(out.begin(), Make(1, 90, "\x1B%G"));
+    return out;
+}
+
+// The record the load makes of those datasets.
+CIptcData Loaded(const Sets& sets)
+{
+    CIptcData r;
+    for (const auto& d : sets)
+        if (d.record == 2)
+            r.StoreDataset(d.number, CString(Data(d)));
+    return r;
+}
+
+// The values of the block written, read back from the saved file: by the
+// load, and by the walk over the block the save replaced or made.
+void CheckReload(const std::string& path, const CIptcData& want, IptcStatus oldLoad)
+{
     CIptcData back;
     IptcOutcome o;
     back.LoadFromFile(CString(path), &o);
@@ -106,19 +231,9 @@ void CheckReload(const std::string& path, const CIptcData& record, IptcStatus ol
     FUZZ_CHECK(fuzz::SameRecord(walked, want));
 }
 
-// The record's own datasets, as BuildBlock makes them.
-std::vector<fuzz::Dataset> OwnDatasets(const CIptcData& record)
-{
-    UINT32 n = 0;
-    BYTE* own = record.BuildBlock(n);
-    FUZZ_CHECK(own != nullptr);
-    const auto list = fuzz::SplitDatasets(std::string_view(reinterpret_cast<char*>(own) + 2, n - 2)).list;
-    std::free(own);
-    return list;
-}
-
-void CheckReplaced(const std::string& in, const std::string& out, std::size_t payload,
-                   std::size_t payloadLength, std::size_t B, const CIptcData& record)
+// Gives the record that the new block loads as.
+CIptcData CheckReplaced(const std::string& in, const std::string& out, std::size_t payload,
+                        std::size_t payloadLength, std::size_t B, const CIptcData& record)
 {
     const std::size_t payloadEnd = payload + payloadLength;
     const std::size_t D = Be16(in, B);
@@ -142,25 +257,13 @@ void CheckReplaced(const std::string& in, const std::string& out, std::size_t pa
         FUZZ_CHECK(out[B + 2 + T] == 0);
     FUZZ_CHECK(Be16(out, payload - 2) == Be16(in, payload - 2) - (2 + D + oldPad) + inserted);
 
-    // The datasets: the record's own, in one run, with the old block's
-    // others in their old order around them (record 1 and 2:00 in front).
+    // The datasets, and what the load makes of them.
     const auto oldSets = fuzz::SplitDatasets(std::string_view(in).substr(B + 2, D));
     const auto newSets = fuzz::SplitDatasets(std::string_view(out).substr(B + 2, T));
     FUZZ_CHECK(newSets.tail == oldSets.tail);
-    std::vector<fuzz::Dataset> front, own, behind;
-    for (const auto& d : newSets.list)
-        (fuzz::IsMember(d) ? own : own.empty() ? front : behind).push_back(d);
-    FUZZ_CHECK(own == OwnDatasets(record));
-    auto leads = [](const fuzz::Dataset& d) { return d.record == 1 || (d.record == 2 && d.number == 0); };
-    std::vector<fuzz::Dataset> keptFront, keptBehind;
-    for (const auto& d : oldSets.list)
-        if (!fuzz::IsMember(d))
-            (leads(d) ? keptFront : keptBehind).push_back(d);
-    // A save may declare UTF-8 (1:90) first where the old block had no 1:90.
-    if (front.size() == keptFront.size() + 1 && front[0].record == 1 && front[0].number == 90)
-        front.erase(front.begin());
-    FUZZ_CHECK(front == keptFront);
-    FUZZ_CHECK(behind == keptBehind);
+    const Sets want = Expected(oldSets.list, record);
+    FUZZ_CHECK(newSets.list == want);
+    return Loaded(want);
 }
 
 // A created block: the old file is the new one with one run of bytes taken
@@ -264,14 +367,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         payload && (!create || photoshop)
             ? CIptcData::FindResource(view, payload, kResourceIptc, static_cast<UINT32>(payloadLength))
             : nullptr;
+    CIptcData want;
     if (b) {
-        CheckReplaced(in, out, static_cast<std::size_t>(payload - data),
-                      static_cast<std::size_t>(payloadLength), static_cast<std::size_t>(b - data), record);
+        want = CheckReplaced(in, out, static_cast<std::size_t>(payload - data),
+                             static_cast<std::size_t>(payloadLength), static_cast<std::size_t>(b - data),
+                             record);
     } else {
         FUZZ_CHECK(create); // a plain save has no block to replace
         CheckCreated(in, out, payload && photoshop ? static_cast<std::size_t>(payload - data) - 2 : 0);
+        want = Loaded(Expected({Make(2, 0, std::string("\x00\x04", 2))}, record));
     }
-    CheckReload(path, record, lo.status);
+    CheckReload(path, want, lo.status);
     if (linked)
         FUZZ_CHECK(fuzz::ReadAll(other) == out); // still one file under both names
 

@@ -90,3 +90,24 @@ std::string BytesToText(std::string_view bytes)
     }
     return out;
 }
+
+bool TextToWindows1252(std::string_view text, std::string& bytes)
+{
+    bytes.clear();
+    char32_t c = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (!NextUtf8(text, i, c))
+            return false;
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            bytes += static_cast<char>(c);
+            continue;
+        }
+        std::size_t k = 0;
+        while (k < kHigh.size() && (kHigh[k] != c || kHigh[k] < 0xA0))
+            ++k;
+        if (k == kHigh.size())
+            return false;
+        bytes += static_cast<char>(0x80 + k);
+    }
+    return true;
+}

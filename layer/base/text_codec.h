@@ -10,3 +10,8 @@ bool IsValidUtf8(std::string_view bytes);
 
 // The value as UTF-8 text, by the rule above.
 std::string BytesToText(std::string_view bytes);
+
+// Text (UTF-8) as Windows-1252 bytes. False when the text is not valid
+// UTF-8 or holds a character Windows-1252 has no byte for; the five bytes
+// it leaves undefined are not taken for their code points here.
+bool TextToWindows1252(std::string_view text, std::string& bytes);

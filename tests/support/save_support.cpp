@@ -6,18 +6,24 @@
 #include <filesystem>
 #include <sys/wait.h>
 
-#include "heap.h"
+#include "iptc_fields.h"
 
 namespace fixture {
 
 Bytes RecordDatasets(const CIptcData& record)
 {
-    UINT32 size = 0;
-    BYTE* block = record.BuildBlock(size);
-    if (!block)
-        return {};
-    Bytes out(reinterpret_cast<const char*>(block) + 2, size - 2);
-    heap::Free(block);
+    // Written out here rather than taken from the field table's write order,
+    // so that a change there shows.
+    static const BYTE kOrder[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
+    Bytes out;
+    for (const CString& k : record.m_saKeywords)
+        out += Ds(25, Bytes(k.View()));
+    for (const CString& c : record.m_saSupplementalCategories)
+        out += Ds(20, Bytes(c.View()));
+    for (const BYTE n : kOrder)
+        for (const auto& f : kTextFields)
+            if (f.dataset == n && !(n == 55 && (record.*f.member).IsEmpty()))
+                out += Ds(n, Bytes((record.*f.member).View()));
     return out;
 }
 

@@ -12,7 +12,9 @@
 
 namespace fixture {
 
-// The record's own datasets, as BuildBlock gives them (no length bytes).
+// The record's own datasets as a save of it writes them into a block that
+// holds none of them yet: each list in the record's order, then the sixteen
+// fields, an empty Date Created left out (no length bytes).
 Bytes RecordDatasets(const CIptcData& record);
 
 // The names in a directory, sorted ("." and ".." left out).

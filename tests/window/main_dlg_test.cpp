@@ -530,7 +530,9 @@ void MainDlgTest::untouchedLatin1SurvivesSave()
     const CIptcData saved = LoadRecord(path);
     QCOMPARE(saved.m_strByline, CString("Caf\xE9 M\xFCller"));
     QCOMPARE(saved.m_strCity, CString("\x81\x93quoted\x94"));
-    QCOMPARE(saved.m_strCountry, CString("Norge \xE2\x80\x93 M\xC3\xB8re")); // edited: UTF-8
+    // Edited in UTF-8, written in the block's Windows-1252, which has both
+    // characters: readers see one character set.
+    QCOMPARE(saved.m_strCountry, CString("Norge \x96 M\xF8re"));
     QCOMPARE(saved.m_saKeywords.GetAt(0), CString("S\xE6ter"));
 }
 

@@ -59,8 +59,10 @@ TEST(Save, App13LengthCountsTheChangeOfTheBlock)
     const Bytes before = JfifApp13({Resource(0x0404, old), other});
     ASSERT_EQ(before.substr(22, 2), Be16(0x0100));
 
+    CIptcData record; // T = 0x50: fifteen empty datasets and a five-byte By-line
+    record.m_strByline = "abcde";
     TempDir dir;
-    const Saved s = SaveBytes(dir, before, CIptcData{}); // T = 0x50
+    const Saved s = SaveBytes(dir, before, record);
     ASSERT_TRUE(s.ok) << s.outcome.Message();
     EXPECT_EQ(s.outcome.status, IptcStatus::Saved);
     EXPECT_EQ(s.after.size(), before.size() + 16);
@@ -169,36 +171,61 @@ TEST(Save, CarriesOverWhatTheRecordHasNoPlaceFor)
     EXPECT_EQ(loaded.m_saKeywords.GetSize(), 2);
 }
 
-TEST(Save, DeclaresUtf8ExactlyWhenTheRuleSays)
+// One character set in a block without 1:90: what the record's caption and
+// the old block's carried datasets become.
+TEST(Save, WritesOneCharacterSet)
 {
     const Bytes declaration = Dataset(1, 90, "\x1B%G");
-    const Bytes utf8 = "bl\xC3\xA5";
+    const Bytes utf8 = "bl\xC3\xA5 \xE2\x80\x93"; // "blå –": Windows-1252 has both
+    const Bytes as1252 = "bl\xE5 \x96";
+    const Bytes arrow = "bl\xC3\xA5 \xE2\x86\x92"; // "blå →": it has no arrow
     const Bytes latin1 = "bl\xE5";
+    const Bytes undefined = "\x81x";               // a byte Windows-1252 leaves undefined stands for itself
+    const Bytes preview = Ds(202, "\xFF\xD8\xE5"); // binary: never text
     struct Case {
         const char* name;
-        Bytes oldDatasets;
+        Bytes oldDatasets; // carried behind the record's
         Bytes caption;
+        Bytes captionAfter;
+        Bytes carriedAfter;
         bool declared;
     };
     const Case cases[] = {
-        {"AsciiOnly", "", "plain", false},
-        {"Utf8Value", "", utf8, true},
-        {"Latin1Value", "", latin1, false},
-        {"Utf8AndLatin1", Ds(92, latin1), utf8, false},
-        {"Utf8InACarriedDataset", Ds(92, utf8), "plain", true},
-        {"AlreadyDeclaredOtherwise", Dataset(1, 90, "\x1B(B"), utf8, false},
+        {"AsciiOnly", "", "plain", "plain", "", false},
+        {"Utf8Value", "", utf8, utf8, "", true},
+        {"Latin1Value", "", latin1, latin1, "", false},
+        {"Utf8InACarriedDataset", Ds(92, utf8), "plain", "plain", Ds(92, utf8), true},
+        {"Utf8WithLatin1GoesTo1252", Ds(92, latin1), utf8, as1252, Ds(92, latin1), false},
+        {"Latin1CarriedWithUtf8CarriedGoesTo1252", Ds(92, latin1) + Ds(27, utf8), latin1, latin1,
+         Ds(92, latin1) + Ds(27, as1252), false},
+        {"Utf8Beyond1252TranscodesTheRest", Ds(92, latin1) + Ds(27, undefined), arrow, arrow,
+         Ds(92, "bl\xC3\xA5") + Ds(27, "\xC2\x81x"), true},
+        {"Utf8Beyond1252LeavesBinaryAlone", Ds(92, latin1) + preview, arrow, arrow,
+         Ds(92, "bl\xC3\xA5") + preview, true},
+        {"BinaryIsNoLatin1", preview, utf8, utf8, preview, false},
     };
     for (const auto& c : cases) {
         CIptcData record;
         record.m_strCaption = CString(c.caption);
+        CIptcData written;
+        written.m_strCaption = CString(c.captionAfter);
         TempDir dir;
         const Saved s = SaveBytes(dir, JfifWithIptc({c.oldDatasets}), record);
-        ASSERT_TRUE(s.ok) << c.name;
+        ASSERT_TRUE(s.ok) << c.name << ": " << s.outcome.Message();
         const Bytes front = c.declared ? declaration : Bytes();
-        const bool carriedFront = !c.oldDatasets.empty() && c.oldDatasets[1] == 1;
-        const Bytes expected = carriedFront ? JfifWithIptc({c.oldDatasets, RecordDatasets(record)})
-                                            : JfifWithIptc({front, RecordDatasets(record), c.oldDatasets});
-        EXPECT_EQ(s.after, expected) << c.name;
+        EXPECT_EQ(s.after, JfifWithIptc({front, RecordDatasets(written), c.carriedAfter})) << c.name;
+    }
+}
+
+TEST(Save, LeavesTheCharacterSetOfABlockThatDeclaresOne)
+{
+    for (const Bytes& declared : {Dataset(1, 90, "\x1B(B"), Dataset(1, 90, "\x1B%G")}) {
+        CIptcData record;
+        record.m_strCaption = "bl\xC3\xA5";
+        TempDir dir;
+        const Saved s = SaveBytes(dir, JfifWithIptc({declared, Ds(92, "bl\xE5")}), record);
+        ASSERT_TRUE(s.ok) << s.outcome.Message();
+        EXPECT_EQ(s.after, JfifWithIptc({declared, RecordDatasets(record), Ds(92, "bl\xE5")}));
     }
 }
 

@@ -49,13 +49,6 @@ TEST_P(SetCommand, WritesWhatTheCoreWritesForTheSameEdits)
     CIptcData record;
     ASSERT_TRUE(record.LoadFromFile(CString(dir.File("core.jpg"))));
     GetParam().edit(record);
-    // set hands the save its lists reversed, so the file keeps their order.
-    for (CStringArray* list : {&record.m_saKeywords, &record.m_saSupplementalCategories}) {
-        CStringArray reversed;
-        for (int i = list->GetSize() - 1; i >= 0; --i)
-            reversed.Add((*list)[i]);
-        *list = reversed;
-    }
     ASSERT_TRUE(record.SaveToFile(CString(dir.File("core.jpg"))));
 
     const Result r = Set(dir, GetParam().args + " cli.jpg");

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: MIT
+// Checks of the record's values against what IIM allows, for the callers to
+// warn about. A save writes every value whole whatever these say: cutting a
+// value would lose the user's text.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "iptc_data.h"
+
+// A value longer than IIM's maximum for its dataset.
+struct OverlongValue {
+    BYTE dataset;    // record 2
+    const char* key; // the field table's names for it
+    const char* label;
+    int item;          // the list item's index, or -1 for a text field
+    std::size_t bytes; // the value's length
+    std::size_t limit; // the field table's maxBytes
+};
+
+// Every value of the record longer than the field table allows, text fields
+// first (in the table's order), then each list's items in order.
+std::vector<OverlongValue> OverlongValues(const CIptcData& record);
+
+// One line for a person: "Byline (2:80) is 40 bytes long; IIM allows 32".
+std::string Describe(const OverlongValue& v);
