@@ -29,3 +29,61 @@ std::string Describe(const OverlongValue& v)
          std::to_string(v.bytes) + " bytes long; IIM allows " + std::to_string(v.limit);
     return s;
 }
+
+namespace {
+
+bool Digits(std::string_view s)
+{
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+int Number(std::string_view s)
+{
+    int n = 0;
+    for (char c : s)
+        n = n * 10 + (c - '0');
+    return n;
+}
+
+bool IsLeapYear(int y)
+{
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
+
+int DaysInMonth(int year, int month)
+{
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+} // namespace
+
+bool NormalizeIimDate(std::string_view text, std::string& ccyymmdd)
+{
+    if (text.empty()) {
+        ccyymmdd.clear();
+        return true;
+    }
+    std::string digits;
+    if (text.size() == 8) {
+        digits = text;
+    } else if (text.size() == 10 && text[4] == text[7] && (text[4] == '-' || text[4] == ':')) {
+        digits =
+            std::string(text.substr(0, 4)) + std::string(text.substr(5, 2)) + std::string(text.substr(8, 2));
+    } else {
+        return false;
+    }
+    if (!Digits(digits))
+        return false;
+    const int year = Number(std::string_view(digits).substr(0, 4));
+    const int month = Number(std::string_view(digits).substr(4, 2));
+    const int day = Number(std::string_view(digits).substr(6, 2));
+    // Year 0000 is no year of the Gregorian calendar IIM dates are in.
+    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+        return false;
+    ccyymmdd = std::move(digits);
+    return true;
+}

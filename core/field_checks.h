@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 // Checks of the record's values against what IIM allows, for the callers to
-// warn about. A save writes every value whole whatever these say: cutting a
-// value would lose the user's text.
+// warn about or refuse, shared by the command line and the window. A save
+// writes every value whole whatever the length checks say: cutting a value
+// would lose the user's text.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "iptc_data.h"
@@ -26,3 +28,10 @@ std::vector<OverlongValue> OverlongValues(const CIptcData& record);
 
 // One line for a person: "Byline (2:80) is 40 bytes long; IIM allows 32".
 std::string Describe(const OverlongValue& v);
+
+// A date as IIM stores it in 2:55, CCYYMMDD, from CCYYMMDD, CCYY-MM-DD or
+// CCYY:MM:DD (the form exiftool prints). True, with *ccyymmdd set, for a
+// real calendar date in one of those forms, and for the empty text (no
+// date), which gives the empty text; false for anything else, *ccyymmdd
+// untouched.
+bool NormalizeIimDate(std::string_view text, std::string& ccyymmdd);

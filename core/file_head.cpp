@@ -47,8 +47,7 @@ IptcStatus FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
         return IptcStatus::OutOfMemory;
     if (at > m_size)
         m_holes.push_back(ImageHole{m_size, at});
-    if (at != m_size) // else the file stands behind the last read
-        file.Seek(static_cast<LONGLONG>(at), CFile::begin);
+    file.Seek(static_cast<LONGLONG>(at), CFile::begin);
     const std::size_t got = file.ReadBig(m_data.get() + at, n);
     m_size = at + got;
     return got < n ? IptcStatus::ShortRead : IptcStatus::Loaded;
@@ -76,12 +75,25 @@ ImageView FileHead::View() const
 
 IptcStatus FileHead::Read(CFile& file, ULONGLONG length, WantPayload want)
 {
+    if (IptcStatus s = ReadStart(file, length); s != IptcStatus::Loaded)
+        return s;
+    return ReadToScan(file, want);
+}
+
+IptcStatus FileHead::ReadStart(CFile& file, ULONGLONG length)
+{
     m_length = length;
     m_size = 0;
     m_holes.clear();
-    file.Seek(0, CFile::begin);
-    if (IptcStatus s = ReadAt(file, 0, kLoadFirstRead); s != IptcStatus::Loaded)
-        return s;
+    m_toScan = false;
+    return ReadAt(file, 0, kLoadFirstRead);
+}
+
+IptcStatus FileHead::ReadToScan(CFile& file, WantPayload want)
+{
+    if (m_toScan)
+        return IptcStatus::Loaded;
+    m_toScan = true;
     const BYTE* d = nullptr; // m_data, again after each read
     // Makes [at, at + n) of the file readable (as far as the file goes),
     // reading on from the end when needed.
@@ -138,7 +150,7 @@ IptcStatus FileHead::ReadAll(CFile& file)
             return IptcStatus::ShortRead;
     }
     m_holes.clear();
-    file.Seek(static_cast<LONGLONG>(m_size), CFile::begin);
+    m_toScan = true;
     if (m_size < m_length)
         return ReadAt(file, m_size, static_cast<std::size_t>(m_length - m_size));
     return IptcStatus::Loaded;

@@ -31,12 +31,14 @@ public:
     FileHead& operator=(FileHead&&) = default;
 
     // Reads the head of the open file, which is `length` bytes long: one
-    // read of its beginning, and behind that a small read at each segment's
-    // header. Stops behind the SOS marker, at a byte where a marker should
-    // stand but none does, or at the end of the file. Loaded, OutOfMemory
-    // or ShortRead (the file ended before its length); a failing read
-    // raises.
+    // read of its beginning (ReadStart), and behind that a small read at
+    // each segment's header (ReadToScan, which does nothing a second time).
+    // Stops behind the SOS marker, at a byte where a marker should stand
+    // but none does, or at the end of the file. Loaded, OutOfMemory or
+    // ShortRead (the file ended before its length); a failing read raises.
     IptcStatus Read(CFile& file, ULONGLONG length, WantPayload want);
+    IptcStatus ReadStart(CFile& file, ULONGLONG length);
+    IptcStatus ReadToScan(CFile& file, WantPayload want);
     // Reads what the head left out: the holes and the rest of the file, so
     // that the head is the whole file. For a walk that met a hole, or that
     // needs more than the head.
@@ -70,5 +72,6 @@ private:
     std::size_t m_size = 0; // [0, m_size) read, holes apart
     ULONGLONG m_length = 0;
     std::vector<ImageHole> m_holes;
+    bool m_toScan = false; // the header walk has been made
     mutable bool m_metHole = false;
 };

@@ -61,11 +61,11 @@ public:
     BOOL LoadFromImage(const ImageView& image, IptcOutcome* pOutcome = nullptr);
 
     // Saves the record into the file's existing IPTC block, in place. With
-    // bCreateBlock, a file without a block (no APP13 segment, a first APP13
-    // that is not Photoshop's, no IPTC resource) is given one; without it
-    // such a file is refused with NoBlockToReplace. With pLoaded (the stamp
-    // of the load the record came from), a file that is no longer the one
-    // loaded is refused with FileChanged.
+    // bCreateBlock, a file without a block (no Photoshop APP13 segment, no
+    // IPTC resource) is given one; without it such a file is refused with
+    // NoBlockToReplace. With pLoaded (the stamp of the load the record came
+    // from), a file that is no longer the one loaded is refused with
+    // FileChanged.
     BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE,
                     const CFileStamp* pLoaded = nullptr);
     // The same with the photo the load left in loaded, whose stamp counts as

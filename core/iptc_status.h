@@ -27,7 +27,8 @@
     X(SavedNotDurable, "saved, but the change may not yet be durable")                                       \
     X(NoBlockToReplace, "no IPTC block to replace")                                                          \
     X(ReadOnly, "the file is read-only")                                                                     \
-    X(BlockOverruns, "the IPTC data runs past the end of its segment")                                       \
+    X(BlockOverruns, "the IPTC data runs past the end of the Photoshop data")                                \
+    X(ResourceOverruns, "a Photoshop resource runs past the end of the Photoshop data")                      \
     X(DatasetOverruns, "a dataset runs past the end of the IPTC block")                                      \
     X(ResourceTooLarge, "the IPTC resource is 64 KiB or larger")                                             \
     X(ValueTooLong, "a value is longer than 32,767 bytes")                                                   \

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "byte_cursor.h"
 #include "file.h"
@@ -126,11 +127,58 @@ private:
 // payload, or NoIptcData (SOS came first), MalformedSegment or NeedMore.
 IptcStatus FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
 
-// The resource scan of an APP13 payload (photoshop_resources.cpp). payload
-// is bounded by the segment; the compared bytes may reach past it, never
-// past the image. Loaded and a cursor at the IPTC block (up to the end of
-// the image), or NoIptcResource or NeedMore.
+// One "Photoshop 3.0" APP13 segment, by offsets in the image.
+struct PhotoshopSegment {
+    std::size_t fill = 0;  // the first fill byte before the marker, or the marker
+    std::size_t start = 0; // the marker (FF ED)
+    std::size_t data = 0;  // the first byte behind the signature
+    std::size_t end = 0;   // the first byte behind the segment
+};
+
+// The Photoshop resource data of a file (jpeg_segments.cpp): the payloads,
+// behind their signature, of every "Photoshop 3.0" APP13 segment before
+// SOS, joined in file order; APP13 segments of other kinds are stepped
+// over. Writers continue resources (and values) from one segment in the
+// next, so only the joined data says where a resource ends.
+class PhotoshopData {
+public:
+    std::vector<PhotoshopSegment> segments;
+    std::size_t otherApp13 = 0; // the payload of the first APP13 of another kind, 0 for none
+    // The joined data: the image's own bytes for one segment, a copy for
+    // several. Partial when the image ended before the walk did, so that a
+    // read past its end asks for more of the file.
+    ImageView data;
+
+    // The image offset of byte j of the joined data.
+    std::size_t FileOffset(std::size_t j) const;
+    // Whether the data is one segment's payload, read in place.
+    bool InPlace() const { return segments.size() == 1; }
+
+private:
+    friend IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
+    HeapBytes m_joined;
+};
+
+// The walk from the first segment after SOI. Loaded (at least one Photoshop
+// segment); NotPhotoshop (APP13 segments, none of them Photoshop's);
+// NoIptcData (no APP13 before SOS); MalformedSegment or NeedMore when the
+// walk cannot reach an APP13; OutOfMemory. After the first APP13 a broken
+// segment, or the end of the file, ends the walk with what it found.
+IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
+
+// The resource scan of an APP13 payload or of the joined Photoshop data
+// (photoshop_resources.cpp): start positions are bounded by the cursor, the
+// compared bytes by its image. Loaded and a cursor at the IPTC block (up to
+// the end of the image), or NoIptcResource, or NeedMore when the cursor's
+// bounds are not the end of the whole data.
 IptcStatus FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block);
+
+// The "8BIM" resources of the joined data walked one behind the other from
+// its start: Saved when the walk ends at the end of the data or at bytes
+// that are no resource, ResourceOverruns (with its offset in the data in
+// at) when a resource runs past the end. *starts, when given, receives the
+// offset of each resource met.
+IptcStatus WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts = nullptr);
 
 // One IIM dataset as the walk met it (iim_dataset.cpp).
 struct Dataset {

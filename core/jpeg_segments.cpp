@@ -3,6 +3,11 @@
 //   FF xx       marker (extra FF fill bytes may stand before it)
 //   LL LL       length, big-endian, counting itself and the payload
 //   ...         payload, LL LL - 2 bytes
+//
+// The Photoshop data is every "Photoshop 3.0" APP13 payload, behind its
+// 14-byte signature, joined in file order.
+#include <cstring>
+
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -74,4 +79,86 @@ const BYTE* CIptcData::FindSegment(const ImageView& image, const BYTE* p, const 
         return nullptr;
     nPayloadLength = static_cast<INT32>(payload.Remaining());
     return image.data + payload.Offset();
+}
+
+namespace {
+
+bool IsPhotoshopPayload(const ByteCursor& payload)
+{
+    return payload.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize);
+}
+
+} // namespace
+
+std::size_t PhotoshopData::FileOffset(std::size_t j) const
+{
+    for (const PhotoshopSegment& s : segments) {
+        if (j < s.end - s.data)
+            return s.data + j;
+        j -= s.end - s.data;
+    }
+    return segments.empty() ? 0 : segments.back().end + j;
+}
+
+IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
+{
+    ps.segments.clear();
+    ps.otherApp13 = 0;
+    bool anyApp13 = false;
+    bool closed = true; // whether the walk reached its end within the image
+    SegmentWalk walk(ByteCursor(image, 2));
+    for (;;) {
+        BYTE code = 0;
+        std::size_t start = 0;
+        IptcStatus s = walk.NextMarker(code, start);
+        if (s == IptcStatus::Loaded && code == kMarkerSosCode)
+            break;
+        ByteCursor payload(image);
+        if (s == IptcStatus::Loaded)
+            s = walk.Payload(payload);
+        if (s != IptcStatus::Loaded) {
+            // Before any APP13 the file is broken (or the image too short);
+            // behind one, a photo cut short still gives what was found.
+            if (!anyApp13 || (s == IptcStatus::NeedMore && ps.segments.empty()))
+                return s;
+            closed = s != IptcStatus::NeedMore;
+            break;
+        }
+        if (code != kMarkerApp13Code)
+            continue;
+        anyApp13 = true;
+        if (IsPhotoshopPayload(payload)) {
+            ps.segments.push_back(
+                {start, payload.Offset() - 4, payload.Offset() + kPhotoshopSignatureSize, payload.End()});
+        } else if (ps.otherApp13 == 0) {
+            ps.otherApp13 = payload.Offset();
+        }
+    }
+    if (ps.segments.empty())
+        return anyApp13 ? IptcStatus::NotPhotoshop : IptcStatus::NoIptcData;
+    // The payloads are taken below as bytes, past the cursor: a payload the
+    // image has not read (a hole, image_view.h) asks for the whole file.
+    for (const PhotoshopSegment& s : ps.segments)
+        if (!image.Readable(s.data, s.end - s.data))
+            return IptcStatus::NeedMore;
+
+    if (ps.InPlace()) {
+        const PhotoshopSegment& s = ps.segments.front();
+        ps.data = ImageView{image.data + s.data, s.end - s.data, closed};
+        return IptcStatus::Loaded;
+    }
+    std::size_t total = 0;
+    for (const PhotoshopSegment& s : ps.segments)
+        total += s.end - s.data;
+    ps.m_joined.reset(static_cast<BYTE*>(heap::Alloc(total ? total : 1)));
+    if (!ps.m_joined)
+        return IptcStatus::OutOfMemory;
+    BYTE* p = ps.m_joined.get();
+    for (const PhotoshopSegment& s : ps.segments) {
+        if (s.end > s.data)
+            std::memcpy(p, image.data + s.data, s.end - s.data);
+        p += s.end - s.data;
+    }
+    ps.data = ImageView{ps.m_joined.get(), total, closed};
+    return IptcStatus::Loaded;
 }

@@ -20,19 +20,18 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
     if (IptcStatus s = CheckJpegStart(image); s != IptcStatus::Loaded)
         return report(Outcome(s));
 
-    ByteCursor payload(image);
-    if (IptcStatus s = ::FindSegment(ByteCursor(image, 2), kMarkerApp13Code, payload);
-        s != IptcStatus::Loaded)
-        return report(Outcome(s));
+    // Every read below stays inside the joined Photoshop data: a value
+    // never takes bytes from a segment header or from what follows.
+    PhotoshopData ps;
+    if (IptcStatus s = FindPhotoshopData(image, ps); s != IptcStatus::Loaded)
+        return report(s == IptcStatus::NotPhotoshop ? OutcomeAt(s, ps.otherApp13) : Outcome(s));
 
-    if (!payload.StartsWith(kPhotoshopSignature, kPhotoshopSignatureSize))
-        return report(OutcomeAt(IptcStatus::NotPhotoshop, payload.Offset()));
+    ByteCursor block(ps.data);
+    if (IptcStatus s = ::FindResource(ByteCursor(ps.data), kResourceIptc, block); s != IptcStatus::Loaded)
+        return report(OutcomeAt(s, ps.segments.front().data - kPhotoshopSignatureSize));
 
-    ByteCursor block(image);
-    if (IptcStatus s = ::FindResource(payload, kResourceIptc, block); s != IptcStatus::Loaded)
-        return report(OutcomeAt(s, payload.Offset()));
-
-    if (!image.complete && WalkBlock(block, nullptr) == IptcStatus::NeedMore)
+    // Data the image ends inside of may go on in the rest of the file.
+    if (!ps.data.complete && WalkBlock(block, nullptr) == IptcStatus::NeedMore)
         return report(Outcome(IptcStatus::NeedMore));
     if (image.MetHole()) // before anything is stored
         return report(Outcome(IptcStatus::NeedMore));
@@ -51,7 +50,9 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutc
     if (length > kMaxFileBytes)
         return Report(pOutcome, IptcStatus::FileTooLarge);
 
-    const IptcStatus read = head.Read(file, length, WalksLookInto);
+    // The first read, where most photos hold their block; then the head to
+    // the scan by its headers, and at last, where the walk needs it, all.
+    const IptcStatus read = head.ReadStart(file, length);
     if (read == IptcStatus::OutOfMemory)
         return Report(pOutcome, read);
     if (!StartsLikeJpeg(ImageView{head.Data(), head.Size(), false}))
@@ -61,9 +62,10 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutc
 
     IptcOutcome outcome;
     record.LoadFromImage(head.View(), &outcome);
-    if (outcome.status == IptcStatus::NeedMore) {
-        if (IptcStatus s = head.ReadAll(file); s != IptcStatus::Loaded)
-            return Report(pOutcome, s);
+    for (int step = 0; outcome.status == IptcStatus::NeedMore && step < 2; ++step) {
+        const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+        if (more != IptcStatus::Loaded)
+            return Report(pOutcome, more);
         record.LoadFromImage(head.View(), &outcome);
     }
     return Report(pOutcome, outcome);

@@ -1,9 +1,11 @@
-// The scan for an image resource inside a Photoshop APP13 payload.
+// The scan for an image resource inside a Photoshop APP13 payload or the
+// joined Photoshop data, and the walk over the resources one by one.
 //
 //   "8BIM"  id(2)  name length a(1)  name(a)  pad to even  size S(4)  data(S)
 //
 // The scan goes byte by byte rather than block by block, so a match may
-// start anywhere in the payload; the first one wins.
+// start anywhere in the payload; the first one wins. Only the walk, which
+// finds where the last resource ends, goes block by block.
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
@@ -47,7 +49,9 @@ IptcStatus ScanResources(const ByteCursor& from, std::size_t nLength, const BYTE
 
 IptcStatus FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block)
 {
-    return ScanResources(payload, payload.Remaining(), id, block);
+    const IptcStatus s = ScanResources(payload, payload.Remaining(), id, block);
+    // Data that a partial image ends inside of may go on in the file.
+    return s == IptcStatus::NoIptcResource && !payload.AtFileEnd() ? IptcStatus::NeedMore : s;
 }
 
 const BYTE* CIptcData::FindResource(const ImageView& image, const BYTE* q, const BYTE id[2], UINT32 nLength,
@@ -60,4 +64,28 @@ const BYTE* CIptcData::FindResource(const ImageView& image, const BYTE* q, const
     if (pWhy)
         *pWhy = why;
     return why == IptcStatus::Loaded ? image.data + block.Offset() : nullptr;
+}
+
+IptcStatus WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts)
+{
+    static constexpr char kType[] = {'8', 'B', 'I', 'M'};
+    ByteCursor c = data;
+    while (c.StartsWith(kType, sizeof kType)) {
+        at = c.Offset() - data.Offset();
+        if (starts)
+            starts->push_back(at);
+        BYTE a = 0;
+        std::uint16_t sizeHigh = 0;
+        std::uint16_t sizeLow = 0;
+        if (!c.Skip(6) || !c.U8(a) || !c.Skip(a + ((a + 1u) & 1u)) || !c.U16be(sizeHigh) || !c.U16be(sizeLow))
+            return IptcStatus::ResourceOverruns;
+        const std::size_t size = std::size_t{sizeHigh} << 16 | sizeLow;
+        if (!c.Skip(size))
+            return IptcStatus::ResourceOverruns;
+        // The pad behind odd data; a last resource without it still ends
+        // inside the data.
+        if ((size & 1) && c.Remaining() > 0)
+            c.Skip(1);
+    }
+    return IptcStatus::Saved;
 }

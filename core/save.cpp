@@ -3,13 +3,13 @@
 // The file's head (every segment up to the start of scan) is read into
 // memory and every decision is taken there: where the new bytes go, what
 // they are, and whether they fit. Only then is anything written. The new
-// file is
-//
-//   file[0, cut)    with the APP13 length field patched (when it changes)
-//   inserted bytes  the new IPTC block, resource or segment
-//   file[resume, L) copied from the original in the kernel (save_copy.cpp)
-//
-// and it replaces the old one atomically (save_replace.cpp). The steps:
+// file is the old one with the plan's splices made: at each offset so many
+// old bytes give way to new ones (the APP13 length field, the new IPTC
+// block, whole Photoshop segments); every other byte is the old file's,
+// from the head where it holds them, copied from the original in the
+// kernel where not (save_copy.cpp: the image data, and any payload the
+// head stepped over). It replaces the old one atomically
+// (save_replace.cpp). The steps:
 //
 //   lock            other saves of the photo by this program wait for this one
 //   read            the head, and the file's status to notice another writer
@@ -100,10 +100,13 @@ IptcOutcome SaveRecord(const CIptcData& record, const CString& path, bool create
     ULONGLONG offset = 0;
     try {
         if (photo.IsValid()) {
-            // The photo as the load read it, while the path names it still.
+            // The photo as the load read it, while the path names it still;
+            // the plan needs its head up to the scan.
             CFileStamp now;
             if (!CFileStamp::OfPath(path, now) || now != photo.m_stamp)
                 return Outcome(IptcStatus::FileChanged);
+            if (IptcStatus s = photo.m_head.ReadToScan(photo.m_file, WalksLookInto); s != IptcStatus::Loaded)
+                return Outcome(s);
         } else if (IptcOutcome read = ReadHead(path, photo); read.status != IptcStatus::Saved) {
             return read;
         }
@@ -125,9 +128,7 @@ IptcOutcome SaveRecord(const CIptcData& record, const CString& path, bool create
         int err = 0;
         if (!site.Open(path, &err))
             return OutcomeWithError(IptcStatus::CannotOpen, err);
-        BYTE original[2] = {0, 0};
-        PatchLength(photo.m_head.Data(), plan, original);
-        return ReplaceFile(site, target, photo.m_status, photo.m_head, photo.m_file, plan, original);
+        return ReplaceFile(site, target, photo.m_status, photo.m_head, photo.m_file, plan);
     } catch (const CFileException& e) {
         return FileFailure(IptcStatus::WriteFailed, e);
     }

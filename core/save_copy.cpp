@@ -11,13 +11,13 @@ namespace {
 
 class NewFileWriter {
 public:
-    NewFileWriter(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan)
-        : m_out(out), m_head(head), m_source(source), m_plan(plan)
+    NewFileWriter(CFile& out, const FileHead& head, const CFile& source)
+        : m_out(out), m_head(head), m_source(source)
     {
     }
 
     // The original's bytes [from, to), as the head holds them or as the
-    // file does; the length field as patched in the head, always.
+    // file does.
     IptcStatus Original(std::size_t from, std::size_t to)
     {
         if (from >= to)
@@ -25,13 +25,6 @@ public:
         if (m_head.Filled(from, to - from)) {
             Bytes(m_head.Data() + from, to - from);
             return IptcStatus::Saved;
-        }
-        const std::size_t field = m_plan.patchAt;
-        if (m_plan.patchLength && from < field + 2 && field < to) {
-            if (IptcStatus s = Original(from, field); s != IptcStatus::Saved)
-                return s;
-            Bytes(m_head.Data() + field, 2);
-            return Original(field + 2, to);
         }
         return Copy(from, to - from);
     }
@@ -64,7 +57,6 @@ private:
     CFile& m_out;
     const FileHead& m_head;
     const CFile& m_source;
-    const SavePlan& m_plan;
     ULONGLONG m_at = 0;
     bool m_seek = false;
 };
@@ -73,9 +65,13 @@ private:
 
 IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan)
 {
-    NewFileWriter w(out, head, source, plan);
-    if (IptcStatus s = w.Original(0, plan.cut); s != IptcStatus::Saved)
-        return s;
-    w.Bytes(plan.insert.get(), plan.insertSize);
-    return w.Original(plan.resume, static_cast<std::size_t>(head.FileLength()));
+    NewFileWriter w(out, head, source);
+    std::size_t from = 0;
+    for (const Splice& s : plan.splices) {
+        if (IptcStatus r = w.Original(from, s.offset); r != IptcStatus::Saved)
+            return r;
+        w.Bytes(s.bytes.get(), s.size);
+        from = s.offset + s.removed;
+    }
+    return w.Original(from, static_cast<std::size_t>(head.FileLength()));
 }

@@ -3,13 +3,14 @@
 //
 //   save.cpp          SaveToFile: read the head, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
-//   save_plan.cpp     where the bytes go in the file, and the length patch
+//   save_plan.cpp     where the bytes go in the file: the splices
 //   save_copy.cpp     the new file written: the head's bytes, the rest copied
 //   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "file.h"
 #include "file_head.h"
@@ -17,19 +18,25 @@
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
-// The new file, as pieces of the image around the inserted bytes:
-//
-//   image[0, cut)   with the APP13 length field patched (when patchLength)
-//   inserted bytes  the new IPTC block, resource or segment
-//   image[resume, L)
+// One change to the file: at offset (in the old file) removed bytes give
+// way to size new ones.
+struct Splice {
+    std::size_t offset = 0;
+    std::size_t removed = 0;
+    HeapBytes bytes;
+    std::size_t size = 0;
+};
+
+// The new file: the old one with the splices made, in order of their
+// offsets. No splice overlaps another, so each edit (a block, a segment, a
+// length field) is planned apart from the others.
 struct SavePlan {
-    std::size_t cut = 0;
-    std::size_t resume = 0;
-    HeapBytes insert;
-    std::size_t insertSize = 0;
-    std::size_t patchAt = 0; // the APP13 length field, when patchLength
-    bool patchLength = false;
-    std::size_t newLength = 0;
+    std::vector<Splice> splices;
+
+    // A splice of size new bytes, put in its place by offset; out receives
+    // its buffer to fill. OutOfMemory when no buffer can be had.
+    IptcStatus Add(std::size_t offset, std::size_t removed, std::size_t size, BYTE*& out);
+    std::size_t NewLength(std::size_t L) const;
 };
 
 // The datasets of a new IPTC block, as they will stand in it.
@@ -54,25 +61,38 @@ IptcStatus WriteBlock(const CIptcData& record, const BlockContent& content, BYTE
 // outcome points at.
 IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
                     ULONGLONG& offset);
-// Writes the APP13 length the plan asks for into the image, keeping the
-// old bytes in original.
-void PatchLength(BYTE* image, const SavePlan& plan, BYTE original[2]);
 
-// save_copy.cpp. Writes the new file into out from its start: the pieces
-// of the original that the head holds from memory (the length field as
-// patched there), the others copied from source, the original open for
-// reading. Saved, or FileChanged when the original ends before its length
-// (it shrank since the read); a failing operation raises.
+// A change inside the joined Photoshop data: at `at` (an offset in the
+// data) removed bytes give way to size new ones.
+struct PhotoshopEdit {
+    std::size_t at = 0;
+    std::size_t removed = 0;
+    HeapBytes bytes;
+    std::size_t size = 0;
+};
+
+// Adds to the plan the splices that give the file the joined data with the
+// edits made (in order of at, none overlapping). One Photoshop segment that
+// still holds the data keeps its place and layout, and only the edited
+// bytes and its length field change; otherwise the data is laid out again
+// over as many segments as it needs, where the first old one stood (or at
+// insertAt when there is none), and the other old ones go.
+IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
+                           SavePlan& plan);
+
+// save_copy.cpp. Writes the new file into out from its start: the old
+// bytes between the splices from the head where it holds them whole, else
+// copied from source, the original open for reading; the splices' bytes. Saved, or FileChanged when the
+// original ends before its length (it shrank since the read); a failing operation raises.
 IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
 
 // save_replace.cpp. Puts the new file in place of the old one, whose name
 // site holds. target is open for writing and proven unchanged since the
-// read; on return it is closed or abandoned. head is the original's, with
-// the length patched; source the original, open for reading. The in-place
-// rewrite reads the whole file into the head first, since it must be able
-// to write the original back. Saved, SavedInPlace (with the reason),
-// SavedNotDurable (the directory sync after the rename failed),
-// FileChanged, WriteFailed, or what kept the whole file from being read; a
-// failing write, read or sync raises.
+// read; on return it is closed or abandoned. head is the original's; source
+// the original, open for reading. The in-place rewrite reads the whole file
+// into the head first, since it must be able to write the original back.
+// Saved, SavedInPlace (with the reason), SavedNotDurable (the directory sync
+// after the rename failed), FileChanged, WriteFailed, or what kept the whole
+// file from being read; a failing write, read or sync raises.
 IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, FileHead& head,
-                        CFile& source, const SavePlan& plan, const BYTE original[2]);
+                        CFile& source, const SavePlan& plan);

@@ -24,22 +24,31 @@
 
 namespace {
 
+// The image with the plan's splices made, from its first byte on.
+void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
+{
+    std::size_t from = 0;
+    for (const Splice& s : plan.splices) {
+        if (s.offset > from)
+            file.Write(image + from, s.offset - from);
+        if (s.size)
+            file.Write(s.bytes.get(), s.size);
+        from = s.offset + s.removed;
+    }
+    if (L > from)
+        file.Write(image + from, L - from);
+}
+
 // Writes the new file over the old one in place. On a failing write the
 // original, still in memory, is written back before the error goes on.
-void RewriteInPlace(CFile& file, BYTE* image, std::size_t L, const SavePlan& plan, const BYTE original[2])
+void RewriteInPlace(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
     try {
         file.Seek(0, CFile::begin);
-        if (plan.cut)
-            file.Write(image, plan.cut);
-        file.Write(plan.insert.get(), plan.insertSize);
-        if (L > plan.resume)
-            file.Write(image + plan.resume, L - plan.resume);
-        file.SetLength(plan.cut + plan.insertSize + (L - plan.resume));
+        WritePieces(file, image, L, plan);
+        file.SetLength(plan.NewLength(L));
         file.Flush();
     } catch (const CFileException&) {
-        if (plan.patchLength)
-            std::memcpy(image + plan.patchAt, original, 2);
         try {
             file.Seek(0, CFile::begin);
             file.Write(image, L);
@@ -64,7 +73,7 @@ IptcOutcome StepFailed(const CReplaceResult& r)
 } // namespace
 
 IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, FileHead& head,
-                        CFile& source, const SavePlan& plan, const BYTE original[2])
+                        CFile& source, const SavePlan& plan)
 {
     InPlaceReason why = CReplacement::Check(site, before);
     if (why == InPlaceReason::None) {
@@ -100,7 +109,7 @@ IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus&
         return Outcome(IptcStatus::FileChanged);
     if (IptcStatus s = head.ReadAll(source); s != IptcStatus::Loaded)
         return Outcome(s);
-    RewriteInPlace(target, head.Data(), static_cast<std::size_t>(head.FileLength()), plan, original);
+    RewriteInPlace(target, head.Data(), static_cast<std::size_t>(head.FileLength()), plan);
     IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
     o.inPlace = why;
     return o;

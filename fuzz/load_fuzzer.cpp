@@ -2,11 +2,14 @@
 // work LoadFromFile does on what it has read) and through LoadFromFile on a
 // real file. The whole image never asks for more; a beginning of it, read
 // as a partial image, either asks for more or gives exactly the whole
-// image's answer and record.
+// image's answer and record. The input's Photoshop data laid out over other
+// segments (cut where the input says) gives the same answer again: only the
+// joined data counts.
 #include <cstdint>
 #include <string>
 
 #include "fuzz_check.h"
+#include "fuzz_segments.h"
 #include "fuzz_temp.h"
 #include "iptc_data.h"
 
@@ -17,9 +20,7 @@ bool Succeeded(IptcStatus s)
     return s == IptcStatus::Loaded || s == IptcStatus::NoIptcData;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+void CheckLoad(const std::uint8_t* data, std::size_t size)
 {
     CIptcData before;
     fuzz::Prefill(before);
@@ -88,5 +89,43 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(ro.offset == (wo.offset ? wo.offset + moved : 0));
         FUZZ_CHECK(fuzz::SameRecord(far, whole));
     }
+}
+
+struct Read {
+    BOOL ok = FALSE;
+    IptcOutcome outcome;
+    CIptcData record;
+};
+
+Read LoadBytes(const std::string& bytes)
+{
+    Read r;
+    const auto exact = fuzz::Exact(reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+    r.ok = r.record.LoadFromImage(ImageView{exact.data(), exact.size(), true}, &r.outcome);
+    return r;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    CheckLoad(data, size);
+
+    const std::string in(reinterpret_cast<const char*>(data), size);
+    const fuzz::PhotoshopLayout ps = fuzz::Photoshop(in);
+    if (ps.segments.empty())
+        return 0;
+    // The data in as few segments as it fits, and cut up as the input says.
+    const std::string joined = fuzz::Relaid(in, ps, {});
+    const std::string split = fuzz::Relaid(in, ps, fuzz::SizesFrom(data, size, 16));
+    const Read original = LoadBytes(in);
+    for (const std::string* variant : {&joined, &split}) {
+        const Read v = LoadBytes(*variant);
+        FUZZ_CHECK(v.ok == original.ok);
+        FUZZ_CHECK(v.outcome.status == original.outcome.status);
+        FUZZ_CHECK(v.outcome.offset == original.outcome.offset);
+        FUZZ_CHECK(fuzz::SameRecord(v.record, original.record));
+    }
+    CheckLoad(reinterpret_cast<const std::uint8_t*>(split.data()), split.size());
     return 0;
 }

@@ -65,6 +65,26 @@ load = {
     "size-65536": jpeg(JFIF, segment(0xED, b"Photoshop 3.0\0" + b"8BIM\x04\x04\0\0\x00\x01\x00\x06" +
                                      ds(80, b"A") + ds(90, b"B"))),
 }
+def photoshop_segments(data, *cuts):
+    """Photoshop data over APP13 segments, cut at the given offsets."""
+    out, start = b"", 0
+    for cut in (*cuts, len(data)):
+        out += segment(0xED, b"Photoshop 3.0\0" + data[start:cut])
+        start = cut
+    return out
+
+
+IPTC = resource(0x0404, block(ds(0, b"\x00\x04"), *FIELDS)[2:])
+RES = resource(0x03ED, bytes(range(16)))
+THUMB = resource(0x0409, bytes(i * 7 % 256 for i in range(600)))
+load.update({
+    "split-header": jpeg(JFIF, photoshop_segments(RES + IPTC + THUMB, len(RES) + 9)),
+    "split-dataset": jpeg(JFIF, photoshop_segments(RES + IPTC + THUMB, len(RES) + 12 + 7 + 3, len(RES) + 30)),
+    "continuation": jpeg(JFIF, photoshop_segments(RES + THUMB + IPTC, len(RES) + 100)),
+    "separate": jpeg(JFIF, app13(RES), segment(0xEE, b"Adobe\0\x64\0\0\0\0\x01"), app13(IPTC)),
+    "continued-no-iptc": jpeg(JFIF, photoshop_segments(RES + THUMB, len(RES) + 300)),
+    "continued-cut": jpeg(JFIF, photoshop_segments(RES + THUMB[:400], len(RES) + 300)),
+})
 build = {
     "empty": b"",
     "some": b"\x03Ann\x00\x05Staff\x02k1\x00\xff\x00\x10" + b"z" * 16,

@@ -1,9 +1,11 @@
-// The save: arbitrary bytes as the file, one of a few records, SaveToFile
-// on a scratch copy (plain, or creating a block where none is). Afterwards
-// either the save was refused (or raised a file error) and the file is byte
-// for byte the input, or the new block holds exactly the datasets the rules
-// below give, the file loads again with the values of that block, and every
-// byte outside the replaced block and its pad byte is as it was. The rules:
+// The save: arbitrary bytes as the file (their Photoshop data cut up over
+// segments, or as they are), one of a few records, SaveToFile on a scratch
+// copy (plain, or creating a block where none is). Afterwards either the
+// save was refused (or raised a file error) and the file is byte for byte
+// the input, or the new block holds exactly the datasets the rules below
+// give, the file loads again with the values of that block, every byte of
+// the joined Photoshop data outside the replaced block and its pad byte is
+// as it was, and so is every byte outside the Photoshop segments. The rules:
 //
 //   - the old block's datasets the record has no member for, in their old
 //     order (record 1 and 2:00 in front), around the record's own
@@ -29,6 +31,7 @@
 #include "file.h"
 #include "fuzz_check.h"
 #include "fuzz_iim.h"
+#include "fuzz_segments.h"
 #include "fuzz_temp.h"
 #include "iptc_data.h"
 #include "text_codec.h"
@@ -204,58 +207,47 @@ CIptcData Loaded(const Sets& sets)
 }
 
 // The values of the block written, read back from the saved file: by the
-// load, and by the walk over the block the save replaced or made.
-void CheckReload(const std::string& path, const CIptcData& want, IptcStatus oldLoad)
+// load, and by the walk over the block in the joined data.
+void CheckReload(const std::string& path, const std::string& joined, const CIptcData& want)
 {
     CIptcData back;
     IptcOutcome o;
     back.LoadFromFile(CString(path), &o);
-    if (o.status == IptcStatus::Loaded) {
-        FUZZ_CHECK(fuzz::SameRecord(back, want));
-    } else {
-        // The plain save looks neither at SOI nor at the signature; the load
-        // does, and still refuses such a file.
-        FUZZ_CHECK(o.status == IptcStatus::NotPhotoshop || o.status == IptcStatus::NotJpeg);
-        FUZZ_CHECK(o.status == oldLoad);
-    }
-    const std::string out = fuzz::ReadAll(path);
-    const auto exact = fuzz::Exact(reinterpret_cast<const BYTE*>(out.data()), out.size());
+    FUZZ_CHECK(o.status == IptcStatus::Loaded);
+    FUZZ_CHECK(fuzz::SameRecord(back, want));
+    const auto exact = fuzz::Exact(reinterpret_cast<const BYTE*>(joined.data()), joined.size());
     const ImageView view{exact.data(), exact.size(), true};
-    INT32 len = 0;
-    const BYTE* payload = CIptcData::FindSegment(view, exact.data() + 2, kMarkerApp13, len);
-    FUZZ_CHECK(payload != nullptr);
-    const BYTE* b = CIptcData::FindResource(view, payload, kResourceIptc, static_cast<UINT32>(len));
+    const BYTE* b =
+        CIptcData::FindResource(view, exact.data(), kResourceIptc, static_cast<UINT32>(exact.size()));
     FUZZ_CHECK(b != nullptr);
     CIptcData walked;
     FUZZ_CHECK(WalkBlock(view, b, &walked) == IptcStatus::Loaded);
     FUZZ_CHECK(fuzz::SameRecord(walked, want));
 }
 
+// The joined data before and after a save that replaced the block at B.
 // Gives the record that the new block loads as.
-CIptcData CheckReplaced(const std::string& in, const std::string& out, std::size_t payload,
-                        std::size_t payloadLength, std::size_t B, const CIptcData& record)
+CIptcData CheckReplaced(const std::string& in, const std::string& out, std::size_t B, const CIptcData& record)
 {
-    const std::size_t payloadEnd = payload + payloadLength;
+    FUZZ_CHECK(B >= 2 && B + 2 <= in.size());
     const std::size_t D = Be16(in, B);
-    FUZZ_CHECK(B + 2 + D <= payloadEnd);          // else the save must refuse
+    FUZZ_CHECK(B + 2 + D <= in.size());           // else the save must refuse
     FUZZ_CHECK(in[B - 2] == 0 && in[B - 1] == 0); // the high half of the size
     const std::size_t oldEnd = B + 2 + D;
-    const bool oldPad = (D & 1) && oldEnd < payloadEnd && in[oldEnd] == 0;
+    const bool oldPad = (D & 1) && oldEnd < in.size() && in[oldEnd] == 0;
     const std::size_t resume = oldEnd + oldPad;
 
-    // Around the block, every byte as it was; the APP13 length counts the change.
+    // Around the block, every byte as it was.
     const std::size_t tail = in.size() - resume;
     FUZZ_CHECK(out.size() >= B + 2 + tail);
     const std::size_t inserted = out.size() - B - tail;
-    FUZZ_CHECK(out.compare(0, payload - 2, in, 0, payload - 2) == 0);
-    FUZZ_CHECK(out.compare(payload, B - payload, in, payload, B - payload) == 0);
+    FUZZ_CHECK(out.compare(0, B, in, 0, B) == 0);
     FUZZ_CHECK(out.compare(B + inserted, tail, in, resume, tail) == 0);
     const std::size_t T = Be16(out, B);
     const std::size_t newPad = T & 1;
     FUZZ_CHECK(inserted == 2 + T + newPad);
     if (newPad)
         FUZZ_CHECK(out[B + 2 + T] == 0);
-    FUZZ_CHECK(Be16(out, payload - 2) == Be16(in, payload - 2) - (2 + D + oldPad) + inserted);
 
     // The datasets, and what the load makes of them.
     const auto oldSets = fuzz::SplitDatasets(std::string_view(in).substr(B + 2, D));
@@ -266,21 +258,39 @@ CIptcData CheckReplaced(const std::string& in, const std::string& out, std::size
     return Loaded(want);
 }
 
-// A created block: the old file is the new one with one run of bytes taken
-// out, apart from the first APP13's length field when that segment grew.
-void CheckCreated(const std::string& in, const std::string& out, std::size_t app13LengthAt)
+// The joined data before and after a save that created the block: the old
+// data, a pad byte when it was odd, then the new resource.
+void CheckAppended(const std::string& in, const std::string& out)
 {
-    FUZZ_CHECK(out.size() > in.size());
-    auto patched = [&](std::size_t p) {
-        return app13LengthAt && (p == app13LengthAt || p == app13LengthAt + 1);
-    };
-    std::size_t prefix = 0;
-    while (prefix < in.size() && (in[prefix] == out[prefix] || patched(prefix)))
-        ++prefix;
-    std::size_t suffix = 0;
-    while (suffix < in.size() && in[in.size() - 1 - suffix] == out[out.size() - 1 - suffix])
-        ++suffix;
-    FUZZ_CHECK(prefix + suffix >= in.size());
+    const std::size_t pad = in.size() & 1;
+    const std::size_t r = in.size() + pad;
+    FUZZ_CHECK(out.size() >= r + 12);
+    FUZZ_CHECK(out.compare(0, in.size(), in) == 0);
+    if (pad)
+        FUZZ_CHECK(out[in.size()] == 0);
+    FUZZ_CHECK(out.compare(r, 10, std::string("8BIM\x04\x04\0\0\0\0", 10)) == 0);
+    const std::size_t T = Be16(out, r + 10);
+    FUZZ_CHECK(out.size() == r + 12 + T + (T & 1));
+}
+
+// Where the Photoshop segments stand after a save: every other byte as it
+// was, the new segments one behind the other where the first old one stood;
+// one segment when one (or none) stood there and the data fits, otherwise
+// each but the last as full as it can be.
+void CheckLayout(const std::string& in, const fuzz::PhotoshopLayout& before, const std::string& out,
+                 const fuzz::PhotoshopLayout& after)
+{
+    FUZZ_CHECK(!after.segments.empty());
+    FUZZ_CHECK(fuzz::WithoutPhotoshop(out, after) == fuzz::WithoutPhotoshop(in, before));
+    if (!before.segments.empty())
+        FUZZ_CHECK(after.segments[0].start == before.segments[0].start);
+    for (std::size_t i = 0; i + 1 < after.segments.size(); ++i) {
+        FUZZ_CHECK(after.segments[i].end == after.segments[i + 1].start);
+        const std::size_t n = after.segments[i].end - after.segments[i].start - 18;
+        FUZZ_CHECK(n == fuzz::kSegmentData || n == fuzz::kSegmentData - 1);
+    }
+    if (before.segments.size() <= 1 && after.joined.size() <= fuzz::kSegmentData)
+        FUZZ_CHECK(after.segments.size() == 1);
 }
 
 // The file layer's seam: counts the operations of a save, or makes the
@@ -311,12 +321,15 @@ struct Hooked {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string in(reinterpret_cast<const char*>(data), size);
+    std::string in(reinterpret_cast<const char*>(data), size);
     const unsigned select = size ? data[size - 1] : 0;
     const CIptcData record = Variant(select);
     const BOOL create = (select >> 3) & 1;
     // A second name for the file sends the save down the in-place path.
     const bool linked = (select >> 4) & 1;
+    // The input's Photoshop data cut up over segments as the input says.
+    if ((select >> 5) & 1)
+        in = fuzz::Relaid(in, fuzz::Photoshop(in), fuzz::SizesFrom(data, size, 16));
 
     const std::string dir = fuzz::ScratchPath() + "/save";
     ::mkdir(dir.c_str(), 0700);
@@ -326,10 +339,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fuzz::WriteAll(path, in.data(), in.size()));
     if (linked)
         FUZZ_CHECK(::link(path.c_str(), other.c_str()) == 0);
-
-    CIptcData oldLoad;
-    IptcOutcome lo;
-    oldLoad.LoadFromImage(ImageView{data, size, true}, &lo);
 
     CIptcData saving = record;
     IptcOutcome so;
@@ -356,28 +365,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(so.status == (linked ? IptcStatus::SavedInPlace : IptcStatus::Saved));
     FUZZ_CHECK(so.inPlace == (linked ? InPlaceReason::HardLinks : InPlaceReason::None));
 
-    // Where the old block stood, by the same walk the load takes.
-    const ImageView view{data, size, true};
-    INT32 payloadLength = 0;
-    const BYTE* payload =
-        size >= 2 ? CIptcData::FindSegment(view, data + 2, kMarkerApp13, payloadLength) : nullptr;
-    const bool photoshop =
-        payload && payloadLength >= 14 && std::memcmp(payload, kPhotoshopSignature, 14) == 0;
-    const BYTE* b =
-        payload && (!create || photoshop)
-            ? CIptcData::FindResource(view, payload, kResourceIptc, static_cast<UINT32>(payloadLength))
-            : nullptr;
+    // Where the old block stood, by the same scan over the joined data.
+    const fuzz::PhotoshopLayout psBefore = fuzz::Photoshop(in);
+    const fuzz::PhotoshopLayout psAfter = fuzz::Photoshop(out);
+    CheckLayout(in, psBefore, out, psAfter);
+    const auto joined =
+        fuzz::Exact(reinterpret_cast<const BYTE*>(psBefore.joined.data()), psBefore.joined.size());
+    const ImageView view{joined.data(), joined.size(), true};
+    const BYTE* b = psBefore.segments.empty() ? nullptr
+                                              : CIptcData::FindResource(view, joined.data(), kResourceIptc,
+                                                                        static_cast<UINT32>(joined.size()));
     CIptcData want;
     if (b) {
-        want = CheckReplaced(in, out, static_cast<std::size_t>(payload - data),
-                             static_cast<std::size_t>(payloadLength), static_cast<std::size_t>(b - data),
+        want = CheckReplaced(psBefore.joined, psAfter.joined, static_cast<std::size_t>(b - joined.data()),
                              record);
     } else {
         FUZZ_CHECK(create); // a plain save has no block to replace
-        CheckCreated(in, out, payload && photoshop ? static_cast<std::size_t>(payload - data) - 2 : 0);
+        CheckAppended(psBefore.joined, psAfter.joined);
         want = Loaded(Expected({Make(2, 0, std::string("\x00\x04", 2))}, record));
     }
-    CheckReload(path, want, lo.status);
+    CheckReload(path, psAfter.joined, want);
     if (linked)
         FUZZ_CHECK(fuzz::ReadAll(other) == out); // still one file under both names
 
@@ -401,7 +408,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // One operation of the same save fails: the file is then the old one, or
     // (where only the last step failed) the new one, and never anything else.
     FUZZ_CHECK(fuzz::WriteAll(path, in.data(), in.size())); // keeps the inode and its names
-    const int failAt = 1 + static_cast<int>((data[0] + size) % static_cast<std::size_t>(operations));
+    const int failAt = 1 + static_cast<int>((static_cast<unsigned char>(in[0]) + in.size()) %
+                                            static_cast<std::size_t>(operations));
     BOOL fok = FALSE;
     bool fraised = false;
     IptcOutcome fo;

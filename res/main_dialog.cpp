@@ -13,12 +13,13 @@ constexpr DWORD kGroup = kChild | BS_GROUPBOX;
 constexpr DWORD kButton = kChild | BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kDefButton = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-constexpr DWORD kList =
-    kChild | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+// Several entries can be selected, to be removed together.
+constexpr DWORD kList = kChild | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | WS_VSCROLL |
+                        WS_BORDER | WS_TABSTOP;
 
 using C = ControlClass;
 
-constexpr std::array<DialogItemTemplate, 48> kMainItems = {{
+constexpr std::array<DialogItemTemplate, 49> kMainItems = {{
     {C::Button, IDC_SHOW_ME, "Show Me!", 99, 7, 50, 16, kDefButton},
     {C::Button, IDCANCEL, "Exit", 213, 7, 50, 16, kButton},
     {C::Edit, IDC_FILE_PATH, "", 7, 27, 257, 16, kEdit},
@@ -69,11 +70,13 @@ constexpr std::array<DialogItemTemplate, 48> kMainItems = {{
     // The status line, below everything else: what the last "Show Me!" or
     // "Save" did. Two lines, so a long file name still fits.
     {C::Static, IDC_STATUS, "", 7, 306, 257, 18, kChild | SS_LEFT | SS_NOPREFIX},
+    // The photo, right of everything else, as tall as the field groups.
+    {C::Static, IDC_PREVIEW, "", 271, 7, 200, 295, kChild | SS_BITMAP},
 }};
 
 // The names a screen reader gives the edit and list boxes: the field each
 // holds, which is not always the label in front of it in the template.
-constexpr std::array<AccessibleName, 19> kMainNames = {{
+constexpr std::array<AccessibleName, 20> kMainNames = {{
     {IDC_FILE_PATH, "File to parse:"},
     {IDC_BYLINE, "Byline"},
     {IDC_BYLINE_TITLE, "BylineTitle"},
@@ -93,18 +96,19 @@ constexpr std::array<AccessibleName, 19> kMainNames = {{
     {IDC_SUPPLEMENTAL_CATEGORIES, "Supplemental Categories"},
     {IDC_KEYWORDS, "Keywords"},
     {IDC_COPYRIGHT, "Copyright"},
+    {IDC_PREVIEW, "Preview"},
 }};
 
 } // namespace
 
 // 271 x 309 dialog units for the fields and buttons, grown by the status
-// line's height.
+// line's height and, to the right, by the preview's width and margin.
 extern const DialogTemplate kMainDialog = {
     DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
     WS_EX_APPWINDOW,
     0,
     0,
-    271,
+    271 + 200 + 7,
     309 + 20,
     "Norvane App",
     "MS Sans Serif",

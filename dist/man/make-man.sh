@@ -4,9 +4,11 @@
 #
 #   make-man.sh cli BINARY INCLUDE OUT      the page of a CLI11 program, from
 #                                           its --help and every subcommand's
-#   make-man.sh window VERSION INCLUDE OUT  the page of the window, which reads
-#                                           no command line: all of its text is
-#                                           in INCLUDE
+#   make-man.sh window VERSION INCLUDE OUT [BINARY]
+#                                           the page of the window: its usage
+#                                           and options from BINARY --help (which
+#                                           needs no display), the rest from
+#                                           INCLUDE
 #
 # help2man runs this same script as the program (with --help or --version);
 # NORVANE_MAN_MODE tells the two roles apart.
@@ -88,14 +90,20 @@ cli)
 window)
     case "$1" in
     --version) echo "norvane $NORVANE_MAN_VERSION" ;;
-    *) echo "Usage: norvane" ;;
+    *)
+        if [ -n "${NORVANE_MAN_BIN:-}" ]; then
+            env -u DISPLAY -u WAYLAND_DISPLAY "$NORVANE_MAN_BIN" --help
+        else
+            echo "Usage: norvane [FILE]"
+        fi
+        ;;
     esac
     exit 0
     ;;
 esac
 
-[ $# -eq 4 ] || {
-    echo "usage: $0 cli BINARY INCLUDE OUT | window VERSION INCLUDE OUT" >&2
+[ $# -eq 4 ] || { [ $# -eq 5 ] && [ "$1" = window ]; } || {
+    echo "usage: $0 cli BINARY INCLUDE OUT | window VERSION INCLUDE OUT [BINARY]" >&2
     exit 2
 }
 mode="$1" include="$3" out="$4"
@@ -107,7 +115,13 @@ cli)
     version="$("$NORVANE_MAN_BIN" --version)"
     version="${version##* }"
     ;;
-window) export NORVANE_MAN_VERSION="$2" version="$2" ;;
+window)
+    export NORVANE_MAN_VERSION="$2" version="$2"
+    if [ $# -eq 5 ]; then
+        NORVANE_MAN_BIN="$(realpath "$5")"
+        export NORVANE_MAN_BIN
+    fi
+    ;;
 *) echo "$0: unknown mode $mode" >&2 && exit 2 ;;
 esac
 

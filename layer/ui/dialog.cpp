@@ -12,11 +12,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QUrl>
 #include <climits>
 #include <cstring>
 
+#include "preview.h"
 #include "qt_bridge.h"
 #include "resources.h"
 #include "win_app.h"
@@ -102,6 +104,30 @@ QFont DialogFont(const DialogTemplate& t)
     return font;
 }
 
+// The classic group box: one line, its caption set into the top edge.
+// Painted here rather than by a style sheet, whose machinery would cost
+// the window's start-up more than all its controls together.
+class GroupFrame : public QGroupBox {
+public:
+    using QGroupBox::QGroupBox;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        const QFontMetrics fm(font());
+        const int top = fm.height() / 2;
+        p.setPen(palette().mid().color());
+        p.drawRect(QRect(0, top, width() - 1, height() - top - 1));
+        if (title().isEmpty())
+            return;
+        const QRect text(6, 0, fm.horizontalAdvance(title()) + 4, fm.height());
+        p.fillRect(text, palette().window());
+        p.setPen(palette().windowText().color());
+        p.drawText(text, Qt::AlignCenter, title());
+    }
+};
+
 QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* parent)
 {
     const QString text = ToQt(item.text);
@@ -109,16 +135,10 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
     switch (item.cls) {
     case ControlClass::Button:
         if ((item.style & BS_TYPEMASK) == BS_GROUPBOX) {
-            auto* group = new QGroupBox(text, parent);
+            auto* group = new GroupFrame(text, parent);
             // A group box is a frame drawn behind its neighbours; clicks go
             // through it to them.
             group->setAttribute(Qt::WA_TransparentForMouseEvents);
-            // The classic frame: one line, its caption set into the top edge.
-            group->setStyleSheet(
-                QStringLiteral("QGroupBox { border: 1px solid palette(mid); margin-top: %1px; }"
-                               "QGroupBox::title { subcontrol-origin: margin; left: 6px;"
-                               " padding: 0 2px; }")
-                    .arg(QFontMetrics(parent->font()).height() / 2));
             w = group;
         } else {
             auto* button = new QPushButton(text, parent);
@@ -141,6 +161,10 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
         break;
     }
     case ControlClass::Static: {
+        if ((item.style & SS_TYPEMASK) == SS_BITMAP) {
+            w = Widget(CreatePreviewControl(Handle(parent)));
+            break;
+        }
         auto* label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
@@ -154,7 +178,8 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
                                                                    : Qt::ScrollBarAlwaysOff);
         list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         list->setFrameShape((item.style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        list->setSelectionMode((item.style & LBS_EXTENDEDSEL) ? QAbstractItemView::ExtendedSelection
+                                                              : QAbstractItemView::SingleSelection);
         w = list;
         break;
     }
@@ -162,7 +187,9 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
     w->setProperty("norvane_id", item.id);
     w->setProperty("norvane_style", static_cast<uint>(item.style));
     w->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
-    w->setVisible((item.style & WS_VISIBLE) != 0);
+    // Children show with their window; only a hidden one needs saying.
+    if ((item.style & WS_VISIBLE) == 0)
+        w->setVisible(false);
     return w;
 }
 

@@ -1,8 +1,13 @@
 // The dialog layer: application, windows, dialogs, list boxes, painting.
 #pragma once
 
+#include "commands.h"
 #include "dialog.h"
+#include "folder.h"
+#include "input_box.h"
 #include "message_map.h"
+#include "preview.h"
+#include "question.h"
 #include "resources.h"
 #include "ui_types.h"
 #include "win_app.h"

@@ -1,15 +1,16 @@
 #include "win_app.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFileInfo>
-#include <QImageReader>
+#include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "icon_file.h"
 #include "qt_bridge.h"
 #include "resources.h"
 
@@ -49,6 +50,11 @@ CWinApp* AfxGetApp()
     return g_app;
 }
 
+BOOL CWinApp::InitApplication()
+{
+    return TRUE;
+}
+
 BOOL CWinApp::InitInstance()
 {
     return TRUE;
@@ -74,15 +80,15 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
     const IconGroupResource* res = m_resources.findIcon ? m_resources.findIcon(nIDResource) : nullptr;
     if (res == nullptr)
         return nullptr;
-    QByteArray data(reinterpret_cast<const char*>(res->data), static_cast<qsizetype>(res->size));
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer, "ico");
+    // Decoded here: the toolkit's reader would first load every image
+    // plugin it has, a good part of the window's start-up.
     auto icon = std::make_unique<HICON__>();
-    for (int i = 0; i < reader.imageCount(); ++i) {
-        reader.jumpToImage(i);
-        const QImage image = reader.read();
-        if (!image.isNull())
-            icon->icon.addPixmap(QPixmap::fromImage(image));
+    for (const IconImage& image : DecodeIconFile({res->data, res->size})) {
+        QImage qimage(image.width, image.height, QImage::Format_ARGB32);
+        for (int y = 0; y < image.height; ++y)
+            std::memcpy(qimage.scanLine(y), &image.argb[static_cast<std::size_t>(y * image.width)],
+                        static_cast<std::size_t>(image.width) * sizeof(std::uint32_t));
+        icon->icon.addPixmap(QPixmap::fromImage(qimage));
     }
     if (icons.empty())
         qAddPostRoutine(&FreeIcons);
@@ -99,12 +105,26 @@ void CWinApp::OnHelp()
     QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About %1").arg(product), text);
 }
 
+namespace {
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i)
+        args.emplace_back(argv[i]);
+    return args;
+}
+} // namespace
+
 int AfxWinMain(int argc, char** argv)
 {
-    QApplication application(argc, argv);
     CWinApp* app = AfxGetApp();
     if (app == nullptr)
         return 1;
+    app->m_arguments = Arguments(argc, argv);
+    if (!app->InitApplication())
+        return app->ExitInstance();
+    QApplication application(argc, argv);
+    app->m_arguments = Arguments(argc, argv); // the toolkit has taken its own
     if (app->m_pszAppName == nullptr) {
         g_appName =
             QFileInfo(QString::fromLocal8Bit(argc > 0 ? argv[0] : "")).completeBaseName().toStdString();

@@ -3,6 +3,7 @@
 // it returns FALSE.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "message_map.h"
@@ -17,6 +18,10 @@ public:
     explicit CWinApp(const char* pszAppName = nullptr);
     ~CWinApp() override;
 
+    // Before the toolkit starts (no window can be shown yet, and none is
+    // needed): FALSE ends the program with ExitInstance's code, so that
+    // `--help` works without a display.
+    virtual BOOL InitApplication();
     virtual BOOL InitInstance();
     // The message loop, entered only when InitInstance returns TRUE.
     virtual int Run();
@@ -31,6 +36,9 @@ public:
     void OnHelp();
 
     CWnd* m_pMainWnd = nullptr;
+    // The command line after the program's name; by InitInstance, without
+    // the toolkit's own options (-platform, -style, ...).
+    std::vector<std::string> m_arguments;
     const char* m_pszAppName;
     // What Help and the toolkit show of the program; the application sets
     // them before the entry runs it. An empty version leaves it unset.

@@ -12,10 +12,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include "dialog.h"
 #include "file.h"
+#include "file_drops.h"
 #include "qt_bridge.h"
 #include "text_codec.h"
 #include "ui_testing.h"
@@ -42,16 +44,47 @@ CString FromBytes(const QByteArray& b)
     return CString(b.constData(), static_cast<std::size_t>(b.size()));
 }
 
+// A window's controls by id, kept on the window: reading each child's id
+// property on every look-up costs the data exchange more than all else it
+// does. A control the index does not know yet is looked for and added.
+class ControlIndex : public QObject {
+public:
+    explicit ControlIndex(QWidget* parent) : QObject(parent), m_parent(parent) { Build(); }
+
+    QWidget* Find(int id)
+    {
+        auto it = m_controls.find(id);
+        if (it == m_controls.end() || it->second == nullptr) {
+            Build();
+            it = m_controls.find(id);
+        }
+        return it != m_controls.end() ? it->second.data() : nullptr;
+    }
+
+private:
+    void Build()
+    {
+        m_controls.clear();
+        for (QObject* o : m_parent->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w != nullptr && ControlId(w) != -1)
+                m_controls.emplace(ControlId(w), w);
+    }
+
+    QWidget* m_parent;
+    std::map<int, QPointer<QWidget>> m_controls;
+};
+
 QWidget* FindChild(QWidget* parent, int id)
 {
     if (parent == nullptr)
         return nullptr;
-    for (QObject* o : parent->children()) {
-        auto* w = qobject_cast<QWidget*>(o);
-        if (w != nullptr && ControlId(w) == id)
-            return w;
+    constexpr const char* kIndexProperty = "norvane_control_index";
+    auto* index = reinterpret_cast<ControlIndex*>(parent->property(kIndexProperty).value<quintptr>());
+    if (index == nullptr) {
+        index = new ControlIndex(parent);
+        parent->setProperty(kIndexProperty, QVariant::fromValue(reinterpret_cast<quintptr>(index)));
     }
-    return nullptr;
+    return index->Find(id);
 }
 
 void SetText(QWidget* w, const CString& bytes)
@@ -102,8 +135,9 @@ CString GetText(const QWidget* w)
     return FromQt(w->windowTitle());
 }
 
-LRESULT ListBoxMessage(QListWidget* lb, UINT message, LPARAM lParam)
+LRESULT ListBoxMessage(QListWidget* lb, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const int index = static_cast<int>(wParam);
     switch (message) {
     case LB_ADDSTRING: {
         const auto& bytes = *reinterpret_cast<const CString*>(lParam);
@@ -122,6 +156,43 @@ LRESULT ListBoxMessage(QListWidget* lb, UINT message, LPARAM lParam)
         return at;
     }
     case LB_RESETCONTENT: lb->clear(); return 0;
+    case LB_DELETESTRING:
+        if (index < 0 || index >= lb->count())
+            return LB_ERR;
+        delete lb->takeItem(index);
+        return lb->count();
+    case LB_GETCOUNT: return lb->count();
+    case LB_GETTEXT: {
+        if (index < 0 || index >= lb->count())
+            return LB_ERR;
+        auto& out = *reinterpret_cast<CString*>(lParam);
+        out = FromBytes(lb->item(index)->data(Qt::UserRole).toByteArray());
+        return static_cast<LRESULT>(out.Size());
+    }
+    case LB_SETSEL: {
+        // wParam says select or clear, lParam which entry (-1: all).
+        const auto which = static_cast<int>(lParam);
+        if (which == -1) {
+            for (int i = 0; i < lb->count(); ++i)
+                lb->item(i)->setSelected(wParam != 0);
+            return 0;
+        }
+        if (which < 0 || which >= lb->count())
+            return LB_ERR;
+        lb->item(which)->setSelected(wParam != 0);
+        if (wParam != 0)
+            lb->setCurrentItem(lb->item(which), QItemSelectionModel::NoUpdate);
+        return 0;
+    }
+    case LB_GETSELCOUNT: return static_cast<LRESULT>(lb->selectedItems().size());
+    case LB_GETSELITEMS: {
+        auto* out = reinterpret_cast<int*>(lParam);
+        int n = 0;
+        for (int i = 0; i < lb->count() && n < index; ++i)
+            if (lb->item(i)->isSelected())
+                out[n++] = i;
+        return n;
+    }
     default: return 0;
     }
 }
@@ -255,7 +326,7 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (w == nullptr)
         return 0;
     if (auto* lb = qobject_cast<QListWidget*>(w))
-        return ListBoxMessage(lb, message, lParam);
+        return ListBoxMessage(lb, message, wParam, lParam);
     switch (message) {
     case WM_SETICON: {
         auto* icon = reinterpret_cast<HICON>(lParam);
@@ -355,6 +426,10 @@ void CWnd::DragAcceptFiles(BOOL bAccept)
     if (auto* d = dynamic_cast<DialogWidget*>(Widget(m_hWnd))) {
         d->m_acceptFiles = bAccept != FALSE;
         d->setAcceptDrops(bAccept != FALSE);
+        // Files dropped on a box come to the window too, not into the box
+        // as text.
+        if (bAccept)
+            ForwardFileDrops(m_hWnd);
     }
 }
 
@@ -394,6 +469,38 @@ int CListBox::AddString(const CString& item)
 void CListBox::ResetContent()
 {
     SendMessage(LB_RESETCONTENT);
+}
+
+int CListBox::DeleteString(int nIndex)
+{
+    return static_cast<int>(SendMessage(LB_DELETESTRING, static_cast<WPARAM>(nIndex)));
+}
+
+int CListBox::GetCount() const
+{
+    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETCOUNT));
+}
+
+int CListBox::GetText(int nIndex, CString& item) const
+{
+    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETTEXT, static_cast<WPARAM>(nIndex),
+                                                                     reinterpret_cast<LPARAM>(&item)));
+}
+
+int CListBox::SetSel(int nIndex, BOOL bSelect)
+{
+    return static_cast<int>(SendMessage(LB_SETSEL, bSelect ? 1 : 0, nIndex));
+}
+
+int CListBox::GetSelCount() const
+{
+    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(LB_GETSELCOUNT));
+}
+
+int CListBox::GetSelItems(int nMaxItems, int* rgIndex) const
+{
+    return static_cast<int>(const_cast<CListBox*>(this)->SendMessage(
+        LB_GETSELITEMS, static_cast<WPARAM>(nMaxItems), reinterpret_cast<LPARAM>(rgIndex)));
 }
 
 // Painting

@@ -99,7 +99,16 @@ public:
     // Adds at the sorted place when the list box sorts (LBS_SORT), else at
     // the end; gives the entry's index.
     int AddString(const CString& item);
+    int DeleteString(int nIndex); // gives the entries left, or LB_ERR
     void ResetContent();
+    int GetCount() const;
+    // The entry's bytes as they were added; gives their length, or LB_ERR.
+    int GetText(int nIndex, CString& item) const;
+    // Selects (or with FALSE clears) the entry; index -1 means every entry.
+    int SetSel(int nIndex, BOOL bSelect = TRUE);
+    int GetSelCount() const;
+    // The indexes of the selected entries, in order; gives how many.
+    int GetSelItems(int nMaxItems, int* rgIndex) const;
 };
 
 class CDC {

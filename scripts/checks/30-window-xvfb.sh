@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The window on a real X server: starts build/bin/norvane under Xvfb with
-# Qt's xcb platform, finds the window "Norvane App", types the sample
-# photo's path and presses Enter, takes a screenshot, closes the window
-# with Escape and expects the program to end by itself. Every wait is
-# bounded; any step that does not happen fails the check.
+# Qt's xcb platform, finds the window "Norvane App", types the path of a
+# copy of the sample photo and presses Enter, takes a screenshot (the
+# photo in the preview), steps to the next photo of the folder and back
+# (Ctrl+Page Down, Ctrl+Page Up), adds a keyword (Insert in the keyword
+# list), closes the window with Escape, answers "Save" to the question
+# about the unsaved keyword, and expects the program to end by itself
+# with the keyword in the file. Every wait is bounded; any step that does
+# not happen fails the check.
 source "$(dirname "$0")/../lib.sh"
 cd "$ROOT"
 
@@ -40,6 +44,13 @@ done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 export DISPLAY=":$(head -n1 "$work/display")"
 
+# Two copies of the sample, so that the check writes nothing of the tree's.
+mkdir "$work/photos"
+cp docs/sample.jpg "$work/photos/a.jpg"
+cp docs/sample.jpg "$work/photos/b.jpg"
+"$build/bin/norvane-iptc" set --caption="The second photo of the folder" "$work/photos/b.jpg" >/dev/null ||
+    fail "cannot make the second photo"
+
 QT_QPA_PLATFORM=xcb "$bin" >"$work/app.log" 2>&1 &
 app_pid=$!
 
@@ -55,30 +66,62 @@ done
 xdotool windowfocus --sync "$wid"
 # The focus starts on "Show Me!"; two tabs reach the path box.
 xdotool key --delay 50 Tab Tab
-xdotool type --delay 10 "docs/sample.jpg"
+xdotool type --delay 10 "$work/photos/a.jpg"
 sleep 0.3
 
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 snap() { import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1" || fail "no screenshot"; }
 snap "$work/typed.png"
 xdotool key Return
-sleep 1
+sleep 1.5 # the preview decodes after the fields have shown
 snap "$shot"
 colours="$(identify -format '%k' "$shot")"
 [ "$colours" -gt 16 ] || fail "the screenshot is blank ($colours colours): $shot"
-# Enter ran "Show Me!" on the sample: fields, lists and status line
-# changed, far more than a status line alone (about 1,600 pixels).
+# Enter ran "Show Me!" on the sample: fields, lists, status line and the
+# photo in the preview changed, far more than a status line alone (about
+# 1,600 pixels).
 changed="$(compare -metric AE "$work/typed.png" "$shot" null: 2>&1 || true)"
-[ "${changed%% *}" -gt 4000 ] 2>/dev/null || fail "the window did not change after Enter ($changed pixels differ)"
+[ "${changed%% *}" -gt 20000 ] 2>/dev/null || fail "the window did not change after Enter ($changed pixels differ)"
 
+differs() { # a b: how many pixels differ
+    local n
+    n="$(compare -metric AE "$1" "$2" null: 2>&1 || true)"
+    echo "${n%% *}"
+}
+
+# The next photo of the folder, then back: nothing was typed, so no question.
+xdotool key ctrl+Next
+sleep 1
+snap "$work/next.png"
+[ "$(differs "$shot" "$work/next.png")" -gt 200 ] 2>/dev/null || fail "Ctrl+Page Down did not show the next photo"
+xdotool key ctrl+Prior
+sleep 1
+snap "$work/back.png"
+[ "$(differs "$shot" "$work/back.png")" -lt 200 ] 2>/dev/null || fail "Ctrl+Page Up did not go back to the first photo"
+
+# From the path box, sixteen tabs reach the keyword list (tab order of the
+# template); Insert asks for a keyword, Enter adds it.
+xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 16))
+xdotool key Insert
+sleep 0.5
+xdotool type --delay 10 "checked-under-xvfb"
+xdotool key Return
+sleep 0.3
+
+# Escape asks whether to save the keyword; Enter takes "Save".
 xdotool key Escape
+sleep 0.5
+xdotool key Return
 for _ in $(seq 50); do
     kill -0 "$app_pid" 2>/dev/null || break
     sleep 0.1
 done
 if kill -0 "$app_pid" 2>/dev/null; then
-    fail "norvane was still running 5 s after Escape"
+    fail "norvane was still running 5 s after Escape and Save"
 fi
 wait "$app_pid" || fail "norvane ended with status $?: $(cat "$work/app.log")"
 app_pid=""
-echo "window under Xvfb: shown, loaded the sample, closed by Escape; screenshot in $shot"
+keywords="$(exiftool -s3 -sep , -IPTC:Keywords "$work/photos/a.jpg")"
+[[ ",$keywords," == *,checked-under-xvfb,* ]] || fail "the keyword was not saved: $keywords"
+echo "window under Xvfb: shown, loaded a photo into its preview, stepped through the folder, added a keyword,"
+echo "saved it on the question when closed by Escape; screenshot in $shot"

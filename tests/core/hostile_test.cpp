@@ -143,11 +143,14 @@ std::vector<HostileBytes> HostileRows()
          S::Loaded, "Oslo", 0},
         {"ResourceSize0xFFFFFFFF", Jpeg({Jfif(), App13(Ps(SizedResource(0x0404, 0xFFFFFFFF, kCity)))}),
          S::Loaded, "Oslo", 0},
-        // Dataset lengths at their limits. The data of a dataset may run
-        // past its segment into the rest of the image.
+        // Dataset lengths at their limits. The data of a dataset never runs
+        // past the Photoshop data into the rest of the image.
         {"DatasetLength0xFFFFInsideTheImage",
          Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) +
              filler,
+         S::Loaded, "Oslo", 0},
+        {"DatasetLength0xFFFFOverSegments",
+         Header() + PhotoshopSegments(SizedResource(0x0404, 0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5) + filler.substr(0, 0xFFFF)), {100, 40000}) + ScanTail(),
          S::Loaded, "Oslo", 0xFFFF},
         {"DatasetLength0xFFFFPastTheImage",
          Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity + Bytes("\x1C\x02\x78\xFF\xFF", 5)))) +
@@ -166,10 +169,39 @@ std::vector<HostileBytes> HostileRows()
          "Before", 0},
         {"BlockLengthByteAtTheEnd", Header() + App13(Ps(SizedResource(0x0404, 0, "").substr(0, 11))),
          S::Loaded, "Before", 0},
-        // The resource header may reach past the payload: its id and size
-        // stand in the bytes behind the segment.
+        // The resource header never reaches past the Photoshop data: bytes
+        // behind the segment that would be its id and size are not read.
         {"ResourceHeaderBehindThePayload",
-         Header() + App13(Ps("8BIM")) + SizedResource(0x0404, 9, kCity).substr(4), S::Loaded, "Oslo", 0},
+         Header() + App13(Ps("8BIM")) + SizedResource(0x0404, 9, kCity).substr(4), S::NoIptcResource, "Before",
+         0},
+        {"ResourceHeaderInTheNextSegment",
+         Jpeg({Jfif(), PhotoshopSegments(SizedResource(0x0404, 9, kCity), {4})}), S::Loaded, "Oslo", 0},
+        // Photoshop data over many segments, and segments cut short behind
+        // the first one: the walk ends there with what it found.
+        {"EveryByteInASegmentOfItsOwn",
+         [] {
+             const Bytes data = IptcResource({kCity, Ds(120, Bytes(3000, 'c'))});
+             Bytes b = Header();
+             for (const char ch : data)
+                 b += App13(Ps(Bytes(1, ch)));
+             return b + ScanTail();
+         }(),
+         S::Loaded, "Oslo", 3000},
+        {"ManySignatureOnlySegments",
+         [] {
+             Bytes b = Header();
+             for (int i = 0; i < 20000; ++i)
+                 b += App13(Ps(""));
+             return b + App13(Ps(IptcResource({kCity}))) + ScanTail();
+         }(),
+         S::Loaded, "Oslo", 0},
+        {"SecondSegmentPastTheEnd",
+         Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity))) + "\xFF\xED\xFF\xFF" + Ps(Ds(120, "cap")),
+         S::Loaded, "Oslo", 0},
+        {"SecondSegmentLength1", Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity))) + "\xFF\xED\x00\x01",
+         S::Loaded, "Oslo", 0},
+        {"SecondSegmentWithoutMarker", Header() + App13(Ps(SizedResource(0x0404, 0xFFFF, kCity))) + "junk",
+         S::Loaded, "Oslo", 0},
         {"ResourceIdCutByTheEnd", Header() + App13(Ps(SizedResource(0x0404, 0, "").substr(0, 5))),
          S::NoIptcResource, "Before", 0},
         {"SignatureCutByTheEnd", Header() + App13("Photoshop 3."), S::NotPhotoshop, "Before", 0},
@@ -420,6 +452,24 @@ TEST(HostileSaveCuts, EveryCutOfARealFileIsRefusedUntouchedOrSaved)
                           : len < 418 ? IptcStatus::MalformedSegment
                                       : IptcStatus::Saved)
             << len;
+    }
+}
+
+TEST(HostileSaveCuts, EveryCutOfAFileOfSeveralPhotoshopSegmentsIsRefusedUntouchedOrSaved)
+{
+    const Bytes data = Resource(0x03ED, Bytes(16, 'r')) + IptcResource({kCity, Ds(120, "old caption")}) +
+                       Resource(0x0409, Bytes(40, 't'));
+    const Bytes whole = Jpeg({Jfif(), PhotoshopSegments(data, {30, 50}), Segment(0xDB, Bytes(8, 'q'))});
+    for (std::size_t len = 0; len <= whole.size(); ++len) {
+        TempDir dir;
+        const IptcStatus status = SaveChecked(dir, whole.substr(0, len));
+        // Once the first segment is whole the block is found: the cut-off
+        // data behind it is carried as it is, or refused.
+        if (len >= 2 + 18 + 4 + 14 + 30) {
+            EXPECT_TRUE(status == IptcStatus::Saved || status == IptcStatus::BlockOverruns ||
+                        status == IptcStatus::DatasetOverruns || status == IptcStatus::NoBlockToReplace)
+                << len << ": " << StatusMessage(status);
+        }
     }
 }
 

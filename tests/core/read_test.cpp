@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "fault_hooks.h"
 #include "format_case.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
@@ -360,9 +361,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"NotJpeg", "GIF89a....................", IptcStatus::NotJpeg, 0},
         FormatCase{"NoApp13", Jpeg({Jfif(), Segment(0xDB, "q")}), IptcStatus::NoIptcData, 0},
         FormatCase{"ExifWithoutApp13", Jpeg({ExifApp1()}), IptcStatus::NoIptcData, 0},
-        FormatCase{"OtherApp13",
-                   Jpeg({Jfif(), Segment(0xED, "Adobe_CM stuff..."),
-                         Segment(0xED, Photoshop({IptcResource({Ds(90, "X")})}))}),
+        FormatCase{"OnlyOtherApp13s",
+                   Jpeg({Jfif(), Segment(0xED, "Adobe_CM stuff..."), Segment(0xED, "Ducky")}),
                    IptcStatus::NotPhotoshop, kFirstApp13Payload},
         FormatCase{"App13ShorterThanSignature", Jpeg({Jfif(), Segment(0xED, "Photo")}),
                    IptcStatus::NotPhotoshop, kFirstApp13Payload},
@@ -568,4 +568,156 @@ TEST_F(LoadFile, LoadsARealFileMadeByExiftool)
     EXPECT_EQ(r.m_strCity.Str(), "Bergen");
     ASSERT_EQ(r.m_saKeywords.GetSize(), 3);
     EXPECT_EQ(r.m_saKeywords[0].Str(), "harbour");
+}
+
+// Photoshop data over several APP13 segments: writers continue it in the
+// next segment, and the payloads behind their signatures are read as one.
+namespace {
+
+const Bytes kByline = "Jens Tr\xFC"
+                      "biger";
+const Bytes kResolution =
+    Resource(0x03ED, Bytes("\x00\x48\x00\x00\x00\x01\x00\x01\x00\x48\x00\x00\x00\x01\x00\x01", 16));
+const Bytes kThumbnail = Resource(0x0409, Bytes(3000, '\x5A'));
+const Bytes kAdobeCm = Segment(0xED, Bytes("Adobe_CM\0\x01\x02\x03", 12));
+const Bytes kApp14 = Segment(0xEE, Bytes("Adobe\x00\x64\x00\x00\x00\x00\x01", 12));
+
+Bytes Iptc(const Bytes& city = "Oslo")
+{
+    return IptcResource({Ds(0, Be16(4)), Ds(80, kByline), Ds(90, city), Ds(25, "fjord"), Ds(25, "boat")});
+}
+
+struct Read {
+    IptcOutcome outcome;
+    CIptcData record;
+};
+
+Read LoadImage(const ImageView& image)
+{
+    Read r;
+    r.record.LoadFromImage(image, &r.outcome);
+    return r;
+}
+
+// Any beginning of the image, read as partial, asks for more or agrees.
+void ExpectPrefixesAgree(const Bytes& image, const Read& whole, const std::string& where)
+{
+    for (std::size_t prefix = 0; prefix < image.size(); prefix += 1 + prefix / 4) {
+        const Read part = LoadImage(ImageView{reinterpret_cast<const BYTE*>(image.data()), prefix, false});
+        if (part.outcome.status == IptcStatus::NeedMore)
+            continue;
+        EXPECT_EQ(part.outcome.status, whole.outcome.status) << where << ", prefix " << prefix;
+        EXPECT_EQ(part.record.m_strByline, whole.record.m_strByline) << where << ", prefix " << prefix;
+        EXPECT_EQ(part.record.m_saKeywords, whole.record.m_saKeywords) << where << ", prefix " << prefix;
+    }
+}
+
+} // namespace
+
+TEST(LoadJoined, AResourceSplitAtEveryByteOfItsHeaderAndOfItsDatasets)
+{
+    const Bytes iptc = Iptc();
+    const Bytes data = kResolution + iptc + kThumbnail;
+    // From the first byte of "8BIM" to the last of the By-line's value.
+    for (std::size_t cut = kResolution.size(); cut <= kResolution.size() + 12 + 7 + 5 + kByline.size();
+         ++cut) {
+        for (const bool third : {false, true}) {
+            // A third segment cut four bytes further on.
+            const Bytes image = Jpeg(
+                {Jfif(), third ? PhotoshopSegments(data, {cut, cut + 4}) : PhotoshopSegments(data, {cut})});
+            const std::string where = "cut at " + std::to_string(cut) + (third ? " and 4 on" : "");
+            const Read r = LoadImage(View(image));
+            EXPECT_EQ(r.outcome.status, IptcStatus::Loaded) << where;
+            EXPECT_EQ(r.record.m_strByline.Str(), kByline) << where;
+            EXPECT_EQ(r.record.m_strCity.Str(), "Oslo") << where;
+            EXPECT_EQ(r.record.m_saKeywords.GetSize(), 2) << where;
+            ExpectPrefixesAgree(image, r, where);
+        }
+    }
+}
+
+TEST(LoadJoined, LayoutsOfSeveralSegments)
+{
+    const Bytes iptc = Iptc();
+    const std::size_t inByline = kResolution.size() + 12 + 7 + 5 + 4; // four bytes into its value
+    const struct {
+        const char* name;
+        Bytes image;
+        IptcStatus status;
+        const char* city; // "" when nothing is stored
+        const char* byline;
+    } rows[] = {
+        {"IptcInTheContinuation",
+         Jpeg({Jfif(), PhotoshopSegments(kResolution + kThumbnail + iptc, {kResolution.size() + 1000})}),
+         IptcStatus::Loaded, "Oslo", kByline.c_str()},
+        {"AdobeCmFirst", Jpeg({Jfif(), kAdobeCm, Segment(0xED, Photoshop({kResolution, iptc}))}),
+         IptcStatus::Loaded, "Oslo", kByline.c_str()},
+        {"SeparateSegmentsAnotherBetween",
+         Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution})), kApp14, Segment(0xED, Photoshop({iptc}))}),
+         IptcStatus::Loaded, "Oslo", kByline.c_str()},
+        {"TheFirstIptcResourceIsTheBlock",
+         Jpeg(
+             {Jfif(), Segment(0xED, Photoshop({Iptc("First")})), Segment(0xED, Photoshop({Iptc("Second")}))}),
+         IptcStatus::Loaded, "First", kByline.c_str()},
+        {"Only8bimResourcesCount",
+         Jpeg({Jfif(), Segment(0xED, Photoshop({"PHUT" + iptc.substr(4)})),
+               Segment(0xED, Photoshop({kResolution}))}),
+         IptcStatus::NoIptcResource, "", ""},
+        {"OnlyApp13sOfOtherKinds", Jpeg({Jfif(), kAdobeCm, Segment(0xED, "Ducky")}), IptcStatus::NotPhotoshop,
+         "", ""},
+        // A segment broken behind the first Photoshop one ends the walk with
+        // what was found; the By-line's last bytes would have come next.
+        {"BrokenBehindTheFirstPhotoshopSegment",
+         "\xFF\xD8" + Jfif() +
+             PhotoshopSegments(kResolution + iptc, {inByline}).substr(0, 4 + 14 + inByline) +
+             "\xFF\xE1\x00\x01",
+         IptcStatus::Loaded, "", ""},
+        {"BrokenBehindAnotherApp13", "\xFF\xD8" + Jfif() + kAdobeCm + "\x00\x01", IptcStatus::NotPhotoshop,
+         "", ""},
+        // What stands behind SOS is not joined.
+        {"ContinuationBehindTheScan",
+         "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({iptc.substr(0, 20)})) + ScanTail() +
+             Segment(0xED, Photoshop({iptc.substr(20)})),
+         IptcStatus::Loaded, "", ""},
+        // A value never takes its bytes from what follows the data: here the
+        // header of the next segment.
+        {"ValueRunsPastTheJoinedData",
+         Jpeg({Jfif(),
+               Segment(0xED, Photoshop({SizedResource(
+                                 0x0404, 40, Ds(90, "Oslo") + Bytes("\x1C\x02\x50\x00\x10", 5) + "Jens")})),
+               Segment(0xDB, Bytes(64, 'q'))}),
+         IptcStatus::Loaded, "Oslo", ""},
+    };
+    for (const auto& row : rows) {
+        const Read r = LoadImage(View(row.image));
+        EXPECT_EQ(r.outcome.status, row.status) << row.name << ": " << r.outcome.Message();
+        EXPECT_EQ(r.record.m_strCity.Str(), row.city) << row.name;
+        EXPECT_EQ(r.record.m_strByline.Str(), row.byline) << row.name;
+        ExpectPrefixesAgree(row.image, r, row.name);
+    }
+}
+
+TEST_F(LoadFile, ReadsOnlyAsFarAsTheWalkNeeds)
+{
+    // The IPTC block is whole in the first read; what lies behind it (large
+    // APP1 segments, then SOS) is never read.
+    Bytes image = "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({kResolution, Iptc()}));
+    for (int i = 0; i < 8; ++i)
+        image += Segment(0xE1, Bytes(60000, 'x'));
+    image += ScanTail();
+    const std::string path = dir.File("early.jpg");
+    WriteFile(path, image);
+    int reads = 0;
+    CIptcData r;
+    IptcOutcome o;
+    {
+        ScopedFileHook hook([&](file_faults::Op op, const CString&) {
+            reads += op == file_faults::Op::Read;
+            return 0;
+        });
+        EXPECT_TRUE(r.LoadFromFile(CString(path), &o));
+    }
+    EXPECT_EQ(o.status, IptcStatus::Loaded);
+    EXPECT_EQ(r.m_strCity.Str(), "Oslo");
+    EXPECT_EQ(reads, 1);
 }

@@ -1,5 +1,6 @@
 #include "jpeg_builder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -59,6 +60,89 @@ Bytes Photoshop(std::initializer_list<Bytes> resources)
 Bytes Segment(BYTE code, const Bytes& payload)
 {
     return Bytes{'\xFF', static_cast<char>(code)} + Be16(static_cast<unsigned>(payload.size() + 2)) + payload;
+}
+
+Bytes PhotoshopSegments(const Bytes& data, std::initializer_list<std::size_t> cuts)
+{
+    Bytes out;
+    std::size_t from = 0;
+    for (const std::size_t cut : cuts) {
+        out += Segment(0xED, Photoshop({data.substr(from, cut - from)}));
+        from = cut;
+    }
+    return out + Segment(0xED, Photoshop({data.substr(from)}));
+}
+
+namespace {
+
+unsigned At16(const Bytes& b, std::size_t at)
+{
+    return static_cast<unsigned>(static_cast<BYTE>(b[at]) << 8 | static_cast<BYTE>(b[at + 1]));
+}
+
+// Calls each(start, length, photoshop) for each segment before SOS.
+template <typename Each> void ForEachSegment(const Bytes& file, Each each)
+{
+    std::size_t p = 2;
+    while (p + 4 <= file.size() && static_cast<BYTE>(file[p]) == 0xFF &&
+           static_cast<BYTE>(file[p + 1]) != 0xDA) {
+        const std::size_t len = At16(file, p + 2);
+        if (len < 2 || p + 2 + len > file.size())
+            break;
+        const bool photoshop = static_cast<BYTE>(file[p + 1]) == 0xED && len >= 16 &&
+                               file.compare(p + 4, 14, Bytes("Photoshop 3.0", 14)) == 0;
+        each(p, 2 + len, photoshop);
+        p += 2 + len;
+    }
+}
+
+} // namespace
+
+Bytes JoinedPhotoshop(const Bytes& file)
+{
+    Bytes joined;
+    ForEachSegment(file, [&](std::size_t p, std::size_t n, bool photoshop) {
+        if (photoshop)
+            joined += file.substr(p + 18, n - 18);
+    });
+    return joined;
+}
+
+Bytes WithoutPhotoshop(const Bytes& file)
+{
+    Bytes out = file;
+    std::size_t removed = 0;
+    ForEachSegment(file, [&](std::size_t p, std::size_t n, bool photoshop) {
+        if (photoshop) {
+            out.erase(p - removed, n);
+            removed += n;
+        }
+    });
+    return out;
+}
+
+std::size_t PhotoshopSegmentCount(const Bytes& file)
+{
+    std::size_t count = 0;
+    ForEachSegment(file, [&](std::size_t, std::size_t, bool photoshop) { count += photoshop; });
+    return count;
+}
+
+std::vector<std::pair<unsigned, Bytes>> Resources(const Bytes& data)
+{
+    std::vector<std::pair<unsigned, Bytes>> out;
+    std::size_t p = 0;
+    while (p + 12 <= data.size() && data.compare(p, 4, "8BIM") == 0) {
+        const std::size_t a = static_cast<BYTE>(data[p + 6]);
+        const std::size_t sizeAt = p + 6 + ((1 + a + 1) & ~std::size_t{1});
+        if (sizeAt + 4 > data.size())
+            break;
+        const std::size_t size = std::size_t{At16(data, sizeAt)} << 16 | At16(data, sizeAt + 2);
+        const std::size_t end = std::min(data.size(), sizeAt + 4 + size + (size & 1));
+        out.emplace_back(At16(data, p + 4), data.substr(p, end - p));
+        p = end;
+    }
+    return out;
 }
 
 Bytes Jfif()

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "iptc_data.h"
 
@@ -37,6 +39,21 @@ Bytes Photoshop(std::initializer_list<Bytes> resources);
 
 // FF code length(2) payload
 Bytes Segment(BYTE code, const Bytes& payload);
+
+// Photoshop resource data laid over APP13 segments as writers continue it:
+// cut at the given offsets of the data (in increasing order), each piece
+// behind its own "Photoshop 3.0\0".
+Bytes PhotoshopSegments(const Bytes& data, std::initializer_list<std::size_t> cuts = {});
+
+// What readers join, read apart from the core: the payloads, behind their
+// signature, of every Photoshop APP13 segment before SOS, in file order.
+Bytes JoinedPhotoshop(const Bytes& file);
+// The file without its Photoshop APP13 segments.
+Bytes WithoutPhotoshop(const Bytes& file);
+// The number of Photoshop APP13 segments before SOS.
+std::size_t PhotoshopSegmentCount(const Bytes& file);
+// The "8BIM" resources of joined data, each whole by id (and pad byte).
+std::vector<std::pair<unsigned, Bytes>> Resources(const Bytes& data);
 Bytes Jfif();     // the 16-byte JFIF APP0 segment
 Bytes ExifApp1(); // a small Exif APP1 segment
 Bytes ScanTail(); // SOS, a few bytes of scan data and EOI

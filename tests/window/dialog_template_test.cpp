@@ -95,7 +95,9 @@ DWORD StyleOf(const char* kind)
         return base | BS_DEFPUSHBUTTON | WS_TABSTOP;
     if (k == "edit box")
         return base | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
-    return base | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_BORDER | WS_TABSTOP;
+    // Several entries may be selected, to be removed at once.
+    return base | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER |
+           WS_TABSTOP;
 }
 
 QString KindOf(QWidget* w)
@@ -176,7 +178,7 @@ void DialogTemplateTest::templateHoldsTheDesign()
 {
     const DialogTemplate* t = FindDialogResource(IDD_MAIN);
     QVERIFY(t != nullptr);
-    QCOMPARE(t->items.size(), std::size(kRows) + 1); // and the status line
+    QCOMPARE(t->items.size(), std::size(kRows) + 2); // and the status line and the preview
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const DialogItemTemplate& item = t->items[i];
         const Row& row = kRows[i];
@@ -186,11 +188,20 @@ void DialogTemplateTest::templateHoldsTheDesign()
         QCOMPARE(item.style, StyleOf(row.kind));
     }
     // The status line lies below the last row of groups, across the dialog.
-    const DialogItemTemplate& status = t->items.back();
+    const DialogItemTemplate& status = t->items[std::size(kRows)];
     QCOMPARE(status.id, IDC_STATUS);
     QVERIFY(status.y >= 48 + 254);
     QVERIFY(status.y + status.cy <= t->cy);
-    QCOMPARE(t->cx, short(271));
+    // The preview stands right of every control, inside the dialog, which
+    // grew to the right for it.
+    const DialogItemTemplate& preview = t->items.back();
+    QCOMPARE(preview.id, IDC_PREVIEW);
+    QCOMPARE(preview.style & SS_TYPEMASK, SS_BITMAP);
+    for (const Row& row : kRows)
+        QVERIFY(row.x + row.cx < preview.x);
+    QVERIFY(preview.x + preview.cx <= t->cx);
+    QVERIFY(preview.y + preview.cy <= status.y);
+    QCOMPARE(t->cx, short(271 + 200 + 7));
     QCOMPARE(QString(t->caption), "Norvane App");
     QCOMPARE(t->style, DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
     QCOMPARE(t->exStyle, WS_EX_APPWINDOW);
@@ -210,7 +221,7 @@ void DialogTemplateTest::widgetsFollowTheTemplate()
             (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
         const int baseY = fm.height();
         const QList<QWidget*> children = Children(w);
-        QCOMPARE(children.size(), qsizetype(std::size(kRows) + 1));
+        QCOMPARE(children.size(), qsizetype(std::size(kRows) + 2));
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             const Row& row = kRows[i];
             QWidget* c = children[qsizetype(i)];

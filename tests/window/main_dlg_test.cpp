@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QtTest>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <unistd.h>
 
@@ -160,9 +161,11 @@ struct Files {
     std::string noResource = dir.File("thumbs.jpg");
     std::string notes = dir.File("notes.txt");
     std::string missing = dir.File("missing.jpg");
+    std::string folder = dir.File("photos") + "/";
 
     Files()
     {
+        std::filesystem::create_directory(folder);
         fixture::WriteFile(beach, kBeach);
         fixture::WriteFile(other, fixture::JfifWithIptc({Ds(80, "Per Olsen"), Ds(25, "harbour")}));
         fixture::WriteFile(plain, fixture::Jpeg({fixture::Jfif()}));
@@ -314,6 +317,7 @@ void MainDlgTest::failedShowMeKeepsTypedEdits()
         Type(Edit(dlg, IDC_BYLINE), "typed by hand");
         Type(Edit(dlg, IDC_HEADLINE), "new headline");
         TypePath(dlg, f.missing);
+        AnswerMessageBox("Discard"); // the typed work goes only if the load succeeds
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "typed by hand");
         QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "new headline");
@@ -366,6 +370,7 @@ void MainDlgTest::closingEndsTheDialog()
         TypePath(dlg, f.beach);
         Click(dlg, IDC_SHOW_ME);
         Type(Edit(dlg, IDC_BYLINE), "unsaved");
+        AnswerMessageBox("Discard");
         if (how == "escape") {
             QTest::keyClick(Edit(dlg, IDC_FILE_PATH), Qt::Key_Escape);
         } else if (how == "exit") {
@@ -396,6 +401,8 @@ void MainDlgTest::statusMessages_data()
     QTest::newRow("not a JPEG") << "notes" << false << 0 << "Not a JPEG file: notes.txt" << false;
     QTest::newRow("missing") << "missing" << false << 0
                              << "Cannot open missing.jpg: No such file or directory" << false;
+    // A path that ends in a slash is named by its last part, slash and all.
+    QTest::newRow("a folder") << "folder" << false << 0 << "Cannot read photos/: not a regular file" << false;
     QTest::newRow("saved") << "beach" << true << 0 << "Saved beach.jpg" << false;
     QTest::newRow("save read-only") << "beach" << true << EACCES
                                     << "Cannot save beach.jpg: the file is read-only" << false;
@@ -416,11 +423,11 @@ void MainDlgTest::statusMessages()
 
     Files f;
     const std::map<QString, std::string> paths = {
-        {"beach", f.beach},       {"plain", f.plain}, {"ducky", f.notPhotoshop},
-        {"thumbs", f.noResource}, {"notes", f.notes}, {"missing", f.missing},
+        {"beach", f.beach}, {"plain", f.plain},     {"ducky", f.notPhotoshop}, {"thumbs", f.noResource},
+        {"notes", f.notes}, {"missing", f.missing}, {"folder", f.folder},
     };
     const std::string path = paths.at(file);
-    const Bytes before = file == "missing" ? Bytes() : fixture::ReadFile(path);
+    const Bytes before = file == "missing" || file == "folder" ? Bytes() : fixture::ReadFile(path);
     CMainDlg dlg;
     RunDialog(dlg, [&] {
         // Something on show first, so that what a load changes can be seen.
@@ -428,6 +435,8 @@ void MainDlgTest::statusMessages()
         Click(dlg, IDC_SHOW_ME);
         TypePath(dlg, path);
         ScopedFaults faults(openWriteErrno, 0);
+        if (save) // harbour.jpg's fields into another file: only by choice
+            AnswerMessageBox("Write");
         Click(dlg, save ? IDC_SAVE : IDC_SHOW_ME);
         QCOMPARE(Status(dlg), status);
         if (!save)
@@ -453,6 +462,7 @@ void MainDlgTest::editSaveAndLoadAgain()
         QCOMPARE(Status(dlg), "Saved beach.jpg");
         // A fresh dialog state from the file: what was saved comes back.
         Type(Edit(dlg, IDC_HEADLINE), "not saved");
+        AnswerMessageBox("Discard");
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light");
         QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "");
@@ -499,9 +509,12 @@ void MainDlgTest::saveSaysInPlaceAndKeepsAnotherProgramsChange()
         theirs.m_strCaption = "their caption";
         QVERIFY(theirs.SaveToFile(CString(f.other)));
         Type(Edit(dlg, IDC_HEADLINE), "mine");
+        QString question;
+        AnswerMessageBox("Cancel", &question); // the desk test answers it every other way
         Click(dlg, IDC_SAVE);
-        QCOMPARE(Status(dlg),
-                 "Cannot save harbour.jpg: the file was changed by another program during the save");
+        QVERIFY2(question.startsWith("harbour.jpg was changed by another program since it was loaded."),
+                 qPrintable(question));
+        QCOMPARE(Status(dlg), "Nothing saved: harbour.jpg keeps the other program's change");
     });
     QCOMPARE(LoadRecord(f.dir.File("beach-link.jpg")).m_strHeadline, CString("Linked"));
     const CIptcData other = LoadRecord(f.other);

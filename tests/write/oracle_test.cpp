@@ -66,17 +66,33 @@ std::string Pixels(const std::string& path)
     return out;
 }
 
-// The segments before the scan other than APP13, each whole.
+// The segments before the scan other than Photoshop APP13, each whole.
 std::vector<Bytes> OtherSegments(const Bytes& file)
 {
     std::vector<Bytes> out;
+    const Bytes rest = WithoutPhotoshop(file);
     std::size_t p = 2;
-    while (p + 4 <= file.size() && static_cast<BYTE>(file[p + 1]) != 0xDA) {
-        const std::size_t len = (static_cast<BYTE>(file[p + 2]) << 8) | static_cast<BYTE>(file[p + 3]);
-        if (static_cast<BYTE>(file[p + 1]) != 0xED)
-            out.push_back(file.substr(p, 2 + len));
+    while (p + 4 <= rest.size() && static_cast<BYTE>(rest[p + 1]) != 0xDA) {
+        const std::size_t len = (static_cast<BYTE>(rest[p + 2]) << 8) | static_cast<BYTE>(rest[p + 3]);
+        out.push_back(rest.substr(p, 2 + len));
         p += 2 + len;
     }
+    return out;
+}
+
+// What exiv2 says on its error stream: warnings and errors.
+std::string Exiv2Complaints(const std::string& path)
+{
+    return Run("exiv2 -pa '" + path + "' 2>&1 >/dev/null");
+}
+
+// The Photoshop resources other than IPTC's, each whole, in order.
+std::vector<Bytes> OtherResources(const Bytes& file)
+{
+    std::vector<Bytes> out;
+    for (const auto& [id, bytes] : Resources(JoinedPhotoshop(file)))
+        if (id != 0x0404)
+            out.push_back(bytes);
     return out;
 }
 
@@ -230,6 +246,107 @@ INSTANTIATE_TEST_SUITE_P(
         CreateOracleCase{"FirstApp13IsNotPhotoshop",
                          JfifWith(Segment(0xED, Bytes("Adobe_CM\0\x01\x02\x03", 12)))}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Photoshop data over several APP13 segments, as other writers continue it:
+// after our save both peers read the values, warn of nothing, and every
+// other Photoshop resource and segment is as it was.
+struct SegmentsOracleCase {
+    std::string name;
+    Bytes file;
+    bool create = false;
+    std::size_t captionBytes = 0; // 0: a short caption
+    friend void PrintTo(const SegmentsOracleCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class SegmentsRoundTrip : public ::testing::TestWithParam<SegmentsOracleCase> {};
+
+TEST_P(SegmentsRoundTrip, PeersReadTheValuesWithoutAWarningAndTheOtherResourcesAsBefore)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    const auto& row = GetParam();
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, row.file);
+    const Seen before = Look(path);
+    const std::vector<Bytes> resources = OtherResources(row.file);
+
+    CIptcData record;
+    IptcOutcome outcome;
+    EXPECT_EQ(!!record.LoadFromFile(CString(path), &outcome), !row.create) << outcome.Message();
+    const std::string caption = row.captionBytes ? std::string(row.captionBytes, 'c') : "Saved by us";
+    record.m_strCaption = CString(caption);
+    record.m_saKeywords.Add("norvane");
+    ASSERT_TRUE(record.SaveToFile(CString(path), &outcome, row.create)) << outcome.Message();
+
+    const Seen after = Look(path);
+    EXPECT_EQ(after.tags["IPTC:Caption-Abstract"], caption);
+    EXPECT_TRUE(AsSet(after.tags["IPTC:Keywords"]).count("norvane"));
+    EXPECT_TRUE(HasLine(after.lines, "Iptc.Application2.Caption ", caption.substr(0, 40)));
+    EXPECT_TRUE(HasLine(after.lines, "Iptc.Application2.Keywords ", "norvane"));
+    if (!row.create) {
+        EXPECT_EQ(after.tags["IPTC:By-line"], "Jens Tr\xC3\xBC"
+                                              "biger");
+        EXPECT_EQ(after.tags["IPTC:City"], "Oslo");
+        EXPECT_TRUE(HasLine(after.lines, "Iptc.Application2.City ", "Oslo"));
+    }
+    EXPECT_EQ(Exiv2Complaints(path), "");
+    EXPECT_EQ(OtherResources(ReadFile(path)), resources);
+    ExpectUnchangedBesides(before, after);
+}
+
+namespace {
+
+const Bytes kResolution =
+    Resource(0x03ED, Bytes("\x00\x48\x00\x00\x00\x01\x00\x01\x00\x48\x00\x00\x00\x01\x00\x01", 16));
+
+Bytes Thumbnail(std::size_t n)
+{
+    Bytes data(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        data[i] = static_cast<char>(i * 7);
+    return Resource(0x0409, data);
+}
+
+Bytes SegmentsIptc()
+{
+    return IptcResource({Ds(0, Be16(4)),
+                         Ds(80, "Jens Tr\xFC"
+                                "biger"),
+                         Ds(90, "Oslo"), Ds(25, "fjord")});
+}
+
+std::vector<SegmentsOracleCase> SegmentsCases()
+{
+    const Bytes iptc = SegmentsIptc();
+    const Bytes thumbnail = Thumbnail(3000);
+    const Bytes data = kResolution + iptc + thumbnail;
+    const std::size_t at = kResolution.size();
+    std::vector<SegmentsOracleCase> rows;
+    // Cuts through the resource header (type, id, name, size, block length)
+    // and through the By-line dataset (tag, number, length, value).
+    for (const std::size_t k : {1u, 4u, 7u, 9u, 11u, 12u + 7u + 1u, 12u + 7u + 4u, 12u + 7u + 5u + 6u}) {
+        rows.push_back({"SplitAt" + std::to_string(k), JfifWith(PhotoshopSegments(data, {at + k}))});
+    }
+    rows.push_back(
+        {"IptcInTheContinuation", JfifWith(PhotoshopSegments(kResolution + thumbnail + iptc, {at + 1000}))});
+    rows.push_back({"AdobeCmFirst", JfifWith(Segment(0xED, Bytes("Adobe_CM\0\x01\x02\x03", 12)) +
+                                             Segment(0xED, Photoshop({kResolution, iptc})))});
+    rows.push_back({"SeparateSegmentsAnotherBetween",
+                    JfifWith(Segment(0xED, Photoshop({kResolution})) +
+                             Segment(0xEE, Bytes("Adobe\x00\x64\x00\x00\x00\x00\x01", 12)) +
+                             Segment(0xED, Photoshop({iptc})))});
+    rows.push_back({"BlockNeedsASecondSegment",
+                    JfifWith(Segment(0xED, Photoshop({kResolution, iptc, Thumbnail(50000)}))), false, 20000});
+    rows.push_back({"CreateAfterAContinuedResource",
+                    JfifWith(PhotoshopSegments(kResolution + thumbnail, {at + 500})), true});
+    return rows;
+}
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SegmentsRoundTrip, ::testing::ValuesIn(SegmentsCases()),
+                         [](const auto& info) { return info.param.name; });
 
 // The field table's names and limits for other tools, checked against
 // exiftool's own tag tables: its IIM tag names and lengths, and the XMP

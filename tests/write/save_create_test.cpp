@@ -125,26 +125,19 @@ TEST(CreateBlock, AFileWithABlockIsSavedAsByThePlainSave)
     EXPECT_EQ(ReadFile(a), ReadFile(b));
 }
 
-TEST(CreateBlock, RefusesWhatIsNoJpegOrCannotHoldTheSegment)
+TEST(CreateBlock, RefusesWhatIsNoJpeg)
 {
     struct Case {
         const char* name;
         Bytes before;
         IptcStatus status;
-        std::size_t caption;
     };
     const Case cases[] = {
-        {"NotAJpeg", "GIF89a" + Bytes(40, '\0'), IptcStatus::NotJpeg, 5},
-        {"BrokenBeforeTheInsertionPoint", "\xFF\xD8" + Jfif() + "\xFF\xE1\x00", IptcStatus::MalformedSegment,
-         5},
-        {"SegmentPast65535", JfifWith(""), IptcStatus::SegmentTooLarge, 0},
+        {"NotAJpeg", "GIF89a" + Bytes(40, '\0'), IptcStatus::NotJpeg},
+        {"BrokenBeforeTheInsertionPoint", "\xFF\xD8" + Jfif() + "\xFF\xE1\x00", IptcStatus::MalformedSegment},
     };
     for (const auto& c : cases) {
         CIptcData r;
-        if (c.caption == 0) {
-            r.m_strCaption = CString(std::string(32767, 'c'));
-            r.m_strHeadline = CString(std::string(32666, 'h')); // T = 65,520: the segment 65,548
-        }
         TempDir dir;
         const std::string path = dir.File("photo.jpg");
         WriteFile(path, c.before);

@@ -77,12 +77,14 @@ Bytes InMemory(const CIptcData& record, const Bytes& before, BOOL create)
     SavePlan plan;
     ULONGLONG offset = 0;
     EXPECT_EQ(PlanSave(record, View(before), create != FALSE, plan, offset), IptcStatus::Saved);
-    Bytes image = before;
-    BYTE original[2] = {0, 0};
-    PatchLength(reinterpret_cast<BYTE*>(image.data()), plan, original);
-    return image.substr(0, plan.cut) +
-           Bytes(reinterpret_cast<const char*>(plan.insert.get()), plan.insertSize) +
-           image.substr(plan.resume);
+    Bytes out;
+    std::size_t from = 0;
+    for (const Splice& s : plan.splices) {
+        out += before.substr(from, s.offset - from);
+        out.append(reinterpret_cast<const char*>(s.bytes.get()), s.size);
+        from = s.offset + s.removed;
+    }
+    return out + before.substr(from);
 }
 
 TEST(StreamedSave, EveryHeadOverALargeTailGivesTheInMemoryPlansFile)

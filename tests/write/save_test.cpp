@@ -273,10 +273,6 @@ INSTANTIATE_TEST_SUITE_P(
                     r.m_strCaption = CString(std::string(32767, 'c'));
                     r.m_strHeadline = CString(std::string(32767, 'h'));
                 }},
-        Refusal{"App13PastItsLengthField",
-                JfifApp13({IptcResource({Ds(5, "a")}), Resource(0x03ED, Bytes(40000, 'r'))}),
-                IptcStatus::SegmentTooLarge,
-                [](CIptcData& r) { r.m_strCaption = CString(std::string(30000, 'c')); }},
         Refusal{"BrokenSegmentBeforeApp13", "\xFF\xD8" + Jfif() + "\x00\x01\x02\x03",
                 IptcStatus::MalformedSegment}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -65,10 +65,17 @@ constexpr UINT WM_QUERYDRAGICON = 0x0037;
 constexpr UINT WM_SETICON = 0x0080;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_DROPFILES = 0x0233;
-// List-box messages; lParam of LB_ADDSTRING points to a CString, since
-// values are byte strings that may hold a zero byte.
+// List-box messages; lParam of LB_ADDSTRING and LB_GETTEXT points to a
+// CString, since values are byte strings that may hold a zero byte.
 constexpr UINT LB_ADDSTRING = 0x0180;
+constexpr UINT LB_DELETESTRING = 0x0182;
 constexpr UINT LB_RESETCONTENT = 0x0184;
+constexpr UINT LB_SETSEL = 0x0185;
+constexpr UINT LB_GETTEXT = 0x0189;
+constexpr UINT LB_GETCOUNT = 0x018B;
+constexpr UINT LB_GETSELCOUNT = 0x0190;
+constexpr UINT LB_GETSELITEMS = 0x0191;
+constexpr int LB_ERR = -1;
 
 constexpr WORD BN_CLICKED = 0;
 constexpr WPARAM ICON_SMALL = 0;
@@ -100,6 +107,8 @@ constexpr DWORD DS_MODALFRAME = 0x0080;
 
 // Control styles.
 constexpr DWORD SS_LEFT = 0x0000;
+constexpr DWORD SS_BITMAP = 0x000E; // a picture: the preview of a photo
+constexpr DWORD SS_TYPEMASK = 0x001F;
 constexpr DWORD SS_NOPREFIX = 0x0080;
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
 constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
@@ -111,6 +120,7 @@ constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
+constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
 
 // Message boxes.
 constexpr UINT MB_OK = 0x0000;

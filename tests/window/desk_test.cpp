@@ -1,0 +1,1035 @@
+// SPDX-License-Identifier: MIT
+// The window as a captioning desk, driven as a photographer drives it on
+// Qt's offscreen platform: typed work is kept or dropped only by an
+// answer, "Save" writes where the fields came from, the lists are edited,
+// long texts get room, the photo shows, the folder is stepped through,
+// a series is filled in one go, files come from outside and by drops.
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QUrl>
+#include <QtTest>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "dialog_runner.h"
+#include "fault_hooks.h"
+#include "jpeg_builder.h"
+#include "main_app.h"
+#include "main_dlg.h"
+#include "temp_dir.h"
+#include "ui_testing.h"
+#include "version.h"
+
+using fixture::Bytes;
+using fixture::Ds;
+using fixture::RunDialog;
+
+namespace {
+
+QWidget* Control(CMainDlg& dlg, int id)
+{
+    CWnd* item = dlg.GetDlgItem(id);
+    return item ? ui_testing::WidgetOf(item->GetSafeHwnd()) : nullptr;
+}
+QLineEdit* Edit(CMainDlg& dlg, int id)
+{
+    return qobject_cast<QLineEdit*>(Control(dlg, id));
+}
+QListWidget* List(CMainDlg& dlg, int id)
+{
+    return qobject_cast<QListWidget*>(Control(dlg, id));
+}
+QWidget* Window(CMainDlg& dlg)
+{
+    return ui_testing::WidgetOf(dlg.GetSafeHwnd());
+}
+QString Status(CMainDlg& dlg)
+{
+    return qobject_cast<QLabel*>(Control(dlg, IDC_STATUS))->text();
+}
+QStringList Items(CMainDlg& dlg, int id)
+{
+    QStringList out;
+    QListWidget* list = List(dlg, id);
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+QStringList ToList(const CStringArray& a)
+{
+    QStringList out;
+    for (const CString& s : a)
+        out << QString::fromStdString(s.Str());
+    return out;
+}
+
+// Types over what the box holds, as a keyboard does.
+void Type(QWidget* edit, const QString& text)
+{
+    edit->setFocus();
+    if (auto* line = qobject_cast<QLineEdit*>(edit))
+        line->selectAll();
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(edit, &press);
+        QApplication::sendEvent(edit, &release);
+    }
+}
+void TypePath(CMainDlg& dlg, const std::string& path)
+{
+    QLineEdit* edit = Edit(dlg, IDC_FILE_PATH);
+    Type(edit, QString::fromStdString(path));
+    if (edit->hasSelectedText()) // a completion the toolkit offered
+        edit->del();
+}
+void Click(CMainDlg& dlg, int id)
+{
+    QTest::mouseClick(qobject_cast<QPushButton*>(Control(dlg, id)), Qt::LeftButton);
+}
+void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    // As after a question has closed: the window is the active one again.
+    if (!w->isActiveWindow()) {
+        w->window()->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+    }
+    w->setFocus();
+    QTest::keyClick(w, key, modifiers);
+}
+
+// What the next window of its own that opens over the dialog (a question,
+// an input box, an editor) was, and how it was answered.
+struct Asked {
+    QString text;  // a question's text, or an input box's first text
+    QString title; // its accessible name
+    int count = 0;
+};
+
+bool IsMainDialog(const QWidget* w)
+{
+    for (const QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->property("norvane_id").isValid())
+            return true;
+    return false;
+}
+
+// Answers the next window that opens: a question with the button of that
+// text ("" for Escape), an input box or an editor by typing text (unless
+// null) and pressing the button ("" for Escape).
+void Answer(Asked* asked, const QString& button, const QString& typed = QString())
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        // The main dialog is modal too; what is wanted opens above it.
+        if (w == nullptr || IsMainDialog(w)) {
+            if (++*tries > 300) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        if (asked != nullptr) {
+            ++asked->count;
+            asked->title = w->accessibleName();
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                asked->text = box->text();
+            else if (auto* line = w->findChild<QLineEdit*>())
+                asked->text = line->text();
+            else if (auto* editor = w->findChild<QPlainTextEdit*>())
+                asked->text = editor->toPlainText();
+        }
+        if (!typed.isNull()) {
+            if (auto* line = w->findChild<QLineEdit*>())
+                Type(line, typed);
+            else if (auto* editor = w->findChild<QPlainTextEdit*>())
+                editor->setPlainText(typed);
+        }
+        if (button.isEmpty()) {
+            QTest::keyClick(w, Qt::Key_Escape);
+            return;
+        }
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->text().remove('&') == button) {
+                b->click();
+                return;
+            }
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    timer->start(10);
+}
+
+// Drops the file on the widget as the toolkit delivers a drop: to the
+// nearest widget, from the one under the pointer up, that takes drops.
+void DropOn(QWidget* target, const std::string& path)
+{
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(target))
+        target = area->viewport();
+    QWidget* w = target;
+    while (w != nullptr && !w->acceptDrops())
+        w = w->parentWidget();
+    QVERIFY(w != nullptr);
+    const QPoint at = target->mapTo(w->window(), QPoint(3, 3)) - w->mapTo(w->window(), QPoint(0, 0));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+}
+
+CIptcData LoadRecord(const std::string& path)
+{
+    CIptcData record;
+    IptcOutcome outcome;
+    if (!record.LoadFromFile(CString(path), &outcome))
+        qWarning("load of %s: %s", path.c_str(), outcome.Message().c_str());
+    return record;
+}
+
+// What exiftool reads of the file's IPTC data: tag name to value(s).
+QJsonObject Exiftool(const std::string& path)
+{
+    QProcess p;
+    p.start("exiftool", {"-j", "-G0", "-IPTC:all", QString::fromStdString(path)});
+    if (!p.waitForFinished(20000))
+        return {};
+    const QJsonArray all = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    return all.isEmpty() ? QJsonObject() : all.first().toObject();
+}
+QStringList ExiftoolList(const std::string& path, const char* tag)
+{
+    const QJsonValue v = Exiftool(path).value(QStringLiteral("IPTC:") + tag);
+    QStringList out;
+    if (v.isArray()) {
+        for (const QJsonValue& item : v.toArray())
+            out << item.toVariant().toString();
+    } else if (!v.isUndefined()) {
+        out << v.toVariant().toString();
+    }
+    return out;
+}
+
+// a.jpg and b.jpg side by side, each with its own caption data.
+struct Folder {
+    TempDir dir;
+    std::string a = dir.File("a.jpg");
+    std::string b = dir.File("b.jpg");
+    std::string missing = dir.File("missing.jpg");
+    Folder()
+    {
+        fixture::WriteFile(
+            a, fixture::JfifWithIptc({Ds(80, "Ingrid Haugen"), Ds(120, "Fjord at dusk"), Ds(90, "Alesund"),
+                                      Ds(20, "Nature"), Ds(25, "dusk"), Ds(25, "fjord")}));
+        fixture::WriteFile(b, fixture::JfifWithIptc({Ds(80, "Per Olsen"), Ds(25, "harbour")}));
+    }
+};
+
+} // namespace
+
+class DeskTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void typedWorkAsks_data();
+    void typedWorkAsks();
+    void saveTargetAsks_data();
+    void saveTargetAsks();
+    void fileChangedAsks_data();
+    void fileChangedAsks();
+    void listEdits_data();
+    void listEdits();
+    void longTextEditor_data();
+    void longTextEditor();
+    void loadedValueShowsFromItsStart();
+    void previewFollowsLoads_data();
+    void previewFollowsLoads();
+    void folderSteps_data();
+    void folderSteps();
+    void stationeryPaste_data();
+    void stationeryPaste();
+    void fileArgument_data();
+    void fileArgument();
+    void dropsOnEachControl_data();
+    void dropsOnEachControl();
+    void dateCreated_data();
+    void dateCreated();
+    void longValueWarns();
+};
+
+void DeskTest::typedWorkAsks_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("answer"); // "" when no edit was typed: no question
+    QTest::addColumn<bool>("goesOn");    // the action happened
+    QTest::addColumn<bool>("saved");     // a.jpg has the typed by-line
+
+    const char* actions[] = {"Show Me!", "Enter", "drop", "next", "Escape", "Exit", "close box"};
+    for (const char* action : actions) {
+        QTest::addRow("%s, Save", action) << action << "Save" << true << true;
+        QTest::addRow("%s, Discard", action) << action << "Discard" << true << false;
+        QTest::addRow("%s, Cancel", action) << action << "Cancel" << false << false;
+    }
+    QTest::addRow("Show Me!, Escape on the question") << "Show Me!"
+                                                      << "Escape" << false << false;
+    QTest::addRow("Show Me!, nothing typed") << "Show Me!"
+                                             << "" << true << false;
+    QTest::addRow("Exit, nothing typed") << "Exit"
+                                         << "" << true << false;
+    QTest::addRow("next, nothing typed") << "next"
+                                         << "" << true << false;
+    // Discard goes on; the action then fails and the boxes stay.
+    QTest::addRow("missing file, Discard") << "missing"
+                                           << "Discard" << false << false;
+}
+
+void DeskTest::typedWorkAsks()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, answer);
+    QFETCH(bool, goesOn);
+    QFETCH(bool, saved);
+    Folder f;
+    const Bytes before = fixture::ReadFile(f.a);
+    CMainDlg dlg;
+    Asked asked;
+    bool closes = action == "Escape" || action == "Exit" || action == "close box";
+    const INT_PTR result = RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        if (!answer.isEmpty())
+            Type(Edit(dlg, IDC_BYLINE), "typed by hand");
+        if (!answer.isEmpty())
+            Answer(&asked, answer == "Escape" ? QString() : answer);
+        if (action == "Show Me!" || action == "missing") {
+            TypePath(dlg, action == "missing" ? f.missing : f.b);
+            Click(dlg, IDC_SHOW_ME);
+        } else if (action == "Enter") {
+            TypePath(dlg, f.b);
+            Key(Edit(dlg, IDC_CAPTION), Qt::Key_Return);
+        } else if (action == "drop") {
+            DropOn(Window(dlg), f.b);
+        } else if (action == "next") {
+            Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        } else if (action == "Escape") {
+            Key(Edit(dlg, IDC_CITY), Qt::Key_Escape);
+        } else if (action == "Exit") {
+            Click(dlg, IDCANCEL);
+        } else {
+            Window(dlg)->close();
+        }
+        if (closes && goesOn)
+            return; // the dialog has ended
+        if (goesOn) {
+            QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
+            QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"harbour"}));
+        } else {
+            QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "typed by hand");
+            QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"dusk", "fjord"}));
+            QVERIFY(Window(dlg)->isVisible());
+        }
+        if (action == "drop" && !goesOn) // the path box too stays as it was
+            QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(f.a));
+    });
+    if (closes)
+        QCOMPARE(result, goesOn ? INT_PTR(IDCANCEL) : INT_PTR(-2));
+    if (answer.isEmpty()) {
+        QCOMPARE(asked.count, 0);
+    } else {
+        QCOMPARE(asked.count, 1);
+        QCOMPARE(asked.text, "Save changes to a.jpg?");
+        QCOMPARE(asked.title, "Norvane App");
+    }
+    if (saved)
+        QCOMPARE(LoadRecord(f.a).m_strByline, CString("typed by hand"));
+    else
+        QVERIFY(fixture::ReadFile(f.a) == before);
+}
+
+void DeskTest::saveTargetAsks_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("answer"); // "" for no question
+    QTest::addColumn<QString>("status");
+    QTest::newRow("the file loaded") << "a"
+                                     << ""
+                                     << "Saved a.jpg";
+    QTest::newRow("the file loaded, by another path") << "a2"
+                                                      << ""
+                                                      << "Saved a.jpg";
+    QTest::newRow("another file, Write") << "b"
+                                         << "Write"
+                                         << "Saved b.jpg";
+    QTest::newRow("another file, Cancel") << "b"
+                                          << "Cancel"
+                                          << "Nothing saved: b.jpg keeps its fields";
+}
+
+void DeskTest::saveTargetAsks()
+{
+    QFETCH(QString, target);
+    QFETCH(QString, answer);
+    QFETCH(QString, status);
+    Folder f;
+    const Bytes bBefore = fixture::ReadFile(f.b);
+    const std::string path = target == "a" ? f.a : target == "a2" ? f.dir.Path() + "/./a.jpg" : f.b;
+    CMainDlg dlg;
+    Asked asked;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_HEADLINE), "Evening light");
+        TypePath(dlg, path);
+        if (!answer.isEmpty())
+            Answer(&asked, answer);
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), status);
+    });
+    QCOMPARE(asked.count, answer.isEmpty() ? 0 : 1);
+    if (!answer.isEmpty())
+        QCOMPARE(asked.text, "The fields come from a.jpg. Write them into b.jpg?");
+    if (answer == "Cancel") {
+        QVERIFY(fixture::ReadFile(f.b) == bBefore);
+    } else {
+        const CIptcData saved = LoadRecord(target == "b" ? f.b : f.a);
+        QCOMPARE(saved.m_strHeadline, CString("Evening light"));
+        QCOMPARE(saved.m_strByline, CString("Ingrid Haugen")); // a.jpg's, copied by choice
+        QCOMPARE(ToList(saved.m_saKeywords), QStringList({"dusk", "fjord"}));
+    }
+}
+
+void DeskTest::fileChangedAsks_data()
+{
+    QTest::addColumn<QString>("when"); // the other program saves before "Save", or while it writes
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("fileCaption"); // what a.jpg holds afterwards
+    QTest::addColumn<QString>("boxCaption");
+    QTest::newRow("Overwrite") << "before"
+                               << "Overwrite"
+                               << "typed here"
+                               << "typed here";
+    QTest::newRow("Reload") << "before"
+                            << "Reload"
+                            << "changed elsewhere"
+                            << "changed elsewhere";
+    QTest::newRow("Cancel") << "before"
+                            << "Cancel"
+                            << "changed elsewhere"
+                            << "typed here";
+    QTest::newRow("during the save, Overwrite") << "during"
+                                                << "Overwrite"
+                                                << "typed here"
+                                                << "typed here";
+    QTest::newRow("during the save, Cancel") << "during"
+                                             << "Cancel"
+                                             << "Fjord at dusk"
+                                             << "typed here";
+}
+
+void DeskTest::fileChangedAsks()
+{
+    QFETCH(QString, when);
+    QFETCH(QString, answer);
+    QFETCH(QString, fileCaption);
+    QFETCH(QString, boxCaption);
+    Folder f;
+    CMainDlg dlg;
+    Asked asked;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_CAPTION), "typed here");
+        Answer(&asked, answer);
+        if (when == "before") {
+            // Another program saves the photo meanwhile.
+            CIptcData other = LoadRecord(f.a);
+            other.m_strCaption = "changed elsewhere";
+            IptcOutcome outcome;
+            QVERIFY(other.SaveToFile(CString(f.a), &outcome));
+            Click(dlg, IDC_SAVE);
+        } else {
+            // Another program touches it while the new copy is written.
+            bool touched = false;
+            fixture::ScopedFileHook hook([&](file_faults::Op op, const CString&) {
+                if (op == file_faults::Op::Flush && !touched) {
+                    touched = true;
+                    std::filesystem::last_write_time(f.a, std::filesystem::last_write_time(f.a) +
+                                                              std::chrono::seconds(2));
+                }
+                return 0;
+            });
+            Click(dlg, IDC_SAVE);
+        }
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), boxCaption);
+    });
+    QCOMPARE(asked.count, 1);
+    QVERIFY2(asked.text.startsWith("a.jpg was changed by another program since it was loaded."),
+             qPrintable(asked.text));
+    QCOMPARE(QString::fromStdString(LoadRecord(f.a).m_strCaption.Str()), fileCaption);
+}
+
+void DeskTest::listEdits_data()
+{
+    QTest::addColumn<QString>("steps"); // see listEdits
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QStringList>("saved"); // exiftool's Keywords, in the file's order
+    QTest::addColumn<QStringList>("categories");
+    QTest::newRow("Insert adds at the end")
+        << "insert:harbour" << QStringList({"dusk", "fjord", "harbour", "Norway"})
+        << QStringList({"Norway", "dusk", "fjord", "harbour"}) << QStringList({"Nature"});
+    QTest::newRow("Add… in the menu")
+        << "menu-add:boats" << QStringList({"boats", "dusk", "fjord", "Norway"})
+        << QStringList({"Norway", "dusk", "fjord", "boats"}) << QStringList({"Nature"});
+    QTest::newRow("an item twice is added once")
+        << "insert:fjord" << QStringList({"dusk", "fjord", "Norway"})
+        << QStringList({"Norway", "dusk", "fjord"}) << QStringList({"Nature"});
+    QTest::newRow("Escape adds nothing")
+        << "insert-escape:harbour" << QStringList({"dusk", "fjord", "Norway"})
+        << QStringList({"Norway", "dusk", "fjord"}) << QStringList({"Nature"});
+    QTest::newRow("Delete removes the selected") << "select:dusk,fjord;delete" << QStringList({"Norway"})
+                                                 << QStringList({"Norway"}) << QStringList({"Nature"});
+    QTest::newRow("Remove in the menu") << "menu-remove:fjord" << QStringList({"dusk", "Norway"})
+                                        << QStringList({"Norway", "dusk"}) << QStringList({"Nature"});
+    QTest::newRow("F2 edits in place") << "select:dusk;f2:dawn" << QStringList({"dawn", "fjord", "Norway"})
+                                       << QStringList({"Norway", "dawn", "fjord"}) << QStringList({"Nature"});
+    QTest::newRow("a double-click edits")
+        << "double-click:fjord:Fjords" << QStringList({"dusk", "Fjords", "Norway"})
+        << QStringList({"Norway", "dusk", "Fjords"}) << QStringList({"Nature"});
+    QTest::newRow("Edit… in the menu") << "menu-edit:Norway:Norge" << QStringList({"dusk", "fjord", "Norge"})
+                                       << QStringList({"Norge", "dusk", "fjord"}) << QStringList({"Nature"});
+    QTest::newRow("categories too") << "categories-insert:Travel" << QStringList({"dusk", "fjord", "Norway"})
+                                    << QStringList({"Norway", "dusk", "fjord"})
+                                    << QStringList({"Nature", "Travel"});
+}
+
+void DeskTest::listEdits()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, shown);
+    QFETCH(QStringList, saved);
+    QFETCH(QStringList, categories);
+    TempDir dir;
+    const std::string path = dir.File("list.jpg");
+    // Made by exiftool, so that the order in the file is a peer's.
+    QFile::copy(NORVANE_FIXTURES "/plain_jfif.jpg", QString::fromStdString(path));
+    QFile(QString::fromStdString(path)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QProcess make;
+    make.start("exiftool",
+               {"-q", "-overwrite_original", "-Keywords=Norway", "-Keywords=dusk", "-Keywords=fjord",
+                "-SupplementalCategories=Nature", QString::fromStdString(path)});
+    QVERIFY(make.waitForFinished(20000) && make.exitCode() == 0);
+
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, path);
+        Click(dlg, IDC_SHOW_ME);
+        QListWidget* keywords = List(dlg, IDC_KEYWORDS);
+        const auto select = [&](const QStringList& names) {
+            keywords->clearSelection();
+            for (int i = 0; i < keywords->count(); ++i)
+                if (names.contains(keywords->item(i)->text()))
+                    keywords->item(i)->setSelected(true);
+        };
+        const auto menu = [&](QListWidget* list, const QString& entry, const QString& choose) {
+            QListWidgetItem* item = nullptr;
+            for (int i = 0; i < list->count(); ++i)
+                if (list->item(i)->text() == entry)
+                    item = list->item(i);
+            const QPoint at =
+                item ? list->visualItemRect(item).center() : QPoint(3, list->viewport()->height() - 3);
+            auto* timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, [=] {
+                auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (m == nullptr)
+                    return;
+                timer->stop();
+                timer->deleteLater();
+                for (QAction* a : m->actions())
+                    if (a->text() == choose)
+                        a->trigger();
+                m->close();
+            });
+            timer->start(10);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(list->viewport(), &event);
+        };
+        for (const QString& step : steps.split(';')) {
+            const QStringList part = step.split(':');
+            if (part[0] == "insert" || part[0] == "categories-insert") {
+                Answer(nullptr, "OK", part[1]);
+                Key(List(dlg, part[0] == "insert" ? IDC_KEYWORDS : IDC_SUPPLEMENTAL_CATEGORIES),
+                    Qt::Key_Insert);
+            } else if (part[0] == "insert-escape") {
+                Answer(nullptr, "", part[1]);
+                Key(keywords, Qt::Key_Insert);
+            } else if (part[0] == "menu-add") {
+                Answer(nullptr, "OK", part[1]);
+                menu(keywords, QString(), "Add…");
+            } else if (part[0] == "select") {
+                select(part[1].split(','));
+            } else if (part[0] == "delete") {
+                Key(keywords, Qt::Key_Delete);
+            } else if (part[0] == "menu-remove") {
+                menu(keywords, part[1], "Remove");
+            } else if (part[0] == "f2") {
+                Answer(nullptr, "OK", part[1]);
+                Key(keywords, Qt::Key_F2);
+            } else if (part[0] == "double-click") {
+                select({});
+                Answer(nullptr, "OK", part[2]);
+                for (int i = 0; i < keywords->count(); ++i)
+                    if (keywords->item(i)->text() == part[1])
+                        QTest::mouseDClick(keywords->viewport(), Qt::LeftButton, Qt::NoModifier,
+                                           keywords->visualItemRect(keywords->item(i)).center());
+            } else if (part[0] == "menu-edit") {
+                Answer(nullptr, "OK", part[2]);
+                menu(keywords, part[1], "Edit…");
+            }
+        }
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), shown); // sorted on screen
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved list.jpg");
+    });
+    QCOMPARE(ExiftoolList(path, "Keywords"), saved);
+    QCOMPARE(ExiftoolList(path, "SupplementalCategories"), categories);
+}
+
+void DeskTest::longTextEditor_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("box"); // the box afterwards
+    const QString caption = "Fjord at dusk";
+    QTest::newRow("F2 in Caption, OK") << IDC_CAPTION << "F2"
+                                       << "OK"
+                                       << "First line\nsecond line";
+    QTest::newRow("double-click in Caption, Cancel") << IDC_CAPTION << "double-click"
+                                                     << "Cancel" << caption;
+    QTest::newRow("menu in Special Instructions, OK") << IDC_SPECIAL_INSTRUCTIONS << "menu"
+                                                      << "OK"
+                                                      << "First line\nsecond line";
+}
+
+void DeskTest::longTextEditor()
+{
+    QFETCH(int, id);
+    QFETCH(QString, how);
+    QFETCH(QString, answer);
+    QFETCH(QString, box);
+    Folder f;
+    CMainDlg dlg;
+    QString shown, length;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        if (id == IDC_SPECIAL_INSTRUCTIONS)
+            Type(Edit(dlg, id), "Fjord at dusk");
+        QLineEdit* edit = Edit(dlg, id);
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            QWidget* w = QApplication::activeModalWidget();
+            auto* editor = w ? w->findChild<QPlainTextEdit*>() : nullptr;
+            if (editor == nullptr)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            shown = editor->toPlainText();
+            for (auto* l : w->findChildren<QLabel*>())
+                if (l->accessibleName() == "Length")
+                    length = l->text();
+            editor->setPlainText("First line\nsecond line");
+            for (auto* b : w->findChildren<QPushButton*>())
+                if (b->text().remove('&') == answer)
+                    b->click();
+        });
+        timer->start(10);
+        if (how == "F2") {
+            Key(edit, Qt::Key_F2);
+        } else if (how == "double-click") {
+            QTest::mouseDClick(edit, Qt::LeftButton);
+        } else {
+            auto* menuTimer = new QTimer;
+            QObject::connect(menuTimer, &QTimer::timeout, [=] {
+                auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                if (m == nullptr)
+                    return;
+                menuTimer->stop();
+                menuTimer->deleteLater();
+                for (QAction* a : m->actions())
+                    if (a->text() == "Edit in a larger box…")
+                        a->trigger();
+                m->close();
+            });
+            menuTimer->start(10);
+            QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(3, 3), edit->mapToGlobal(QPoint(3, 3)));
+            QApplication::sendEvent(edit, &event);
+        }
+        QTRY_COMPARE(shown, "Fjord at dusk");
+        QCOMPARE(edit->text(), box);
+    });
+    QCOMPARE(length, id == IDC_CAPTION ? "13 of 2,000 bytes" : "13 of 256 bytes");
+}
+
+void DeskTest::loadedValueShowsFromItsStart()
+{
+    Folder f;
+    const std::string longCaption(300, 'x');
+    fixture::WriteFile(f.b, fixture::JfifWithIptc({Ds(120, "Start of b " + longCaption)}));
+    fixture::WriteFile(f.a, fixture::JfifWithIptc({Ds(120, "Start of a " + longCaption)}));
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        QLineEdit* caption = Edit(dlg, IDC_CAPTION);
+        Key(caption, Qt::Key_End); // scrolled to its end
+        QCOMPARE(caption->cursorPosition(), caption->text().size());
+        Key(caption, Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(caption->text().left(10), "Start of b");
+        QCOMPARE(caption->cursorPosition(), 0);
+        // What shows is the start: the box's first characters are painted.
+        QVERIFY(caption->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < caption->width() / 2);
+    });
+}
+
+void DeskTest::previewFollowsLoads_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Show Me!") << "Show Me!";
+    QTest::newRow("a step") << "next";
+    QTest::newRow("a drop") << "drop";
+}
+
+void DeskTest::previewFollowsLoads()
+{
+    QFETCH(QString, how);
+    TempDir dir;
+    const std::string photo = dir.File("b-photo.jpg");
+    const std::string broken = dir.File("a-broken.jpg");
+    QVERIFY(QFile::copy(NORVANE_FIXTURES "/../../docs/sample.jpg", QString::fromStdString(photo)));
+    fixture::WriteFile(broken, fixture::JfifWithIptc({Ds(80, "no picture here")}));
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        // The preview stands right of every template control.
+        QWidget* preview = Control(dlg, IDC_PREVIEW);
+        QVERIFY(preview != nullptr);
+        QCOMPARE(preview->accessibleName(), "Preview");
+        for (int id : {IDC_SAVE, IDCANCEL, IDC_FILE_PATH, IDC_COPYRIGHT, IDC_CAPTION})
+            QVERIFY(Control(dlg, id)->geometry().right() < preview->geometry().left());
+        QCOMPARE(dlg.m_preview.GetState(), CPreview::State::Empty);
+        TypePath(dlg, broken);
+        Click(dlg, IDC_SHOW_ME);
+        QTRY_COMPARE(dlg.m_preview.GetState(), CPreview::State::NoPreview);
+        if (how == "Show Me!") {
+            TypePath(dlg, photo);
+            Click(dlg, IDC_SHOW_ME);
+        } else if (how == "next") {
+            Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        } else {
+            DropOn(Edit(dlg, IDC_CAPTION), photo);
+        }
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(photo));
+        QTRY_COMPARE(dlg.m_preview.GetState(), CPreview::State::Picture);
+        QCOMPARE(preview->accessibleDescription(), "The photo b-photo.jpg");
+    });
+}
+
+void DeskTest::folderSteps_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("key");  // "next" or "previous"
+    QTest::addColumn<QString>("path"); // the path box afterwards
+    QTest::addColumn<QString>("status");
+    QTest::newRow("next") << "img2.JPG"
+                          << "next"
+                          << "img10.jpeg"
+                          << "Loaded 1 field and 0 keywords from img10.jpeg (3 of 3)";
+    QTest::newRow("previous") << "img2.JPG"
+                              << "previous"
+                              << "img1.jpg"
+                              << "Loaded 1 field and 0 keywords from img1.jpg (1 of 3)";
+    QTest::newRow("next at the end") << "img10.jpeg"
+                                     << "next"
+                                     << "img10.jpeg"
+                                     << "img10.jpeg is the last JPEG in its folder (3 photos)";
+    QTest::newRow("previous at the start") << "img1.jpg"
+                                           << "previous"
+                                           << "img1.jpg"
+                                           << "img1.jpg is the first JPEG in its folder (3 photos)";
+    QTest::newRow("nothing loaded")
+        << ""
+        << "next"
+        << ""
+        << "Load a photo first: Ctrl+Page Down and Ctrl+Page Up step through its folder.";
+}
+
+void DeskTest::folderSteps()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, key);
+    QFETCH(QString, path);
+    QFETCH(QString, status);
+    TempDir dir;
+    for (const char* name : {"img1.jpg", "img2.JPG", "img10.jpeg"})
+        fixture::WriteFile(dir.File(name), fixture::JfifWithIptc({Ds(80, name)}));
+    fixture::WriteFile(dir.File("notes.txt"), "not a photo\n");
+    fixture::WriteFile(dir.File("img3.png"), "not a JPEG either\n");
+    const auto full = [&](const QString& name) {
+        return name.isEmpty() ? QString() : QString::fromStdString(dir.File(name.toStdString()));
+    };
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        if (!from.isEmpty()) {
+            TypePath(dlg, full(from).toStdString());
+            Click(dlg, IDC_SHOW_ME);
+        }
+        Key(Edit(dlg, IDC_CAPTION), key == "next" ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), full(path));
+        QCOMPARE(Status(dlg), status);
+        if (!path.isEmpty())
+            QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), path);
+    });
+}
+
+void DeskTest::stationeryPaste_data()
+{
+    QTest::addColumn<bool>("savedBefore");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("after a save")
+        << true << "Filled 3 boxes, 2 keywords and 1 supplemental category from a.jpg; \"Save\" writes them";
+    QTest::newRow("before any save")
+        << false
+        << "Nothing to paste yet: Ctrl+Shift+V fills the empty boxes from the last photo saved here.";
+}
+
+void DeskTest::stationeryPaste()
+{
+    QFETCH(bool, savedBefore);
+    QFETCH(QString, status);
+    Folder f;
+    const Bytes bBefore = fixture::ReadFile(f.b);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_HEADLINE), "Evening light");
+        if (savedBefore)
+            Click(dlg, IDC_SAVE);
+        else
+            Answer(nullptr, "Discard");
+        TypePath(dlg, f.b);
+        Click(dlg, IDC_SHOW_ME);
+        Key(Edit(dlg, IDC_CITY), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Status(dlg), status);
+        if (savedBefore) {
+            QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen"); // kept: it was not empty
+            QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Alesund");
+            QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "Fjord at dusk");
+            QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light");
+            QCOMPARE(Edit(dlg, IDC_COPYRIGHT)->text(), ""); // empty in both
+            QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"dusk", "fjord", "harbour"}));
+            QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"Nature"}));
+        } else {
+            QCOMPARE(Edit(dlg, IDC_CITY)->text(), "");
+        }
+        QVERIFY(fixture::ReadFile(f.b) == bBefore); // nothing until "Save"
+        if (savedBefore) {
+            Click(dlg, IDC_SAVE);
+            QCOMPARE(ToList(LoadRecord(f.b).m_saKeywords), QStringList({"harbour", "dusk", "fjord"}));
+        }
+    });
+}
+
+void DeskTest::fileArgument_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("out");
+    QTest::addColumn<QString>("err");
+    QTest::newRow("--help") << QStringList({"--help"}) << 0 << "Usage: norvane [FILE]"
+                            << "";
+    QTest::newRow("--version") << QStringList({"--version"}) << 0 << "norvane " NORVANE_VERSION_STRING << "";
+    QTest::newRow("unknown option") << QStringList({"--caption=x"}) << 2 << ""
+                                    << "norvane: unknown option --caption=x";
+    QTest::newRow("two files") << QStringList({"a.jpg", "b.jpg"}) << 2 << ""
+                               << "norvane: one FILE at most, 2 given";
+    QTest::newRow("a file") << QStringList({"a.jpg"}) << -1 << ""
+                            << "";
+}
+
+void DeskTest::fileArgument()
+{
+    QFETCH(QStringList, args);
+    QFETCH(int, exitCode);
+    QFETCH(QString, out);
+    QFETCH(QString, err);
+    if (exitCode >= 0) {
+        // The program as it ships; help and version need no display.
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("WAYLAND_DISPLAY");
+        if (err.isEmpty())
+            env.remove("QT_QPA_PLATFORM");
+        p.setProcessEnvironment(env);
+        p.start(NORVANE_BIN "/norvane", args);
+        QVERIFY(p.waitForFinished(20000));
+        QCOMPARE(p.exitCode(), exitCode);
+        const QString printed = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.isEmpty() ? printed.isEmpty() : printed.startsWith(out), qPrintable(printed));
+        QVERIFY(QString::fromUtf8(p.readAllStandardError()).contains(err));
+        return;
+    }
+    // norvane FILE: the window opens with the file loaded.
+    Folder f;
+    theApp.m_arguments = {f.a};
+    QString path, byline, status;
+    QTimer::singleShot(0, [&] {
+        auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        QVERIFY(w != nullptr);
+        for (auto* e : w->findChildren<QLineEdit*>()) {
+            if (e->property("norvane_id").toInt() == IDC_FILE_PATH)
+                path = e->text();
+            if (e->property("norvane_id").toInt() == IDC_BYLINE)
+                byline = e->text();
+        }
+        for (auto* l : w->findChildren<QLabel*>())
+            if (l->property("norvane_id").toInt() == IDC_STATUS)
+                status = l->text();
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    QCOMPARE(theApp.InitInstance(), FALSE);
+    theApp.m_arguments.clear();
+    QCOMPARE(path, QString::fromStdString(f.a));
+    QCOMPARE(byline, "Ingrid Haugen");
+    QCOMPARE(status, "Loaded 3 fields, 1 supplemental category and 2 keywords from a.jpg");
+}
+
+void DeskTest::dropsOnEachControl_data()
+{
+    QTest::addColumn<int>("id"); // 0: the window's background
+    QTest::newRow("background") << 0;
+    QTest::newRow("path box") << int(IDC_FILE_PATH);
+    QTest::newRow("edit box") << int(IDC_CAPTION);
+    QTest::newRow("another edit box") << int(IDC_ORIG_TR);
+    QTest::newRow("list box") << int(IDC_KEYWORDS);
+    QTest::newRow("preview") << int(IDC_PREVIEW);
+    QTest::newRow("status line") << int(IDC_STATUS);
+    QTest::newRow("button") << int(IDC_SAVE);
+}
+
+void DeskTest::dropsOnEachControl()
+{
+    QFETCH(int, id);
+    Folder f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.b);
+        Click(dlg, IDC_SHOW_ME);
+        DropOn(id == 0 ? Window(dlg) : Control(dlg, id), f.a);
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(f.a));
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "Fjord at dusk"); // not file:///…
+        QCOMPARE(Status(dlg), "Loaded 3 fields, 1 supplemental category and 2 keywords from a.jpg");
+    });
+}
+
+void DeskTest::dateCreated_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored"); // null: nothing written
+    QTest::addColumn<QString>("status");
+    QTest::newRow("CCYYMMDD") << "20240501"
+                              << "20240501"
+                              << "Saved a.jpg";
+    QTest::newRow("CCYY-MM-DD") << "2024-05-01"
+                                << "20240501"
+                                << "Saved a.jpg";
+    QTest::newRow("CCYY:MM:DD") << "2024:05:01"
+                                << "20240501"
+                                << "Saved a.jpg";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << "Saved a.jpg";
+    QTest::newRow("words")
+        << "1 May 2024" << QString()
+        << "Nothing saved: DateCreated \"1 May 2024\" is no date; a date looks like 20240501, "
+           "2024-05-01 or 2024:05:01";
+    QTest::newRow("no such day") << "2024-02-30" << QString()
+                                 << "Nothing saved: DateCreated \"2024-02-30\" is no date; a date looks like "
+                                    "20240501, 2024-05-01 or 2024:05:01";
+}
+
+void DeskTest::dateCreated()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QFETCH(QString, status);
+    Folder f;
+    const Bytes before = fixture::ReadFile(f.a);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_DATE_CREATED), typed);
+        Type(Edit(dlg, IDC_HEADLINE), "Evening light");
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), status);
+        if (!stored.isNull())
+            QCOMPARE(Edit(dlg, IDC_DATE_CREATED)->text(), stored);
+    });
+    if (stored.isNull()) {
+        QVERIFY(fixture::ReadFile(f.a) == before);
+        return;
+    }
+    QCOMPARE(QString::fromStdString(LoadRecord(f.a).m_strDateCreated.Str()), stored);
+    if (!stored.isEmpty())
+        QCOMPARE(Exiftool(f.a).value("IPTC:DateCreated").toString(), "2024:05:01");
+}
+
+void DeskTest::longValueWarns()
+{
+    Folder f;
+    const QString caption = QString(2345, 'c');
+    const QString keyword = QString(70, 'k');
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        Edit(dlg, IDC_CAPTION)->setText(caption); // pasted
+        Answer(nullptr, "OK", keyword);
+        Key(List(dlg, IDC_KEYWORDS), Qt::Key_Insert);
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved a.jpg; warning: Caption (2:120) is 2345 bytes long; IIM allows 2000; "
+                              "warning: Keywords item 3 (2:25) is 70 bytes long; IIM allows 64");
+    });
+    // Written whole, as peers read it.
+    const QJsonObject peer = Exiftool(f.a);
+    QCOMPARE(peer.value("IPTC:Caption-Abstract").toString(), caption);
+}
+
+QTEST_MAIN(DeskTest)
+#include "desk_test.moc"
