@@ -13,9 +13,15 @@
 inline constexpr std::size_t kLoadFirstRead = 64 * 1024;
 
 // The payloads the walks of a load or a save look into, read whole when the
-// head is read (file_head.h): every APP13. The payload of any other
-// segment is stepped over.
-inline bool WalksLookInto(BYTE code, const BYTE* /*first*/, std::size_t /*n*/)
+// head is read (file_head.h): every APP13, and the APP1 payloads that begin
+// as Exif or XMP ones, which a save may have to bring in line with its IPTC
+// data. The payload of any other segment is stepped over.
+inline bool WalksLookInto(BYTE code, const BYTE* first, std::size_t n)
 {
-    return code == 0xED;
+    static constexpr char kExif[] = "Exif\0";                      // and a second zero
+    static constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/"; // and a zero
+    auto starts = [&](const char* sig, std::size_t size) {
+        return n >= size && std::memcmp(first, sig, size) == 0;
+    };
+    return code == 0xED || (code == 0xE1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp)));
 }

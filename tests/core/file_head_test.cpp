@@ -8,6 +8,7 @@
 #include "file_head.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
+#include "load_reads.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -205,3 +206,27 @@ TEST(FileHead, AWalkThatMeetsAHoleConcludesNothing)
 }
 
 } // namespace
+
+// What the load and the save read of a head: every APP13 payload, Exif and
+// XMP; not an extended XMP part, an ICC profile or another APP1.
+TEST(FileHead, TheWalksReadAPP13ExifAndXmpPayloads)
+{
+    const struct {
+        BYTE code;
+        Bytes first;
+        bool read;
+    } cases[] = {
+        {0xED, "Photoshop 3.0", true},
+        {0xED, "Adobe_CM", true},
+        {0xE1, Bytes("Exif\0\0MM", 8), true},
+        {0xE1, Bytes("Exif\0", 5), false},
+        {0xE1, Bytes("http://ns.adobe.com/xap/1.0/\0<?xpacket", 38), true},
+        {0xE1, Bytes("http://ns.adobe.com/xmp/extension/\0", 35), false},
+        {0xE2, Bytes("ICC_PROFILE\0", 12), false},
+        {0xE1, "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WalksLookInto(c.code, reinterpret_cast<const BYTE*>(c.first.data()), c.first.size()),
+                  c.read)
+            << c.first;
+}
