@@ -1,9 +1,27 @@
 // norvane-iptc: shows and edits the IPTC caption data of JPEG files.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <sstream>
 
+#include "arguments.h"
+#include "checked_output.h"
 #include "commands.h"
 #include "temp_names.h"
+
+namespace {
+
+// Help and version go through the checked output too: a help that cannot
+// be written is an error like any other output.
+int PrintAndExit(const CLI::App& app, const CLI::Error& e)
+{
+    std::ostringstream out, err;
+    const int status = const_cast<CLI::App&>(app).exit(e, out, err);
+    norvane::cli::Out().Write(out.str());
+    std::cerr << err.str();
+    return norvane::cli::Out().Finish() ? status : norvane::cli::kExitFailed;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,20 +40,26 @@ int main(int argc, char** argv)
     norvane::cli::SetOptions set;
     norvane::cli::AddSetCommand(app, set);
 
+    std::vector<std::string> args(argv, argv + argc);
+    std::string usage;
+    if (!norvane::cli::PrepareArguments(args, app, norvane::cli::SetAliases(), &usage)) {
+        norvane::cli::ReportUsage(usage);
+        return norvane::cli::kExitUsage;
+    }
     try {
-        std::vector<std::string> args = norvane::cli::SplitEmptyValues(argc, argv);
+        args = norvane::cli::SplitEmptyValues(args);
         std::vector<char*> argvSplit;
         for (auto& a : args)
             argvSplit.push_back(a.data());
         app.parse(static_cast<int>(argvSplit.size()), argvSplit.data());
     } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
+        return PrintAndExit(app, e);
     } catch (const CLI::CallForAllHelp& e) {
-        return app.exit(e);
+        return PrintAndExit(app, e);
     } catch (const CLI::CallForVersion& e) {
-        return app.exit(e);
+        return PrintAndExit(app, e);
     } catch (const CLI::ParseError& e) {
-        std::cerr << "norvane-iptc: " << e.what() << "\nTry 'norvane-iptc --help' for more information.\n";
+        norvane::cli::ReportUsage(e.what());
         return norvane::cli::kExitUsage;
     }
 

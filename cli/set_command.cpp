@@ -1,41 +1,16 @@
 // norvane-iptc set: load each FILE into a fresh record, apply the options in
 // the order given, save.
 #include <CLI/CLI.hpp>
-#include <array>
 
+#include "arguments.h"
 #include "commands.h"
-#include "file_lock.h"
+#include "field_names.h"
 #include "iptc_data.h"
+#include "set_run.h"
 
 namespace norvane::cli {
 
 namespace {
-
-void Apply(const SetEdit& edit, CIptcData& record, std::array<bool, kListFields.size()>& replaced)
-{
-    if (edit.text) {
-        record.*(edit.text->member) = CString(edit.value);
-        return;
-    }
-    CStringArray& list = record.*(edit.list->member);
-    bool& listReplaced = replaced[static_cast<std::size_t>(edit.list - kListFields.data())];
-    const CString value(edit.value);
-    switch (edit.action) {
-    case ListEdit::Replace:
-        if (!listReplaced)
-            list.RemoveAll();
-        listReplaced = true;
-        list.Add(value);
-        break;
-    case ListEdit::Add: list.Add(value); break;
-    case ListEdit::Remove:
-        for (int i = list.GetSize() - 1; i >= 0; --i)
-            if (list[i] == value)
-                list.RemoveAt(i);
-        break;
-    case ListEdit::Clear: list.RemoveAll(); break;
-    }
-}
 
 // Whether the option of this name takes a value: every text and list option
 // but a list's clear.
@@ -57,8 +32,6 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
 {
     auto* set = app.add_subcommand("set", "Change the IPTC caption fields of each FILE, in place.");
     options.command = set;
-    set->footer("Options act in the order given; TEXT is written as the bytes given.\n"
-                "A FILE without an IPTC block is left alone unless --create is given.");
     for (std::size_t i : kTextOptionOrder) {
         const IptcTextField& f = kTextFields[i];
         options.options.push_back({set->add_option(f.option.name, f.option.help)
@@ -84,12 +57,44 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     }
     set->add_flag("--create", options.create,
                   "Give a FILE without an IPTC block a new one (JFIF, Exif and other layouts).");
-    set->add_option("FILE", options.files, "JPEG files to change.")->type_name("")->required();
+    set->add_option("--json", options.jsonFile,
+                    "Apply the fields of the JSON that show --json or --jsonl prints (- for standard input).")
+        ->type_name("FILE");
+    set->add_option("--csv", options.csvFile, "Apply the fields of the CSV that show --csv prints.")
+        ->type_name("FILE");
+    set->add_option("--copy-from", options.copyFrom, "Copy every field of the photo SRC.")->type_name("SRC");
+    set->add_flag("-P,--preserve-time", options.preserveTime,
+                  "Keep each FILE's modification and access time.");
+    set->add_flag("-n,--dry-run", options.dryRun,
+                  "Load, apply and plan each save, report it, and write nothing.");
+    set->add_flag("-q,--quiet", options.quiet, "Say no warnings.");
+    AddFileSourceOptions(*set, options.sources);
+    set->add_option("FILE", options.sources.files, "JPEG files to change.")->type_name("");
+    std::string names;
+    for (const auto& alias : SetAliases())
+        names += (names.empty() ? "" : ", ") + alias.name;
+    set->footer("Options act in the order given; TEXT is written as the bytes given.\n"
+                "A FILE without an IPTC block is left alone unless --create is given.\n"
+                "--date-created takes CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD and writes CCYYMMDD.\n"
+                "--json and --csv give each object its \"file\", or every FILE when it names none;\n"
+                "a field that is null or missing is left alone, and a value shown as it is stays as it is.\n"
+                "Each field option also answers to its IIM name, in any case (" +
+                names + ").");
 }
 
-std::vector<std::string> SplitEmptyValues(int argc, char** argv)
+std::vector<OptionAlias> SetAliases()
 {
-    std::vector<std::string> args(argv, argv + argc);
+    std::vector<OptionAlias> aliases;
+    for (std::size_t i : kTextOptionOrder)
+        aliases.push_back({"set", std::string("--") + kTextFields[i].exiftool, kTextFields[i].option.name});
+    for (std::size_t i : kListOptionOrder)
+        aliases.push_back({"set", std::string("--") + kListFields[i].exiftool,
+                           kListFields[i].options[static_cast<std::size_t>(ListEdit::Replace)].name});
+    return aliases;
+}
+
+std::vector<std::string> SplitEmptyValues(std::vector<std::string> args)
+{
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (args[i] == "--")
             break;
@@ -110,8 +115,8 @@ std::vector<std::string> SplitEmptyValues(int argc, char** argv)
 
 int RunSet(const SetOptions& options)
 {
+    SetRun run;
     // The edits in command-line order, each with its own value.
-    std::vector<SetEdit> edits;
     std::vector<std::size_t> taken(options.options.size(), 0);
     for (const CLI::Option* o : options.command->parse_order()) {
         for (std::size_t i = 0; i < options.options.size(); ++i) {
@@ -119,47 +124,27 @@ int RunSet(const SetOptions& options)
             if (bound.option != o)
                 continue;
             const auto& results = o->results();
-            const std::string value = taken[i] < results.size() ? results[taken[i]] : std::string();
+            Edit edit;
+            edit.field = {bound.text, bound.list};
+            edit.value = taken[i] < results.size() ? results[taken[i]] : std::string();
             ++taken[i];
-            edits.push_back({bound.text, bound.list, bound.action, value});
+            edit.action = bound.text                          ? EditAction::SetText
+                          : bound.action == ListEdit::Replace ? EditAction::Replace
+                          : bound.action == ListEdit::Add     ? EditAction::Add
+                          : bound.action == ListEdit::Remove  ? EditAction::Remove
+                                                              : EditAction::Clear;
+            run.optionEdits.push_back(std::move(edit));
         }
     }
-
-    int status = kExitOk;
-    for (const auto& file : options.files) {
-        // Held from the load to the save, so that another `set` on the same
-        // photo starts from what this one wrote; the save takes it too, and
-        // says so when another holds it.
-        CFileLock lock;
-        if (lock.Lock(CString(file), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
-            IptcOutcome busy;
-            busy.status = IptcStatus::FileBusy;
-            ReportFailure(file, busy.Message());
-            status = kExitFailed;
-            continue;
-        }
-        CIptcData record;
-        IptcOutcome outcome;
-        CLoadedPhoto photo; // read once: the load's head is the save's, and its stamp
-        if (!record.LoadFromFile(CString(file), &outcome, photo) &&
-            !(options.create && IsNoIptcBlock(outcome.status))) {
-            ReportFailure(file, outcome.Message());
-            status = kExitFailed;
-            continue;
-        }
-        if (options.create && IsNoIptcBlock(outcome.status))
-            record = CIptcData(); // what a failed load left is nothing to keep
-        std::array<bool, kListFields.size()> replaced{};
-        for (const auto& edit : edits)
-            Apply(edit, record, replaced);
-        if (!record.SaveToFile(CString(file), &outcome, options.create ? TRUE : FALSE, photo)) {
-            ReportFailure(file, outcome.Message());
-            status = kExitFailed;
-        } else if (outcome.status != IptcStatus::Saved) {
-            ReportFailure(file, outcome.Message()); // saved, with a warning: in place, or not yet durable
-        }
-    }
-    return status;
+    run.sources = options.sources;
+    run.jsonFile = options.jsonFile;
+    run.csvFile = options.csvFile;
+    run.copyFrom = options.copyFrom;
+    run.create = options.create;
+    run.preserveTime = options.preserveTime;
+    run.dryRun = options.dryRun;
+    run.quiet = options.quiet;
+    return RunSetCommand(std::move(run));
 }
 
 } // namespace norvane::cli

@@ -1,11 +1,15 @@
+// norvane-iptc show: load each file and print what it carries, file by
+// file as each is done.
 #include <iostream>
-#include <nlohmann/json.hpp>
 
 #include <CLI/CLI.hpp>
 
+#include "checked_output.h"
 #include "commands.h"
+#include "file_list.h"
 #include "iptc_data.h"
-#include "iptc_fields.h"
+#include "show_output.h"
+#include "suggest.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
@@ -15,84 +19,129 @@ void ReportFailure(const std::string& file, const std::string& reason)
     std::cerr << "norvane-iptc: " << BytesToText(file) << ": " << reason << '\n';
 }
 
+void ReportUsage(const std::string& message)
+{
+    std::cerr << "norvane-iptc: " << message << "\nTry 'norvane-iptc --help' for more information.\n";
+}
+
 void AddShowCommand(CLI::App& app, ShowOptions& options)
 {
     auto* show = app.add_subcommand("show", "Print the IPTC caption fields of each FILE.");
     show->add_flag("--json", options.json, "Print one JSON array, one object per FILE.");
-    show->add_option("FILE", options.files, "JPEG files to read.")->type_name("")->required();
+    show->add_flag("--jsonl", options.jsonl, "Print one JSON object per line, one line per FILE.");
+    show->add_flag(
+        "--csv", options.csv,
+        "Print CSV (RFC 4180): a header of the JSON keys, one row per FILE, lists joined by \"; \".");
+    show->add_option(
+            "--field", options.fields,
+            "Print only this field, as FILE<TAB>value<TAB>... (repeatable; list items joined by \", \").")
+        ->type_name("KEY")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+    AddFileSourceOptions(*show, options.sources);
+    show->add_option("FILE", options.sources.files, "JPEG files to read.")->type_name("");
+    std::string keys;
+    for (const auto& f : AllFields())
+        keys += std::string(keys.empty() ? "" : ", ") + f.Key();
+    show->footer("KEY is one of: " + keys +
+                 ".\nIt may also be the field's IIM name, in any case (Caption-Abstract).");
+}
+
+void AddFileSourceOptions(CLI::App& command, FileSources& sources)
+{
+    command.add_flag("-r,--recursive", sources.recursive,
+                     "A FILE that is a directory stands for the JPEG files in it and in its subdirectories.");
+    command
+        .add_option("-@,--argfile", sources.argFiles,
+                    "Read more FILEs from ARGFILE, one path per line (- for standard input).")
+        ->type_name("ARGFILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+}
+
+bool CheckFileSources(const FileSources& sources)
+{
+    if (!sources.files.empty() || !sources.argFiles.empty())
+        return true;
+    ReportUsage("FILE is required");
+    return false;
 }
 
 namespace {
 
-nlohmann::ordered_json RecordToJson(const std::string& file, const CIptcData& record, bool hasIptc)
+bool ResolveFields(const std::vector<std::string>& keys, std::vector<FieldRef>& fields)
 {
-    auto j = nlohmann::ordered_json::object();
-    j["file"] = BytesToText(file);
-    j["ok"] = true;
-    j["iptc"] = hasIptc;
-    for (const auto& f : kTextFields)
-        j[f.key] = BytesToText((record.*f.member).View());
-    for (const auto& f : kListFields) {
-        auto list = nlohmann::ordered_json::array();
-        for (const auto& item : record.*f.member)
-            list.push_back(BytesToText(item.View()));
-        j[f.key] = std::move(list);
-    }
-    return j;
-}
-
-void PrintText(const std::string& file, const CIptcData& record, bool hasIptc, bool first)
-{
-    if (!first)
-        std::cout << '\n';
-    std::cout << "File: " << BytesToText(file) << '\n';
-    if (!hasIptc) {
-        std::cout << "(no IPTC data)\n";
-        return;
-    }
-    for (const auto& f : kTextFields)
-        std::cout << f.label << ": " << BytesToText((record.*f.member).View()) << '\n';
-    for (const auto& f : kListFields) {
-        std::cout << f.label << ":";
-        bool firstItem = true;
-        for (const auto& item : record.*f.member) {
-            std::cout << (firstItem ? " " : "; ") << BytesToText(item.View());
-            firstItem = false;
+    std::vector<std::string> known;
+    for (const auto& f : AllFields())
+        known.push_back(f.Key());
+    for (const auto& key : keys) {
+        auto field = FindFieldByKey(key);
+        if (!field)
+            field = FindFieldByIimName(key);
+        if (!field) {
+            ReportUsage("show: --field: no field is called " + key + DidYouMean(key, known));
+            return false;
         }
-        std::cout << '\n';
+        fields.push_back(*field);
     }
+    return true;
 }
 
 } // namespace
 
 int RunShow(const ShowOptions& options)
 {
-    int status = kExitOk;
-    auto out = nlohmann::ordered_json::array();
-    bool first = true;
-    for (const auto& file : options.files) {
-        CIptcData record;
-        IptcOutcome outcome;
-        std::string error;
-        if (!record.LoadFromFile(CString(file), &outcome))
-            error = outcome.Message();
-        if (!error.empty()) {
-            status = kExitFailed;
-            ReportFailure(file, error);
-            if (options.json)
-                out.push_back({{"file", BytesToText(file)}, {"ok", false}, {"error", error}});
-            continue;
-        }
-        const bool hasIptc = outcome.status == IptcStatus::Loaded;
-        if (options.json)
-            out.push_back(RecordToJson(file, record, hasIptc));
-        else
-            PrintText(file, record, hasIptc, first);
-        first = false;
+    ShowWriterOptions writerOptions;
+    const int forms =
+        int{options.json} + int{options.jsonl} + int{options.csv} + int{!options.fields.empty()};
+    if (forms > 1) {
+        ReportUsage("show: --json, --jsonl, --csv and --field exclude each other");
+        return kExitUsage;
     }
-    if (options.json)
-        std::cout << out.dump(2) << '\n';
-    std::cout.flush();
+    writerOptions.format = options.json              ? ShowFormat::Json
+                           : options.jsonl           ? ShowFormat::JsonLines
+                           : options.csv             ? ShowFormat::Csv
+                           : !options.fields.empty() ? ShowFormat::Fields
+                                                     : ShowFormat::Text;
+    if (!ResolveFields(options.fields, writerOptions.fields) || !CheckFileSources(options.sources))
+        return kExitUsage;
+    FileLister lister;
+    std::string error;
+    if (!lister.Open(options.sources, &error)) {
+        ReportUsage(error);
+        return kExitUsage;
+    }
+    writerOptions.severalFiles = lister.MayHoldSeveral();
+
+    CheckedOutput& out = Out();
+    auto writer = MakeShowWriter(writerOptions, out);
+    int status = kExitOk;
+    CIptcData record;
+    lister.ForEach([&](const ListedFile& listed) {
+        std::string reason = listed.error;
+        bool iptc = false;
+        if (reason.empty()) {
+            record = CIptcData();
+            IptcOutcome outcome;
+            // A JPEG without an IPTC block is no failure: it has no data.
+            if (record.LoadFromFile(CString(listed.path), &outcome))
+                iptc = outcome.status == IptcStatus::Loaded;
+            else if (!IsNoIptcBlock(outcome.status))
+                reason = outcome.Message();
+            else
+                record = CIptcData();
+        }
+        if (!reason.empty()) {
+            status = kExitFailed;
+            ReportFailure(listed.path, reason);
+        }
+        writer->File({listed.path, reason, iptc, &record});
+    });
+    writer->End();
+    if (!out.Finish())
+        return kExitFailed;
     return status;
 }
 

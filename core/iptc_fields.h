@@ -134,7 +134,7 @@ inline constexpr std::array<IptcTextField, 16> kTextFields = {{
      &CIptcData::m_strDateCreated,
      "dateCreated",
      "DateCreated",
-     {"--date-created", "Date created (2:55), as written."},
+     {"--date-created", "Date created (2:55): CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD."},
      "DateCreated",
      8,
      {kXmpPhotoshop, "DateCreated", XmpForm::Date}},

@@ -9,7 +9,8 @@
 // from the head where it holds them, copied from the original in the
 // kernel where not (save_copy.cpp: the image data, and any payload the
 // head stepped over). It replaces the old one atomically
-// (save_replace.cpp). The steps:
+// (save_replace.cpp). The steps (CIptcSave, which a caller saving many
+// files takes one at a time):
 //
 //   lock            other saves of the photo by this program wait for this one
 //   read            the head, and the file's status to notice another writer
@@ -24,10 +25,13 @@
 //
 // A failing operation of the file layer ends the save as ReadFailed (while
 // reading) or WriteFailed (from the check on).
+#include <sys/stat.h>
+
 #include "file_lock.h"
 #include "file_site.h"
 #include "load_reads.h"
 #include "save_plan.h"
+#include "save_steps.h"
 
 namespace {
 
@@ -84,54 +88,163 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
     return Outcome(IptcStatus::Saved);
 }
 
-// The save, with the photo the load of the record left (when valid) or
-// none; pLoaded the stamp of the load, when the caller has one.
-IptcOutcome SaveRecord(const CIptcData& record, const CString& path, bool create, const CFileStamp* pLoaded,
-                       CLoadedPhoto& photo)
+} // namespace
+
+struct CIptcSave::State {
+    CFileLock lock;
+    CLoadedPhoto own;           // the photo read here, when the load left none
+    CLoadedPhoto* photo = &own; // the one saved into
+    SavePlan plan;
+    CFile target;
+    CFileSite site;
+    PendingReplace replace;
+};
+
+CIptcSave::CIptcSave() = default;
+CIptcSave::~CIptcSave() = default; // a copy not put in place is discarded with it
+
+bool CIptcSave::Pending() const
 {
+    return m_state && m_state->replace.pending;
+}
+
+std::size_t CIptcSave::Bytes() const
+{
+    return m_state && m_state->replace.head ? static_cast<std::size_t>(m_state->replace.head->FileLength())
+                                            : 0;
+}
+
+BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome,
+                        BOOL bCreateBlock, const CFileStamp* pLoaded, bool bPlanOnly, CLoadedPhoto* pPhoto)
+{
+    m_state = std::make_unique<State>();
+    State& st = *m_state;
     // Another holder is the one reason to stop here; a lock that cannot be
     // had otherwise (no such file, no locks on this file system) lets the
     // read below tell what is wrong.
-    CFileLock lock;
-    if (lock.Lock(path, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
-        return Outcome(IptcStatus::FileBusy);
+    if (st.lock.Lock(strPath, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
+        return Report(pOutcome, IptcStatus::FileBusy);
 
-    SavePlan plan;
+    CLoadedPhoto& photo = pPhoto && pPhoto->IsValid() ? *pPhoto : st.own;
+    st.photo = &photo;
     ULONGLONG offset = 0;
     try {
-        if (photo.IsValid()) {
+        if (&photo != &st.own) {
             // The photo as the load read it, while the path names it still;
             // the plan needs its head up to the scan.
             CFileStamp now;
-            if (!CFileStamp::OfPath(path, now) || now != photo.m_stamp)
-                return Outcome(IptcStatus::FileChanged);
+            if (!CFileStamp::OfPath(strPath, now) || now != photo.m_stamp)
+                return Report(pOutcome, IptcStatus::FileChanged);
             if (IptcStatus s = photo.m_head.ReadToScan(photo.m_file, WalksLookInto); s != IptcStatus::Loaded)
-                return Outcome(s);
-        } else if (IptcOutcome read = ReadHead(path, photo); read.status != IptcStatus::Saved) {
-            return read;
+                return Report(pOutcome, s);
+        } else if (IptcOutcome read = ReadHead(strPath, photo); read.status != IptcStatus::Saved) {
+            return Report(pOutcome, read);
         }
         if (pLoaded && pLoaded->m_valid && photo.m_stamp != *pLoaded)
-            return Outcome(IptcStatus::FileChanged);
-        if (IptcStatus s = PlanOnHead(record, photo.m_file, photo.m_head, create, plan, offset);
+            return Report(pOutcome, IptcStatus::FileChanged);
+        if (IptcStatus s =
+                PlanOnHead(record, photo.m_file, photo.m_head, bCreateBlock != FALSE, st.plan, offset);
             s != IptcStatus::Saved)
-            return OutcomeAt(s, offset);
+            return Report(pOutcome, OutcomeAt(s, offset));
     } catch (const CFileException& e) {
-        return FileFailure(IptcStatus::ReadFailed, e);
+        return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     }
 
     try {
-        CFile target;
-        if (IptcOutcome writable = OpenWritable(path, photo.m_status, target);
+        if (IptcOutcome writable = OpenWritable(strPath, photo.m_status, st.target);
             writable.status != IptcStatus::Saved)
-            return writable;
-        CFileSite site;
+            return Report(pOutcome, writable);
         int err = 0;
-        if (!site.Open(path, &err))
-            return OutcomeWithError(IptcStatus::CannotOpen, err);
-        return ReplaceFile(site, target, photo.m_status, photo.m_head, photo.m_file, plan);
+        if (!st.site.Open(strPath, &err))
+            return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, err));
+        if (bPlanOnly)
+            return Report(pOutcome, IptcStatus::Saved);
+        PendingReplace& r = st.replace;
+        r.site = &st.site;
+        r.target = &st.target;
+        r.before = photo.m_status;
+        r.head = &photo.m_head;
+        r.source = &photo.m_file;
+        r.plan = &st.plan;
+        return Report(pOutcome, BeginReplace(r));
     } catch (const CFileException& e) {
-        return FileFailure(IptcStatus::WriteFailed, e);
+        return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
+}
+
+BOOL CIptcSave::Sync(IptcOutcome* pOutcome)
+{
+    try {
+        return Report(pOutcome, SyncReplace(m_state->replace));
+    } catch (const CFileException& e) {
+        return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
+    }
+}
+
+BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
+{
+    State& st = *m_state;
+    try {
+        const IptcOutcome o = st.replace.pending ? CommitReplace(st.replace) : Outcome(IptcStatus::Saved);
+        if (st.replace.committed) {
+            // What the directory sync does not need goes now: a batch keeps
+            // one save of each directory until its sync.
+            st.lock.Unlock();
+            st.photo->Release();
+        }
+        return Report(pOutcome, o);
+    } catch (const CFileException& e) {
+        return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
+    }
+}
+
+bool CIptcSave::SetCopyTimes(const struct timespec times[2])
+{
+    return Pending() && ::futimens(m_state->replace.copy.File().Handle(), times) == 0;
+}
+
+bool CIptcSave::Committed() const
+{
+    return m_state && m_state->replace.committed;
+}
+
+int CIptcSave::SyncDirectory()
+{
+    return m_state->replace.copy.SyncDirectory();
+}
+
+bool CIptcSave::DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const
+{
+    CFileStatus dir;
+    if (!m_state || !m_state->site.StatDirectory(dir))
+        return false;
+    dev = dir.m_dev;
+    ino = dir.m_ino;
+    return true;
+}
+
+namespace {
+
+// The steps one after another, the directory synced at once.
+BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOutcome, BOOL bCreateBlock,
+                 const CFileStamp* pLoaded, CLoadedPhoto* pPhoto)
+{
+    CIptcSave save;
+    if (!save.Prepare(record, path, pOutcome, bCreateBlock, pLoaded, false, pPhoto))
+        return FALSE;
+    if (save.Pending() && !save.Sync(pOutcome))
+        return FALSE;
+    if (save.Pending() && !save.Commit(pOutcome))
+        return FALSE;
+    if (!save.Committed())
+        return TRUE; // rewritten in place, and said so
+    // The file is replaced; this makes the replace itself durable.
+    if (const int err = save.SyncDirectory()) {
+        IptcOutcome o = OutcomeWithError(IptcStatus::SavedNotDurable, err);
+        o.operation = "directory sync failed";
+        return Report(pOutcome, o);
+    }
+    return Report(pOutcome, IptcStatus::Saved);
 }
 
 } // namespace
@@ -139,16 +252,18 @@ IptcOutcome SaveRecord(const CIptcData& record, const CString& path, bool create
 BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock,
                            const CFileStamp* pLoaded)
 {
-    CLoadedPhoto photo;
-    return Report(pOutcome, SaveRecord(*this, strPath, bCreateBlock != FALSE, pLoaded, photo));
+    return SaveInSteps(*this, strPath, pOutcome, bCreateBlock, pLoaded, nullptr);
 }
 
 BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto& loaded)
 {
-    const IptcOutcome outcome = SaveRecord(*this, strPath, bCreateBlock != FALSE, nullptr, loaded);
+    IptcOutcome outcome;
+    const BOOL ok = SaveInSteps(*this, strPath, &outcome, bCreateBlock, nullptr, &loaded);
     // A refused plan leaves the photo as it was, for a second try (with
     // bCreateBlock); after anything else it is no longer the file's.
     if (outcome.status != IptcStatus::NoBlockToReplace)
         loaded.Release();
-    return Report(pOutcome, outcome);
+    if (pOutcome)
+        *pOutcome = outcome;
+    return ok;
 }

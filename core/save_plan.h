@@ -14,6 +14,7 @@
 
 #include "file.h"
 #include "file_head.h"
+#include "file_replace.h"
 #include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
@@ -82,17 +83,39 @@ IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::v
 
 // save_copy.cpp. Writes the new file into out from its start: the old
 // bytes between the splices from the head where it holds them whole, else
-// copied from source, the original open for reading; the splices' bytes. Saved, or FileChanged when the
-// original ends before its length (it shrank since the read); a failing operation raises.
+// copied from source, the original open for reading; the splices' bytes.
+// Saved, or FileChanged when the original ends before its length (it
+// shrank since the read); a failing operation raises.
 IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
 
-// save_replace.cpp. Puts the new file in place of the old one, whose name
-// site holds. target is open for writing and proven unchanged since the
-// read; on return it is closed or abandoned. head is the original's; source
-// the original, open for reading. The in-place rewrite reads the whole file
-// into the head first, since it must be able to write the original back.
-// Saved, SavedInPlace (with the reason), SavedNotDurable (the directory sync
-// after the rename failed), FileChanged, WriteFailed, or what kept the whole
-// file from being read; a failing write, read or sync raises.
-IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, FileHead& head,
-                        CFile& source, const SavePlan& plan);
+// save_replace.cpp, in steps (CIptcSave takes them one at a time, so that a
+// caller saving many files syncs their copies together):
+//
+//   BeginReplace   the new copy beside the file, written, not yet synced
+//                  (pending); or, where the replace cannot keep what the
+//                  file has, the file rewritten in place (SavedInPlace)
+//   SyncReplace    the copy given the original's attributes and synced
+//   CommitReplace  the copy exchanged for the original (committed)
+//
+// Each may end in the rewrite in place when the replace turns out unable to
+// keep the file whole (SavedInPlace with the reason), or in FileChanged or
+// WriteFailed; a failing write or sync raises. The caller syncs the
+// directory after a commit.
+struct PendingReplace {
+    const CFileSite* site = nullptr;
+    CFile* target = nullptr; // open for writing, proven unchanged since the read
+    CFileStatus before;
+    // The file as read: its head, and the file itself, open for reading,
+    // whence the copy takes the rest. The rewrite in place reads it whole
+    // into the head, since it must be able to write the original back.
+    FileHead* head = nullptr;
+    CFile* source = nullptr;
+    const SavePlan* plan = nullptr;
+    CReplacement copy;
+    bool pending = false;   // a copy waits for SyncReplace or CommitReplace
+    bool committed = false; // the copy is in the original's place
+};
+IptcOutcome BeginReplace(PendingReplace& r);
+IptcOutcome SyncReplace(PendingReplace& r);
+IptcOutcome CommitReplace(PendingReplace& r);
+IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why);

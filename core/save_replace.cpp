@@ -6,13 +6,14 @@
 //             original in the kernel), given the old one's owner, group,
 //             extended attributes, ACL and mode, synced, and exchanged with
 //             the original (file_replace.h), whose stamp is looked at once
-//             more after the copy; the directory is then synced so that the
-//             replace itself lasts
+//             more after the copy; the caller then syncs the directory so
+//             that the replace lasts (a batch of saves once for all of its
+//             replaces there)
 //   in place  where the replace could not keep what the file has, or the
 //             directory does not allow it (file_replace.h lists the
 //             reasons), the file is read whole and rewritten through the
-//             descriptor opened for writing, and the outcome says so; when a
-//             write fails the original (in memory) is written back
+//             descriptor opened for writing, and the outcome says so; when
+//             a write fails the original (in memory) is written back
 //
 // A disk too full for the copy ends the save as WriteFailed: the in-place
 // rewrite is for what a replace cannot keep, not a way round a full disk.
@@ -72,44 +73,61 @@ IptcOutcome StepFailed(const CReplaceResult& r)
 
 } // namespace
 
-IptcOutcome ReplaceFile(const CFileSite& site, CFile& target, const CFileStatus& before, FileHead& head,
-                        CFile& source, const SavePlan& plan)
+IptcOutcome BeginReplace(PendingReplace& r)
 {
-    InPlaceReason why = CReplacement::Check(site, before);
+    InPlaceReason why = CReplacement::Check(*r.site, r.before);
     if (why == InPlaceReason::None) {
-        CReplacement copy;
-        CReplaceResult r = copy.Create(site);
-        if (r.Ok()) {
+        const CReplaceResult created = r.copy.Create(*r.site);
+        if (created.Ok()) {
             // An original that ran short under the copy is no longer the
-            // file planned for.
-            if (WriteNewFile(copy.File(), head, source, plan) != IptcStatus::Saved)
+            // file planned for; the copy goes with r.
+            if (WriteNewFile(r.copy.File(), *r.head, *r.source, *r.plan) != IptcStatus::Saved)
                 return Outcome(IptcStatus::FileChanged);
-            r = copy.Carry(target.Handle(), before);
-        }
-        if (r.Ok())
-            r = copy.Commit(CFileStamp::Of(before));
-        switch (r.kind) {
-        case CReplaceResult::Done: {
-            target.Abort(); // opened to prove the file writable and to read its attributes
-            // The file is replaced; this makes the replace itself durable.
-            if (const int err = copy.SyncDirectory()) {
-                IptcOutcome o = OutcomeWithError(IptcStatus::SavedNotDurable, err);
-                o.operation = "directory sync failed";
-                return o;
-            }
+            r.pending = true;
             return Outcome(IptcStatus::Saved);
         }
-        case CReplaceResult::Changed: return Outcome(IptcStatus::FileChanged);
-        case CReplaceResult::Failed: return StepFailed(r);
-        case CReplaceResult::InPlace: why = r.reason; break;
-        }
+        if (created.kind != CReplaceResult::InPlace)
+            return StepFailed(created);
+        why = created.reason;
     }
+    return RewriteSayingSo(r, why);
+}
+
+IptcOutcome SyncReplace(PendingReplace& r)
+{
+    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before);
+    if (carried.Ok())
+        return Outcome(IptcStatus::Saved);
+    r.pending = false;
+    if (carried.kind == CReplaceResult::InPlace)
+        return RewriteSayingSo(r, carried.reason);
+    return StepFailed(carried);
+}
+
+IptcOutcome CommitReplace(PendingReplace& r)
+{
+    const CReplaceResult committed = r.copy.Commit(CFileStamp::Of(r.before));
+    r.pending = false;
+    switch (committed.kind) {
+    case CReplaceResult::Done:
+        r.committed = true;
+        r.target->Abort(); // opened to prove the file writable and to read its attributes
+        return Outcome(IptcStatus::Saved);
+    case CReplaceResult::Changed: return Outcome(IptcStatus::FileChanged);
+    case CReplaceResult::Failed: return StepFailed(committed);
+    case CReplaceResult::InPlace: break;
+    }
+    return RewriteSayingSo(r, committed.reason);
+}
+
+IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why)
+{
     // Time has passed since the check of the open file: one more look.
-    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
+    if (CFileStamp::Of(r.target->GetStatus()) != CFileStamp::Of(r.before))
         return Outcome(IptcStatus::FileChanged);
-    if (IptcStatus s = head.ReadAll(source); s != IptcStatus::Loaded)
+    if (IptcStatus s = r.head->ReadAll(*r.source); s != IptcStatus::Loaded)
         return Outcome(s);
-    RewriteInPlace(target, head.Data(), static_cast<std::size_t>(head.FileLength()), plan);
+    RewriteInPlace(*r.target, r.head->Data(), static_cast<std::size_t>(r.head->FileLength()), *r.plan);
     IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
     o.inPlace = why;
     return o;

@@ -29,13 +29,15 @@ cli11_help() {
 cli11_line() { # line, the line after it
     local line="$1"
     # "-h,--help": help2man sees one option unless a space follows the comma.
-    if [[ $line =~ ^(\ \ -[[:alnum:]]),(--[^\ ]+)\ (.*)$ ]]; then
+    # The space after the long name stays: it parts it from its argument.
+    if [[ $line =~ ^(\ \ -[[:alnum:]@]),(--[^\ ]+)(\ .*)$ ]]; then
         line="${BASH_REMATCH[1]}, ${BASH_REMATCH[2]}${BASH_REMATCH[3]}"
     fi
-    # A positional "FILE ... REQUIRED" is written the way a synopsis writes
-    # a required repeated argument, "FILE...".
-    if [[ $line =~ ^\ \ ([A-Z]+)\ \.\.\.\ REQUIRED\ *(.*)$ ]]; then
-        line="$(printf '  %-26s  %s' "${BASH_REMATCH[1]}..." "${BASH_REMATCH[2]}")"
+    # A positional "FILE ... REQUIRED" (or "FILE ...", where an option can
+    # stand for it) is written the way a synopsis writes a repeated
+    # argument, "FILE...".
+    if [[ $line =~ ^\ \ ([A-Z]+)\ \.\.\.(\ REQUIRED)?\ *(.*)$ ]]; then
+        line="$(printf '  %-26s  %s' "${BASH_REMATCH[1]}..." "${BASH_REMATCH[3]}")"
     fi
     # CLI11 starts a description in column 30; an option 27 characters long
     # leaves one space before it, where help2man needs two to tell them

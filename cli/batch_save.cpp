@@ -1,0 +1,269 @@
+// SPDX-License-Identifier: MIT
+#include "batch_save.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include "save_steps.h"
+#include "temp_names.h"
+#include "text_codec.h"
+
+namespace norvane::cli {
+
+namespace {
+
+// Copies written before they are synced together: enough that their syncs
+// overlap, few enough that open files, unsynced data and the photos held in
+// memory (for a rewrite in place, should the copy fail at the last) stay
+// small.
+constexpr std::size_t kGroupFiles = 64;
+constexpr std::size_t kGroupBytes = 64u << 20;
+// A journalling file system commits syncs that arrive together at once.
+constexpr unsigned kSyncThreads = 16;
+
+std::string TimesNotKept(int err)
+{
+    return std::string("the modification time could not be kept: ") + std::strerror(err);
+}
+
+void KeepTimes(const SaveRequest& r, FileReport& report)
+{
+    if (!r.keepTimes)
+        return;
+    const struct timespec times[2] = {r.atime, r.mtime};
+    if (::utimensat(AT_FDCWD, r.path.c_str(), times, 0) != 0)
+        report.warnings.push_back(TimesNotKept(errno));
+}
+
+// A save that ended well but with something to say (in place, or not yet
+// durable) says it as a warning.
+void Said(const IptcOutcome& o, FileReport& report)
+{
+    if (o.status != IptcStatus::Saved)
+        report.notices.push_back(o.Message());
+}
+
+} // namespace
+
+SyncPool::SyncPool(unsigned threads) : m_size(threads) {}
+
+SyncPool::~SyncPool()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+    }
+    m_wake.notify_all();
+    for (auto& t : m_threads)
+        t.join();
+}
+
+void SyncPool::Run(std::size_t n, const std::function<void(std::size_t)>& job)
+{
+    if (n == 1) { // one file alone, as a single save is: no thread to make
+        job(0);
+        return;
+    }
+    if (m_threads.size() < std::min<std::size_t>(m_size, n)) {
+        // The threads take no terminating signal: its handler runs on the
+        // thread that names and renames the copies.
+        temp_names::CHoldSignals hold;
+        while (m_threads.size() < std::min<std::size_t>(m_size, n))
+            m_threads.emplace_back([this] { Work(); });
+    }
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_job = &job;
+    m_count = n;
+    m_next = 0;
+    m_left = n;
+    ++m_round;
+    m_wake.notify_all();
+    m_done.wait(lock, [&] { return m_left == 0; });
+    m_job = nullptr;
+}
+
+void SyncPool::Work()
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    unsigned long seen = 0;
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stop || (m_round != seen && m_next < m_count); });
+        if (m_stop)
+            return;
+        while (m_next < m_count) {
+            const std::size_t i = m_next++;
+            const auto* job = m_job;
+            lock.unlock();
+            (*job)(i);
+            lock.lock();
+            if (--m_left == 0)
+                m_done.notify_all();
+        }
+        seen = m_round;
+    }
+}
+
+struct BatchSave::Pending {
+    FileReport report;
+    bool done = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    std::unique_ptr<SaveRequest> request;
+    std::unique_ptr<CIptcSave> save;
+};
+
+BatchSave::BatchSave(bool dryRun, Deliver deliver)
+    : m_dryRun(dryRun), m_deliver(std::move(deliver)), m_syncs(kSyncThreads)
+{
+}
+
+BatchSave::~BatchSave() = default;
+
+void BatchSave::BeforeLoad(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return;
+    for (const auto& p : m_queue)
+        if (!p->done && p->dev == st.st_dev && p->ino == st.st_ino) {
+            Flush();
+            return;
+        }
+}
+
+void BatchSave::Report(FileReport report)
+{
+    auto p = std::make_unique<Pending>();
+    p->report = std::move(report);
+    p->done = true;
+    m_queue.push_back(std::move(p));
+    DeliverDone();
+}
+
+void BatchSave::Save(SaveRequest request, FileReport report)
+{
+    auto p = std::make_unique<Pending>();
+    p->report = std::move(report);
+    p->request = std::make_unique<SaveRequest>(std::move(request));
+    SaveRequest& r = *p->request;
+    p->save = std::make_unique<CIptcSave>();
+    IptcOutcome outcome;
+    if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
+                          r.photo.get()))
+        p->report.errors.push_back(outcome.Message());
+    else if (m_dryRun)
+        p->report.notes.push_back("would be saved");
+    if (!p->save->Pending()) {
+        // Refused, planned only, or rewritten in place already.
+        if (p->report.errors.empty() && !m_dryRun) {
+            Said(outcome, p->report);
+            KeepTimes(r, p->report);
+        }
+        p->done = true;
+        p->save.reset();
+        p->request.reset();
+    } else {
+        struct stat st {};
+        if (::stat(r.path.c_str(), &st) == 0) {
+            p->dev = st.st_dev;
+            p->ino = st.st_ino;
+        }
+        m_waitingBytes += p->save->Bytes();
+        // On the copy before its sync, so that the times last as the bytes do.
+        if (r.keepTimes) {
+            const struct timespec times[2] = {r.atime, r.mtime};
+            if (!p->save->SetCopyTimes(times))
+                p->report.warnings.push_back(TimesNotKept(errno));
+            r.keepTimes = false;
+        }
+    }
+    m_queue.push_back(std::move(p));
+    const std::size_t waiting = static_cast<std::size_t>(
+        std::count_if(m_queue.begin(), m_queue.end(), [](const auto& q) { return !q->done; }));
+    if (waiting >= kGroupFiles || m_waitingBytes >= kGroupBytes)
+        Flush();
+    DeliverDone();
+}
+
+void BatchSave::Finish()
+{
+    Flush();
+    DeliverDone();
+    SyncDirectories();
+}
+
+void BatchSave::SyncDirectories()
+{
+    // Each directory once, for every replace in it.
+    for (auto& d : m_directories)
+        if (const int err = d.save->SyncDirectory()) {
+            IptcOutcome o;
+            o.status = IptcStatus::SavedNotDurable;
+            o.osError = err;
+            o.operation = "directory sync failed";
+            for (const auto& file : d.files) {
+                FileReport r;
+                r.path = file;
+                r.notices.push_back(o.Message());
+                m_deliver(r);
+            }
+        }
+    m_directories.clear();
+}
+
+void BatchSave::Flush()
+{
+    std::vector<Pending*> group;
+    for (auto& p : m_queue)
+        if (!p->done)
+            group.push_back(p.get());
+    m_waitingBytes = 0;
+    if (group.empty())
+        return;
+
+    // The syncs run side by side, on threads made once for the run.
+    std::vector<IptcOutcome> synced(group.size());
+    m_syncs.Run(group.size(), [&](std::size_t i) { group[i]->save->Sync(&synced[i]); });
+
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        Pending& p = *group[i];
+        IptcOutcome outcome = synced[i];
+        if (IsSaved(outcome.status) && p.save->Pending())
+            p.save->Commit(&outcome);
+        if (!IsSaved(outcome.status)) {
+            p.report.errors.push_back(outcome.Message());
+        } else {
+            Said(outcome, p.report);
+            KeepTimes(*p.request, p.report);
+        }
+        ULONGLONG dev = 0, ino = 0;
+        if (p.save->Committed() && p.save->DirectoryOf(dev, ino)) {
+            auto d = std::find_if(m_directories.begin(), m_directories.end(),
+                                  [&](const Directory& x) { return x.dev == dev && x.ino == ino; });
+            if (d == m_directories.end())
+                d = m_directories.insert(m_directories.end(), {dev, ino, std::move(p.save), {}});
+            d->files.push_back(p.request->path);
+        }
+        p.save.reset(); // discards a copy that was not put in place
+        p.request.reset();
+        p.done = true;
+    }
+    // A walk over many folders would hold a handle on each: a bounded number.
+    if (m_directories.size() >= kGroupFiles) {
+        DeliverDone();
+        SyncDirectories();
+    }
+}
+
+void BatchSave::DeliverDone()
+{
+    while (!m_queue.empty() && m_queue.front()->done) {
+        m_deliver(m_queue.front()->report);
+        m_queue.pop_front();
+    }
+}
+
+} // namespace norvane::cli

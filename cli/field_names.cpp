@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: MIT
+#include "field_names.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace norvane::cli {
+
+std::optional<FieldRef> FindFieldByKey(std::string_view key)
+{
+    for (const auto& f : kTextFields)
+        if (key == f.key)
+            return FieldRef{&f, nullptr};
+    for (const auto& f : kListFields)
+        if (key == f.key)
+            return FieldRef{nullptr, &f};
+    return std::nullopt;
+}
+
+namespace {
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+const char* IimName(const FieldRef& field)
+{
+    return field.text ? field.text->exiftool : field.list->exiftool;
+}
+
+std::size_t IimMaxLength(const FieldRef& field)
+{
+    return field.text ? field.text->maxBytes : field.list->maxBytes;
+}
+
+std::optional<FieldRef> FindFieldByIimName(std::string_view name)
+{
+    for (const auto& f : AllFields())
+        if (EqualNoCase(name, IimName(f)))
+            return f;
+    return std::nullopt;
+}
+
+std::vector<FieldRef> AllFields()
+{
+    std::vector<FieldRef> all;
+    for (const auto& f : kTextFields)
+        all.push_back({&f, nullptr});
+    for (const auto& f : kListFields)
+        all.push_back({nullptr, &f});
+    return all;
+}
+
+} // namespace norvane::cli

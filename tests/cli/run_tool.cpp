@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+#include "run_tool.h"
+
+#include <unistd.h>
+
+#include "jpeg_builder.h"
+#include "save_support.h"
+
+namespace fixture {
+
+std::string Quoted(const std::string& text)
+{
+    std::string q = "'";
+    for (char c : text)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+namespace {
+
+ToolRun RunWith(const std::string& dir, const std::string& prefix, const std::string& args,
+                const std::string& input)
+{
+    ToolRun r;
+    const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
+    WriteFile(in, input);
+    Run("cd " + Quoted(dir) + " && " + prefix + Quoted(kTool) + " " + args + " <" + Quoted(in) + " >" +
+            Quoted(out) + " 2>" + Quoted(err),
+        &r.status);
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    for (const auto& f : {in, out, err})
+        ::unlink(f.c_str());
+    return r;
+}
+
+} // namespace
+
+ToolRun RunTool(const std::string& dir, const std::string& args, const std::string& input)
+{
+    return RunWith(dir, "", args, input);
+}
+
+ToolRun RunToolAsUser(const std::string& dir, const std::string& args)
+{
+    if (::geteuid() != 0)
+        return RunWith(dir, "", args, "");
+    Run("chown -R 65534:65534 " + Quoted(dir) + " && chmod 0755 " + Quoted(dir));
+    return RunWith(dir, "setpriv --reuid=65534 --regid=65534 --clear-groups ", args, "");
+}
+
+} // namespace fixture

@@ -1,0 +1,272 @@
+// SPDX-License-Identifier: MIT
+// norvane-iptc set, run as a program, as scripts use it: edits from JSON
+// and CSV, copies, the names people know, dates, lengths, and usage errors
+// that write nothing.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "run_tool.h"
+#include "save_support.h"
+#include "temp_dir.h"
+
+using namespace fixture;
+
+namespace {
+
+const char* const kFixtures[] = {"camera_exif.jpg",   "exif_base.jpg",  "exif_iptc.jpg",
+                                 "exiftool_utf8.jpg", "exiv2_iptc.jpg", "plain_jfif.jpg"};
+
+// show --json of one file, without its "file" key.
+nlohmann::ordered_json Fields(const std::string& dir, const std::string& file)
+{
+    const ToolRun r = RunTool(dir, "show --jsonl " + Quoted(file));
+    EXPECT_EQ(r.status, 0) << r.err;
+    auto o = nlohmann::ordered_json::parse(r.out);
+    o.erase("file");
+    return o;
+}
+
+TEST(SetFromJson, ShowSetShowIsTheSameOnEveryFixture)
+{
+    for (const char* name : kFixtures) {
+        TempDir dir;
+        const Bytes before = ReadFile(std::string(NORVANE_FIXTURES "/") + name);
+        WriteFile(dir.File(name), before);
+        const ToolRun shown = RunTool(dir.Path(), std::string("show --json ") + name);
+        ASSERT_EQ(shown.status, 0) << name;
+        WriteFile(dir.File("fields.json"), shown.out);
+        const ToolRun set = RunTool(dir.Path(), std::string("set --json=fields.json ") + name);
+        EXPECT_EQ(set.status, 0) << name << ": " << set.err;
+        EXPECT_EQ(set.err, "") << name;
+        EXPECT_EQ(RunTool(dir.Path(), std::string("show --json ") + name).out, shown.out) << name;
+        // Nothing to change: the file is not rewritten at all.
+        EXPECT_EQ(ReadFile(dir.File(name)), before) << name;
+    }
+}
+
+TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
+{
+    for (const char* name : kFixtures) {
+        TempDir dir;
+        WriteFile(dir.File("from.jpg"), ReadFile(std::string(NORVANE_FIXTURES "/") + name));
+        WriteFile(dir.File("to.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+        WriteFile(dir.File("copy.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+        const ToolRun piped =
+            RunTool(dir.Path(), "set --json=- to.jpg", RunTool(dir.Path(), "show --json from.jpg").out);
+        EXPECT_EQ(piped.status, 0) << name << ": " << piped.err;
+        const ToolRun copied = RunTool(dir.Path(), "set --copy-from=from.jpg copy.jpg");
+        EXPECT_EQ(copied.status, 0) << name << ": " << copied.err;
+        auto from = Fields(dir.Path(), "from.jpg");
+        auto to = Fields(dir.Path(), "to.jpg");
+        from.erase("iptc"); // a copy of nothing is an empty block
+        to.erase("iptc");
+        EXPECT_EQ(to, from) << name;
+        EXPECT_EQ(ReadFile(dir.File("copy.jpg")), ReadFile(dir.File("to.jpg"))) << name;
+        if (HaveTool("exiftool")) {
+            // What a peer reads of the copy: the same caption and keywords.
+            const auto peer = nlohmann::json::parse(
+                fixture::Run("exiftool -j -charset iptc=utf8 -Caption-Abstract -Keywords -sep '|' " +
+                             Quoted(dir.File("to.jpg"))))[0];
+            std::string keywords;
+            for (const auto& k : from["keywords"])
+                keywords += (keywords.empty() ? "" : "|") + k.get<std::string>();
+            EXPECT_EQ(peer.value("Caption-Abstract", ""), from["caption"].get<std::string>()) << name;
+            EXPECT_EQ(peer.contains("Keywords") ? peer["Keywords"].dump() : "\"\"",
+                      nlohmann::json(keywords).dump())
+                << name;
+        }
+    }
+}
+
+TEST(SetFromJson, EachObjectGoesToItsFileAndNullLeavesAFieldAlone)
+{
+    TempDir dir;
+    for (const char* f : {"a.jpg", "b.jpg", "c.jpg"})
+        WriteFile(dir.File(f), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    const std::string edits = R"({"file":"a.jpg","caption":"for a","keywords":["k1","k2"]}
+{"headline":"for all","city":null}
+{"file":"b.jpg","byline":"","supplementalCategories":[]}
+)";
+    const ToolRun r = RunTool(dir.Path(), "set --json=- a.jpg b.jpg c.jpg", edits);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto a = Fields(dir.Path(), "a.jpg"), b = Fields(dir.Path(), "b.jpg"),
+               c = Fields(dir.Path(), "c.jpg");
+    EXPECT_EQ(a["caption"], "for a");
+    EXPECT_EQ(a["keywords"], nlohmann::json::array({"k1", "k2"}));
+    EXPECT_EQ(b["caption"], "Fishing boats in the harbour");
+    EXPECT_EQ(b["byline"], "");
+    EXPECT_EQ(c["byline"], "Kari Nordmann");
+    for (const auto* o : {&a, &b, &c}) {
+        EXPECT_EQ((*o)["headline"], "for all");
+        EXPECT_EQ((*o)["city"], "Bergen");
+    }
+    EXPECT_EQ(c["keywords"], nlohmann::json::array({"harbour", "boats", "winter"}));
+}
+
+TEST(SetFromCsv, AnEditedCsvOfShowIsApplied)
+{
+    TempDir dir;
+    for (const char* f : {"a.jpg", "b.jpg"})
+        WriteFile(dir.File(f), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    const std::string csv = "file,caption,keywords\r\n"
+                            "a.jpg,\"New, \"\"quoted\"\"\ncaption\",one; two\r\n"
+                            "b.jpg,,\r\n";
+    const ToolRun r = RunTool(dir.Path(), "set --csv=- a.jpg b.jpg", csv);
+    EXPECT_EQ(r.status, 0) << r.err;
+    const auto a = Fields(dir.Path(), "a.jpg"), b = Fields(dir.Path(), "b.jpg");
+    EXPECT_EQ(a["caption"], "New, \"quoted\"\ncaption");
+    EXPECT_EQ(a["keywords"], nlohmann::json::array({"one", "two"}));
+    EXPECT_EQ(a["city"], "Bergen");
+    EXPECT_EQ(b["caption"], "");
+    EXPECT_EQ(b["keywords"], nlohmann::json::array());
+
+    // show --csv, then set --csv of it, changes nothing.
+    const Bytes aBefore = ReadFile(dir.File("a.jpg"));
+    const ToolRun shown = RunTool(dir.Path(), "show --csv a.jpg b.jpg");
+    const ToolRun again = RunTool(dir.Path(), "set --csv=- a.jpg b.jpg", shown.out);
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadFile(dir.File("a.jpg")), aBefore);
+}
+
+TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
+{
+    const struct {
+        const char* args;
+        const char* input;
+        const char* err;
+    } cases[] = {
+        {"set --json=- a.jpg b.jpg",
+         R"({"file":"a.jpg","caption":"x"} {"file":"elsewhere.jpg","caption":"y"})",
+         "set: --json: object 2 is for elsewhere.jpg, which is not among the files named"},
+        {"set --json=- a.jpg b.jpg", R"([{"caption":"x"},{"credit":"y"}])",
+         "set: --json: object 2: \"credit\" is no field"},
+        {"set --json=- a.jpg", R"({"caption":"x")", nullptr},
+        {"set --csv=- a.jpg", "file,caption\na.jpg,x\nb.jpg,x\n",
+         "set: --csv: row 3 is for b.jpg, which is not among the files named"},
+        {"set --csv=- a.jpg", "file,Caption\n", "set: --csv: line 1: \"Caption\" is no field"},
+        {"set --json=missing.json a.jpg", "",
+         "set: --json: cannot open missing.json: No such file or directory"},
+        {"set --copy-from=missing.jpg a.jpg", "",
+         "set: --copy-from: missing.jpg: cannot open the file: No such file or directory"},
+        {"set --json=- --csv=x.csv a.jpg", "", "set: --json, --csv and --copy-from exclude each other"},
+        {"set --json=- -@ - a.jpg", "", "set: --json and -@ cannot both read standard input"},
+        {"set a.jpg b.jpg", "", "set: nothing to set: give a field option, --json, --csv or --copy-from"},
+        {"set --create a.jpg", "", "set: nothing to set: give a field option, --json, --csv or --copy-from"},
+        {"set --date-created=garbage a.jpg", "",
+         "set: --date-created: garbage is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
+        {"set --date-created='1 May 2024' a.jpg", "",
+         "set: --date-created: 1 May 2024 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
+        {"set --DateCreated=2024-02-30 a.jpg", "",
+         "set: --date-created: 2024-02-30 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
+        {"set --json=- a.jpg", R"({"dateCreated":"May 2024"})",
+         "set: --json: object 1: \"dateCreated\": May 2024 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
+        {"set --creditt=x a.jpg", "", "set: unknown option --creditt; did you mean --credit or --credits?"},
+        {"set --Captoin-Abstract=x a.jpg", "",
+         "set: unknown option --Captoin-Abstract; did you mean --Caption-Abstract?"},
+        {"-V", "", "unknown option -V"},
+        {"--frobnicate show a.jpg", "", "unknown option --frobnicate"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+        WriteFile(dir.File("a.jpg"), before);
+        WriteFile(dir.File("b.jpg"), before);
+        WriteFile(dir.File("x.csv"), "caption\nx\n");
+        const ToolRun r = RunTool(dir.Path(), c.args, c.input);
+        EXPECT_EQ(r.status, 2) << c.args;
+        if (c.err)
+            EXPECT_EQ(r.err, "norvane-iptc: " + std::string(c.err) +
+                                 "\nTry 'norvane-iptc --help' for more information.\n")
+                << c.args;
+        else
+            EXPECT_EQ(r.err.rfind("norvane-iptc: set: --json: not valid JSON", 0), 0u) << r.err;
+        EXPECT_EQ(ReadFile(dir.File("a.jpg")), before) << c.args;
+        EXPECT_EQ(ReadFile(dir.File("b.jpg")), before) << c.args;
+        EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a.jpg", "b.jpg", "x.csv"})) << c.args;
+    }
+}
+
+TEST(SetNames, EachIimNameIsTheFieldsOption)
+{
+    const struct {
+        const char* iim;
+        const char* option;
+    } cases[] = {
+        {"--By-line", "--byline"},
+        {"--by-linetitle", "--byline-title"},
+        {"--CREDIT", "--credits"},
+        {"--Source", "--source"},
+        {"--Writer-Editor", "--caption-writer"},
+        {"--Caption-Abstract", "--caption"},
+        {"--Headline", "--headline"},
+        {"--SpecialInstructions", "--special-instructions"},
+        {"--ObjectName", "--object-name"},
+        {"--DateCreated", "--date-created"},
+        {"--City", "--city"},
+        {"--Province-State", "--state"},
+        {"--Country-PrimaryLocationName", "--country"},
+        {"--OriginalTransmissionReference", "--orig-tr"},
+        {"--Category", "--category"},
+        {"--CopyrightNotice", "--copyright"},
+        {"--Keywords", "--keyword"},
+        {"--supplementalcategories", "--supplemental-category"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const char* f : {"iim.jpg", "ours.jpg"})
+            WriteFile(dir.File(f), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+        const std::string value = std::string(c.option) == "--date-created" ? "20240501" : "v";
+        const ToolRun iim = RunTool(dir.Path(), std::string("set ") + c.iim + "=" + value + " " + c.iim +
+                                                    " " + value + " iim.jpg");
+        const ToolRun ours = RunTool(dir.Path(), std::string("set ") + c.option + "=" + value + " " +
+                                                     c.option + " " + value + " ours.jpg");
+        EXPECT_EQ(iim.status, 0) << c.iim << ": " << iim.err;
+        EXPECT_EQ(ours.status, 0) << c.option << ": " << ours.err;
+        EXPECT_EQ(ReadFile(dir.File("iim.jpg")), ReadFile(dir.File("ours.jpg"))) << c.iim;
+        EXPECT_NE(ReadFile(dir.File("iim.jpg")), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg")) << c.iim;
+    }
+}
+
+TEST(SetValues, DatesAreStoredAsIimWritesThem)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"20240501", "20240501"}, {"2024-05-01", "20240501"}, {"2024:02:29", "20240229"}, {"", ""}};
+    for (const auto& [given, stored] : cases) {
+        TempDir dir;
+        WriteFile(dir.File("a.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+        const ToolRun r = RunTool(dir.Path(), std::string("set --date-created=") + given + " a.jpg");
+        EXPECT_EQ(r.status, 0) << given << ": " << r.err;
+        EXPECT_EQ(RunTool(dir.Path(), "show --field=dateCreated a.jpg").out,
+                  std::string("a.jpg\t") + stored + "\n");
+        const ToolRun j =
+            RunTool(dir.Path(), "set --json=- a.jpg", std::string(R"({"dateCreated":")") + given + "\"}");
+        EXPECT_EQ(j.status, 0) << given << ": " << j.err;
+        EXPECT_EQ(RunTool(dir.Path(), "show --field=dateCreated a.jpg").out,
+                  std::string("a.jpg\t") + stored + "\n");
+    }
+}
+
+TEST(SetValues, AValueLongerThanIimAllowsIsWrittenWholeWithAWarning)
+{
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    const std::string city(33, 'c'), keyword(65, 'k'), caption(2000, 'x');
+    const ToolRun r = RunTool(dir.Path(), "set --city=" + city + " --add-keyword=" + keyword +
+                                              " --caption=" + caption + " a.jpg");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err,
+              "norvane-iptc: a.jpg: warning: City (2:90) is 33 bytes long; IIM allows 32\n"
+              "norvane-iptc: a.jpg: warning: Keywords item 4 (2:25) is 65 bytes long; IIM allows 64\n");
+    const auto f = Fields(dir.Path(), "a.jpg");
+    EXPECT_EQ(f["city"], city);
+    EXPECT_EQ(f["keywords"].back(), keyword);
+    EXPECT_EQ(f["caption"], caption);
+    const ToolRun quiet = RunTool(dir.Path(), "set -q --city=" + city + "d a.jpg");
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_EQ(Fields(dir.Path(), "a.jpg")["city"], city + "d");
+}
+
+} // namespace
