@@ -1,8 +1,11 @@
 #include "bench_files.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <fcntl.h>
 #include <stdexcept>
+#include <unistd.h>
+#include <vector>
 
 #include "jpeg_builder.h"
 
@@ -16,6 +19,7 @@ const std::vector<BenchFile>& BenchFiles()
         {"small", 60 * 1000},
         {"medium", 5 * 1000 * 1000},
         {"large", 50 * 1000 * 1000},
+        {"ahead", 10 * 1000 * 1000 + 60 * 1000, 10 * 1000 * 1000},
     };
     return files;
 }
@@ -76,9 +80,40 @@ std::size_t FindSos(const Bytes& jpeg)
     throw std::runtime_error("the base photo has no SOS");
 }
 
-} // namespace
+// Extended XMP, as Photoshop splits a large packet over APP1 segments:
+// signature, GUID of the whole, its full length, this part's offset, the
+// part. Readers that do not look into it step over it.
+Bytes AheadSegments(std::size_t ahead)
+{
+    static const Bytes signature("http://ns.adobe.com/xmp/extension/", 35);
+    static const Bytes guid = "9A1E2C3D4B5F60718293A4B5C6D7E8F9";
+    static const Bytes line = "<rdf:li stEvt:action=\"saved\" stEvt:softwareAgent=\"Photoshop\"/>\n";
+    constexpr std::size_t kHead = 4 + 35 + 32 + 8; // marker, length, signature, GUID, sizes
+    constexpr std::size_t kMaxPart = 0xFFFF - (kHead - 2);
+    std::vector<std::size_t> parts;
+    for (std::size_t left = ahead; left > kHead;) {
+        parts.push_back(std::min(kMaxPart, left - kHead));
+        left -= kHead + parts.back();
+    }
+    std::size_t full = 0;
+    for (const std::size_t part : parts)
+        full += part;
+    Bytes out;
+    std::size_t offset = 0;
+    for (const std::size_t part : parts) {
+        Bytes data;
+        while (data.size() < part)
+            data += line;
+        data.resize(part);
+        out += Segment(0xE1, signature + guid + Be32(static_cast<std::uint32_t>(full)) +
+                                 Be32(static_cast<std::uint32_t>(offset)) + data);
+        offset += part;
+    }
+    return out;
+}
 
-std::string MakePhoto(std::size_t size, std::size_t* iptcEnd)
+// The photo up to the end of the base file's own scan data (no EOI).
+Bytes PhotoHead(std::size_t ahead, std::size_t* iptcEnd)
 {
     // A real file (JFIF, Exif, quantisation and Huffman tables, one scan)
     // made by ImageMagick and exiftool; the captions go in behind its Exif.
@@ -90,25 +125,82 @@ std::string MakePhoto(std::size_t size, std::size_t* iptcEnd)
     const std::size_t sos = FindSos(base);
     const Bytes app13 = CaptionBlock();
 
-    Bytes out = base.substr(0, exifEnd) + app13 + base.substr(exifEnd, sos - exifEnd);
+    Bytes out = base.substr(0, exifEnd) + AheadSegments(ahead) + app13;
     if (iptcEnd)
-        *iptcEnd = exifEnd + app13.size();
-    // The scan: the base file's, then entropy-coded filler up to the size
-    // (any FF stuffed with 00, as in real scan data), then EOI.
-    Bytes scan = base.substr(sos, base.size() - 2 - sos);
-    out += scan;
-    std::uint32_t x = 0x9E3779B9u;
-    while (out.size() + 2 < size) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        const char c = static_cast<char>(x & 0xFF);
-        out += c;
-        if (c == '\xFF')
-            out += '\0';
+        *iptcEnd = out.size();
+    out += base.substr(exifEnd, sos - exifEnd);
+    out += base.substr(sos, base.size() - 2 - sos);
+    return out;
+}
+
+// Entropy-coded filler for the scan: any FF stuffed with 00, as in real
+// scan data.
+class ScanFiller {
+public:
+    // Appends to out until `written` plus what it holds and EOI reach size.
+    void Fill(Bytes& out, std::size_t written, std::size_t size, std::size_t chunk)
+    {
+        while (written + out.size() + 2 < size && out.size() < chunk) {
+            m_x ^= m_x << 13;
+            m_x ^= m_x >> 17;
+            m_x ^= m_x << 5;
+            const char c = static_cast<char>(m_x & 0xFF);
+            out += c;
+            if (c == '\xFF')
+                out += '\0';
+        }
     }
+
+private:
+    std::uint32_t m_x = 0x9E3779B9u;
+};
+
+} // namespace
+
+std::string MakePhoto(std::size_t size, std::size_t* iptcEnd, std::size_t ahead)
+{
+    Bytes out = PhotoHead(ahead, iptcEnd);
+    ScanFiller().Fill(out, 0, size, SIZE_MAX);
     out += "\xFF\xD9";
     return out;
+}
+
+void WritePhoto(const std::string& path, std::size_t size, std::size_t ahead, bool sparse)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        throw std::runtime_error("cannot create " + path);
+    std::size_t written = 0;
+    auto put = [&](const Bytes& bytes) {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t r = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (r <= 0) {
+                ::close(fd);
+                throw std::runtime_error("cannot write " + path);
+            }
+            done += static_cast<std::size_t>(r);
+        }
+        written += bytes.size();
+    };
+    put(PhotoHead(ahead, nullptr));
+    if (sparse && written + 2 < size) {
+        if (::ftruncate(fd, static_cast<off_t>(size - 2)) != 0 || ::lseek(fd, 0, SEEK_END) < 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot extend " + path);
+        }
+        written = size - 2;
+    }
+    ScanFiller filler;
+    for (;;) {
+        Bytes chunk;
+        filler.Fill(chunk, written, size, 1 << 20);
+        if (chunk.empty())
+            break;
+        put(chunk);
+    }
+    put("\xFF\xD9");
+    if (::close(fd) != 0)
+        throw std::runtime_error("cannot write " + path);
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)

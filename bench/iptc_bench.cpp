@@ -5,6 +5,8 @@
 //
 //   norvane-bench [--dir=DIR] [benchmark flags]   run (files made in DIR)
 //   norvane-bench --make-files=DIR                only write the photos
+//   norvane-bench --make-photo=PATH --size=BYTES [--ahead=BYTES] [--sparse]
+//                                                 write one photo of that size
 #include <benchmark/benchmark.h>
 #include <exiv2/exiv2.hpp>
 #include <libiptcdata/iptc-data.h>
@@ -177,12 +179,13 @@ void BM_SaveNorvane(benchmark::State& state, const Photo* photo)
     for (auto _ : state) {
         CIptcData record;
         IptcOutcome outcome;
-        if (!record.LoadFromFile(CString(path), &outcome)) {
+        CLoadedPhoto photo; // as norvane-iptc set does: the photo read once
+        if (!record.LoadFromFile(CString(path), &outcome, photo)) {
             state.SkipWithError(("load: " + outcome.Message()).c_str());
             break;
         }
         record.m_strCaption = Caption(i++);
-        if (!record.SaveToFile(CString(path), &outcome)) {
+        if (!record.SaveToFile(CString(path), &outcome, FALSE, photo)) {
             state.SkipWithError(("save: " + outcome.Message()).c_str());
             break;
         }
@@ -361,7 +364,7 @@ void MakePhotos(const std::string& dir)
         Photo p;
         p.name = f.name;
         p.path = dir + "/" + f.name + ".jpg";
-        const std::string bytes = bench::MakePhoto(f.target, &p.iptcEnd);
+        const std::string bytes = bench::MakePhoto(f.target, &p.iptcEnd, f.ahead);
         bench::WriteBytes(p.path, bytes);
         p.size = bytes.size();
         g_photos.push_back(p);
@@ -416,10 +419,22 @@ int main(int argc, char** argv)
 {
     std::string dir;
     bool onlyMake = false;
+    std::string photoPath;
+    std::size_t photoSize = 0;
+    std::size_t photoAhead = 0;
+    bool photoSparse = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
-        if (a.rfind("--make-files=", 0) == 0) {
+        if (a.rfind("--make-photo=", 0) == 0) {
+            photoPath = a.substr(13);
+        } else if (a.rfind("--size=", 0) == 0) {
+            photoSize = std::stoull(a.substr(7));
+        } else if (a.rfind("--ahead=", 0) == 0) {
+            photoAhead = std::stoull(a.substr(8));
+        } else if (a == "--sparse") {
+            photoSparse = true;
+        } else if (a.rfind("--make-files=", 0) == 0) {
             dir = a.substr(13);
             onlyMake = true;
         } else if (a.rfind("--dir=", 0) == 0) {
@@ -427,6 +442,14 @@ int main(int argc, char** argv)
         } else {
             rest.push_back(argv[i]);
         }
+    }
+    if (!photoPath.empty()) {
+        try {
+            bench::WritePhoto(photoPath, photoSize, photoAhead, photoSparse);
+        } catch (const std::exception& e) {
+            Die(e.what());
+        }
+        return 0;
     }
     bool ownDir = false;
     if (dir.empty()) {

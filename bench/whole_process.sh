@@ -12,6 +12,7 @@
 # RUNS sets the timed rounds (default 40; a quarter of it for the large
 # file's writes and the 1,000 files). Times are medians, in milliseconds.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/paired_timing.sh"
 
 BIN="${1:-build/bin}"
 RUNS="${RUNS:-40}"
@@ -31,46 +32,6 @@ for i in $(seq -w 1 1000); do
     cp small.jpg "many/$i.jpg"
 done
 many="$(printf 'many/%s.jpg ' $(seq -w 1 1000))"
-
-# The commands of a row run in turn, round after round (the order rotating),
-# so that the machine's drift touches each alike; each ratio is the median
-# of the per-round ratios. Times are bash's own clock around each run.
-median() { sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) exit; m = int((NR + 1) / 2); if (NR % 2) print v[m]; else print (v[m] + v[m + 1]) / 2 }'; }
-now_us() { local t="${EPOCHREALTIME/./}"; echo "${t#0}"; }
-
-rows=()
-# time_row NAME RUNS CMD_OURS CMD_EXIV2 CMD_IPTC  (each command one string)
-# With SYNC_FIRST=1 the page cache is flushed before each run (untimed):
-# the rivals do not sync their writes, and on ext4 the next fsync would
-# otherwise write their data too.
-time_row() {
-    local name="$1" runs="$2"
-    shift 2
-    local cmds=("$@") n=$# round k i t0 t1
-    local -a times=()
-    for ((round = -3; round < runs; ++round)); do # three rounds of warm-up
-        for ((i = 0; i < n; ++i)); do
-            k=$(((i + round + 3) % n))
-            [ "${SYNC_FIRST:-0}" = 1 ] && sync
-            t0="$(now_us)"
-            eval "${cmds[k]}" >/dev/null 2>&1 || { echo "whole_process.sh: failed: ${cmds[k]}" >&2; exit 1; }
-            t1="$(now_us)"
-            ((round >= 0)) && times[round * n + k]=$((t1 - t0))
-        done
-    done
-    local med=() ratio=()
-    for ((k = 0; k < n; ++k)); do
-        med[k]="$(for ((round = 0; round < runs; ++round)); do echo "${times[round * n + k]}"; done | median)"
-    done
-    for ((k = 1; k < n; ++k)); do
-        ratio[k]="$(for ((round = 0; round < runs; ++round)); do
-            awk -v a="${times[round * n]}" -v b="${times[round * n + k]}" 'BEGIN { print a / b }'
-        done | median)"
-    done
-    rows+=("$(printf '| %-26s | %8.2f | %8.2f | %8.2f | %6.2f | %6.2f |' "$name" \
-        "$(awk -v v="${med[0]}" 'BEGIN { print v / 1000 }')" "$(awk -v v="${med[1]}" 'BEGIN { print v / 1000 }')" \
-        "$(awk -v v="${med[2]}" 'BEGIN { print v / 1000 }')" "${ratio[1]}" "${ratio[2]}")")
-}
 
 N="${NORVANE_IPTC:-$BIN/norvane-iptc}"
 time_row "show, 1 small file" "$RUNS" "$N show --json small.jpg" "exiv2 -pi small.jpg" "iptc small.jpg"
@@ -109,13 +70,8 @@ fi
 
 echo "Whole processes, median milliseconds (norvane-iptc / exiv2 / iptc):"
 echo
-printf '| %-26s | %8s | %8s | %8s | %6s | %6s |\n' "command" "norvane" "exiv2" "iptc" "/exiv2" "/iptc"
-printf '|%s|%s|%s|%s|%s|%s|\n' "----------------------------" "----------" "----------" "----------" \
-    "--------" "--------"
-printf '%s\n' "${rows[@]}"
+print_rows norvane exiv2 iptc
 
-# Peak memory (maximum resident set) of one run, in MiB.
-peak() { /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -1 | awk '{ printf "%.1f", $1 / 1024 }'; }
 size_mib="$(awk -v b="$(stat -c %s large.jpg)" 'BEGIN { printf "%.1f", b / 1048576 }')"
 echo
 echo "Peak memory on the large file ($size_mib MiB), MiB:"

@@ -155,7 +155,8 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     SaveRequest& r = *p->request;
     p->save = std::make_unique<CIptcSave>();
     IptcOutcome outcome;
-    if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun))
+    if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
+                          r.photo.get()))
         p->report.errors.push_back(outcome.Message());
     else if (m_dryRun) {
         p->report.notes.push_back("would be saved");

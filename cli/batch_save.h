@@ -39,6 +39,8 @@ struct SaveRequest {
     // photo starts from what this one wrote; the stamp of the file loaded.
     std::unique_ptr<CFileLock> lock;
     CFileStamp loaded;
+    // What the load read, for the save not to read it again.
+    std::unique_ptr<CLoadedPhoto> photo;
     // -P: the times the file had when it was loaded.
     bool keepTimes = false;
     struct timespec atime {};

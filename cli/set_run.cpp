@@ -28,10 +28,17 @@ int Usage(const std::string& message)
 // The load of one file for set: its record, or the reason it has none. A
 // file without an IPTC block loads as an empty record; whether it may be
 // given one is the save's to say.
-bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason, CFileStamp* stamp = nullptr)
+// With photo, the photo read is kept there for the save (loaded_photo.h), so
+// that the save reads it no more, and stamp is its stamp.
+bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason, CFileStamp* stamp = nullptr,
+                CLoadedPhoto* photo = nullptr)
 {
     IptcOutcome outcome;
-    if (record.LoadFromFile(CString(path), &outcome, stamp))
+    const BOOL ok = photo ? record.LoadFromFile(CString(path), &outcome, *photo)
+                          : record.LoadFromFile(CString(path), &outcome, stamp);
+    if (photo && stamp)
+        *stamp = photo->m_stamp;
+    if (ok)
         return true;
     if (IsNoIptcBlock(outcome.status)) {
         record = CIptcData(); // what a failed load left is nothing to keep
@@ -184,7 +191,8 @@ int RunSetCommand(SetRun run)
             continue;
         }
         std::string reason;
-        if (!LoadForSet(request.path, request.record, reason, &request.loaded)) {
+        request.photo = std::make_unique<CLoadedPhoto>();
+        if (!LoadForSet(request.path, request.record, reason, &request.loaded, request.photo.get())) {
             report.errors.push_back(reason);
             batch.Report(std::move(report));
             continue;

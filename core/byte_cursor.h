@@ -32,9 +32,11 @@ public:
     bool AtFileEnd() const { return m_image.complete && m_end == m_image.size; }
     const ImageView& Image() const { return m_image; }
 
+    // Has(n) and Skip(n) only count bytes, holes of the image included;
+    // the reads below fail at a hole (image_view.h).
     bool U8(BYTE& v)
     {
-        if (!Has(1))
+        if (!CanRead(1))
             return false;
         v = m_image.data[m_pos];
         m_pos += 1;
@@ -42,7 +44,7 @@ public:
     }
     bool U16be(std::uint16_t& v)
     {
-        if (!Has(2))
+        if (!CanRead(2))
             return false;
         v = static_cast<std::uint16_t>((m_image.data[m_pos] << 8) | m_image.data[m_pos + 1]);
         m_pos += 2;
@@ -58,7 +60,7 @@ public:
     // The next n bytes as a run of the image.
     bool Bytes(std::size_t n, std::string_view& run)
     {
-        if (!Has(n))
+        if (!CanRead(n))
             return false;
         run = std::string_view(reinterpret_cast<const char*>(m_image.data) + m_pos, n);
         m_pos += n;
@@ -67,7 +69,7 @@ public:
     // Whether the next bytes are these, without moving.
     bool StartsWith(const void* bytes, std::size_t n) const
     {
-        return Has(n) && (n == 0 || std::memcmp(m_image.data + m_pos, bytes, n) == 0);
+        return CanRead(n) && (n == 0 || std::memcmp(m_image.data + m_pos, bytes, n) == 0);
     }
     // The next n bytes (at most what remains) as a cursor of their own;
     // this one does not move.
@@ -79,6 +81,8 @@ public:
     }
 
 private:
+    bool CanRead(std::size_t n) const { return Has(n) && m_image.Readable(m_pos, n); }
+
     ImageView m_image;
     std::size_t m_pos;
     std::size_t m_end;

@@ -9,6 +9,7 @@
 #include "file_stamp.h"
 #include "image_view.h"
 #include "iptc_status.h"
+#include "loaded_photo.h"
 #include "string_list.h"
 #include "types.h"
 
@@ -50,6 +51,10 @@ public:
     // record is exactly as it was. The reason goes to *pOutcome; *pStamp
     // receives the stamp of the file read, for the save to compare with.
     BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr, CFileStamp* pStamp = nullptr);
+    // The same, leaving the photo read in keep for a save of it
+    // (loaded_photo.h), whatever the walk found, unless the file could not
+    // be read; its stamp is the one taken before the first byte was read.
+    BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhoto& keep);
 
     // The load's work on an image already in memory. With a partial image
     // it may answer NeedMore (and change nothing); a complete image never.
@@ -63,6 +68,11 @@ public:
     // FileChanged.
     BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE,
                     const CFileStamp* pLoaded = nullptr);
+    // The same with the photo the load left in loaded, whose stamp counts as
+    // pLoaded: while the path names it unchanged, it is not read again. A
+    // save that went as far as the file uses it up; one refused with
+    // NoBlockToReplace leaves it for a second try.
+    BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto& loaded);
 
     // Walks the JPEG segments from p (the first segment after SOI) to the
     // first one with the wanted marker and gives the position of its

@@ -163,6 +163,11 @@ IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
     }
     if (ps.segments.empty())
         return anyApp13 ? IptcStatus::NotPhotoshop : IptcStatus::NoIptcData;
+    // The payloads are taken below as bytes, past the cursor: a payload the
+    // image has not read (a hole, image_view.h) asks for the whole file.
+    for (const PhotoshopSegment& s : ps.segments)
+        if (!image.Readable(s.data, s.end - s.data))
+            return IptcStatus::NeedMore;
 
     if (ps.InPlace()) {
         const PhotoshopSegment& s = ps.segments.front();

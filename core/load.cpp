@@ -1,78 +1,105 @@
-// Loading: the file's beginning is read in one go and walked in memory;
-// only when a walk needs bytes beyond it is more of the file read. The
-// result is the same as a walk over the whole file, on every input.
+// Loading: the file's head is read by its segments' headers and walked in
+// memory; only when a walk needs bytes beyond it is the rest of the file
+// read. The result is the same as a walk over the whole file, on every
+// input.
 #include <algorithm>
-#include <cstdlib>
 
 #include "block_walk.h"
 #include "file.h"
+#include "file_head.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
 #include "load_reads.h"
 
 BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
 {
+    // A walk that read from a hole of the image concluded nothing.
+    auto report = [&](const IptcOutcome& o) {
+        return Report(pOutcome, image.MetHole() ? Outcome(IptcStatus::NeedMore) : o);
+    };
     if (IptcStatus s = CheckJpegStart(image); s != IptcStatus::Loaded)
-        return Report(pOutcome, s);
+        return report(Outcome(s));
 
     // Every read below stays inside the joined Photoshop data: a value
     // never takes bytes from a segment header or from what follows.
     PhotoshopData ps;
     if (IptcStatus s = FindPhotoshopData(image, ps); s != IptcStatus::Loaded)
-        return Report(pOutcome, s == IptcStatus::NotPhotoshop ? OutcomeAt(s, ps.otherApp13) : Outcome(s));
+        return report(s == IptcStatus::NotPhotoshop ? OutcomeAt(s, ps.otherApp13) : Outcome(s));
 
     ByteCursor block(ps.data);
     if (IptcStatus s = ::FindResource(ByteCursor(ps.data), kResourceIptc, block); s != IptcStatus::Loaded)
-        return Report(pOutcome, OutcomeAt(s, ps.segments.front().data - kPhotoshopSignatureSize));
+        return report(OutcomeAt(s, ps.segments.front().data - kPhotoshopSignatureSize));
 
     // Data the image ends inside of may go on in the rest of the file.
     if (!ps.data.complete && WalkBlock(block, nullptr) == IptcStatus::NeedMore)
-        return Report(pOutcome, IptcStatus::NeedMore);
+        return report(Outcome(IptcStatus::NeedMore));
+    if (image.MetHole()) // before anything is stored
+        return report(Outcome(IptcStatus::NeedMore));
     WalkBlock(block, this);
-    return Report(pOutcome, IptcStatus::Loaded);
+    return report(Outcome(IptcStatus::Loaded));
 }
 
 namespace {
 
-// The file read on behind the walk until it has what it needs, then loaded
-// into the record. A failing read raises.
-BOOL LoadFile(CIptcData& record, CFile& file, IptcOutcome* pOutcome)
+// The file's head read by its segments' headers (file_head.h), then loaded
+// into the record; all of the file only when the walk needs more than the
+// head. A failing read raises.
+BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutcome)
 {
     const ULONGLONG length = file.GetLength();
     if (length > kMaxFileBytes)
         return Report(pOutcome, IptcStatus::FileTooLarge);
-    const auto whole = static_cast<std::size_t>(length);
 
-    std::size_t want = std::min(whole, kLoadFirstRead);
-    HeapBytes image(static_cast<BYTE*>(std::malloc(want ? want : 1)));
-    if (!image)
-        return Report(pOutcome, IptcStatus::OutOfMemory);
-    std::size_t got = file.ReadBig(image.get(), want);
-    if (!StartsLikeJpeg(ImageView{image.get(), got, false}))
+    // The first read, where most photos hold their block; then the head to
+    // the scan by its headers, and at last, where the walk needs it, all.
+    const IptcStatus read = head.ReadStart(file, length);
+    if (read == IptcStatus::OutOfMemory)
+        return Report(pOutcome, read);
+    if (!StartsLikeJpeg(ImageView{head.Data(), head.Size(), false}))
         return Report(pOutcome, IptcStatus::NotJpeg);
-    if (got < want)
-        return Report(pOutcome, IptcStatus::ShortRead);
+    if (read != IptcStatus::Loaded)
+        return Report(pOutcome, read);
 
     IptcOutcome outcome;
-    while (got < whole) {
-        record.LoadFromImage(ImageView{image.get(), got, false}, &outcome);
-        if (outcome.status != IptcStatus::NeedMore)
-            return Report(pOutcome, outcome);
-        // The walk needs more than has been read: read on behind it, a
-        // growing stretch at a time, so that a block far into the file
-        // costs a few reads and a block near its start costs one.
-        want = got > whole / kLoadGrowth ? whole : got * kLoadGrowth;
-        HeapBytes grown(static_cast<BYTE*>(std::realloc(image.get(), want)));
-        if (!grown)
-            return Report(pOutcome, IptcStatus::OutOfMemory);
-        image.release();
-        image = std::move(grown);
-        got += file.ReadBig(image.get() + got, want - got);
-        if (got < want)
-            return Report(pOutcome, IptcStatus::ShortRead);
+    record.LoadFromImage(head.View(), &outcome);
+    for (int step = 0; outcome.status == IptcStatus::NeedMore && step < 2; ++step) {
+        const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+        if (more != IptcStatus::Loaded)
+            return Report(pOutcome, more);
+        record.LoadFromImage(head.View(), &outcome);
     }
-    record.LoadFromImage(ImageView{image.get(), got, true}, &outcome);
-    file.Close();
+    return Report(pOutcome, outcome);
+}
+
+// Opens the file and loads it, the photo read left in photo; released
+// again when the file could not be read.
+BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CLoadedPhoto& photo)
+{
+    photo.Release();
+    CFileException error;
+    if (!photo.m_file.Open(path, CFile::modeRead, &error)) {
+        if (error.m_cause == CFileException::notRegularFile)
+            return Report(pOutcome, IptcStatus::NotRegularFile);
+        return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
+    }
+    IptcOutcome outcome;
+    try {
+        // Taken before the first byte is read: a write meanwhile shows as a
+        // change to the save, never as a stamp of the new bytes.
+        photo.m_status = photo.m_file.GetStatus();
+        photo.m_stamp = CFileStamp::Of(photo.m_status);
+        LoadFile(record, photo.m_file, photo.m_head, &outcome);
+    } catch (const CFileException& e) {
+        outcome = FileFailure(IptcStatus::ReadFailed, e);
+    }
+    // Only a head that was read is any use to a save; the stamp stays.
+    const IptcStatus s = outcome.status;
+    if (s == IptcStatus::ReadFailed || s == IptcStatus::ShortRead || s == IptcStatus::OutOfMemory ||
+        s == IptcStatus::FileTooLarge) {
+        const CFileStamp stamp = photo.m_stamp;
+        photo.Release();
+        photo.m_stamp = stamp;
+    }
     return Report(pOutcome, outcome);
 }
 
@@ -80,22 +107,14 @@ BOOL LoadFile(CIptcData& record, CFile& file, IptcOutcome* pOutcome)
 
 BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CFileStamp* pStamp)
 {
+    CLoadedPhoto photo;
+    const BOOL ok = LoadPhoto(*this, strPath, pOutcome, photo);
     if (pStamp)
-        *pStamp = CFileStamp();
-    CFile file;
-    CFileException error;
-    if (!file.Open(strPath, CFile::modeRead, &error)) {
-        if (error.m_cause == CFileException::notRegularFile)
-            return Report(pOutcome, IptcStatus::NotRegularFile);
-        return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
-    }
-    // Taken before the first byte is read: a write meanwhile shows as a
-    // change to the save, never as a stamp of the new bytes.
-    if (pStamp)
-        CFileStamp::OfHandle(file.Handle(), *pStamp);
-    try {
-        return LoadFile(*this, file, pOutcome);
-    } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
-    }
+        *pStamp = photo.m_stamp;
+    return ok;
+}
+
+BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhoto& keep)
+{
+    return LoadPhoto(*this, strPath, pOutcome, keep);
 }

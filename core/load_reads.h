@@ -1,7 +1,10 @@
-// How much of a file the load reads at a time.
+// How much of a file the load reads, and which payloads of the head.
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+
+#include "types.h"
 
 // The first read: SOI, the JFIF and Exif segments (at most 64 KiB with the
 // thumbnail) and the APP13 segment that stands behind them in most photos.
@@ -9,6 +12,16 @@
 // load costs; files up to this size are read whole in this one read.
 inline constexpr std::size_t kLoadFirstRead = 64 * 1024;
 
-// When the walk needs more, what has been read grows this many times over
-// (and at last to the whole file).
-inline constexpr std::size_t kLoadGrowth = 8;
+// The payloads the walks of a load or a save look into, read whole when the
+// head is read (file_head.h): every APP13, and the APP1 payloads that begin
+// as Exif or XMP ones, which a save may have to bring in line with its IPTC
+// data. The payload of any other segment is stepped over.
+inline bool WalksLookInto(BYTE code, const BYTE* first, std::size_t n)
+{
+    static constexpr char kExif[] = "Exif\0";                      // and a second zero
+    static constexpr char kXmp[] = "http://ns.adobe.com/xap/1.0/"; // and a zero
+    auto starts = [&](const char* sig, std::size_t size) {
+        return n >= size && std::memcmp(first, sig, size) == 0;
+    };
+    return code == 0xED || (code == 0xE1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp)));
+}

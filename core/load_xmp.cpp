@@ -5,6 +5,7 @@
 #include <new>
 
 #include "file.h"
+#include "file_head.h"
 #include "jpeg_format.h"
 #include "load_reads.h"
 #include "mwg_sync.h"
@@ -67,32 +68,28 @@ BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
         return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
     }
     try {
-        // The packet stands before the scan: the file is read on, as the
-        // load reads it, only as far as the walk needs.
+        // The packet stands before the scan: the head is read as the load
+        // reads it (its start, then the segments' headers, and all of the
+        // file only where the walk meets what the head left out).
         const ULONGLONG length = file.GetLength();
         if (length > kMaxFileBytes)
             return Report(pOutcome, IptcStatus::FileTooLarge);
-        const auto whole = static_cast<std::size_t>(length);
-        std::size_t want = std::min(whole, kLoadFirstRead), got = 0;
-        HeapBytes image;
-        for (;;) {
-            HeapBytes grown(static_cast<BYTE*>(heap::Alloc(want ? want : 1)));
-            if (!grown)
-                return Report(pOutcome, IptcStatus::OutOfMemory);
-            if (got)
-                std::memcpy(grown.get(), image.get(), got);
-            image = std::move(grown);
-            got += file.ReadBig(image.get() + got, want - got);
-            if (got < want)
-                return Report(pOutcome, IptcStatus::ShortRead);
-            App1Segment xmp;
-            const IptcStatus s = FindApp1(ImageView{image.get(), got, got == whole}, kXmpSignature, xmp);
-            if (s != IptcStatus::NeedMore) {
-                fields = s == IptcStatus::Loaded ? FieldsOf(xmp) : XmpFields{};
-                return Report(pOutcome, IptcStatus::Loaded);
-            }
-            want = got > whole / kLoadGrowth ? whole : got * kLoadGrowth;
+        FileHead head;
+        if (const IptcStatus read = head.ReadStart(file, length); read != IptcStatus::Loaded)
+            return Report(pOutcome, read);
+        App1Segment xmp;
+        IptcStatus s = FindApp1(head.View(), kXmpSignature, xmp);
+        for (int step = 0; s == IptcStatus::NeedMore && step < 2; ++step) {
+            const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+            if (more != IptcStatus::Loaded)
+                return Report(pOutcome, more);
+            const ImageView view = head.View();
+            s = FindApp1(view, kXmpSignature, xmp);
+            if (s != IptcStatus::NeedMore && view.MetHole())
+                s = IptcStatus::NeedMore;
         }
+        fields = s == IptcStatus::Loaded ? FieldsOf(xmp) : XmpFields{};
+        return Report(pOutcome, IptcStatus::Loaded);
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     } catch (const std::bad_alloc&) {

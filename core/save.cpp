@@ -1,19 +1,24 @@
 // Saving the record into a file.
 //
-// The whole file is read into memory and every decision is taken there:
-// where the new bytes go, what they are, and whether they fit. Only then is
-// anything written. The new file is the image with the plan's splices
-// made: at each offset so many old bytes give way to new ones (the APP13
-// length field, the new IPTC block, whole Photoshop segments), and every
-// other byte stays as it was; it replaces the old one atomically
+// The file's head (every segment up to the start of scan) is read into
+// memory and every decision is taken there: where the new bytes go, what
+// they are, and whether they fit. Only then is anything written. The new
+// file is the old one with the plan's splices made: at each offset so many
+// old bytes give way to new ones (the APP13 length field, the new IPTC
+// block, whole Photoshop segments); every other byte is the old file's,
+// from the head where it holds them, copied from the original in the
+// kernel where not (save_copy.cpp: the image data, and any payload the
+// head stepped over). It replaces the old one atomically
 // (save_replace.cpp). The steps (CIptcSave, which a caller saving many
 // files takes one at a time):
 //
 //   lock            other saves of the photo by this program wait for this one
-//   read            the whole file, and its status to notice another writer
-//                   (and a file that is no longer the one loaded)
+//   read            the head, and the file's status to notice another writer
+//                   (and a file that is no longer the one loaded); nothing
+//                   when the load of the record left the photo (loaded_photo.h)
 //   plan            the block's bytes (save_block.cpp) and their place
-//                   (save_plan.cpp)
+//                   (save_plan.cpp); on the whole file where the head does
+//                   not tell
 //   check writable  a file that cannot be opened for writing, or that
 //                   changed since the read, is not replaced either
 //   replace         through a new copy beside it, or in place
@@ -24,6 +29,7 @@
 
 #include "file_lock.h"
 #include "file_site.h"
+#include "load_reads.h"
 #include "save_plan.h"
 #include "save_steps.h"
 
@@ -38,27 +44,43 @@ IptcOutcome WithNotes(IptcOutcome o, const SavePlan& plan)
     return o;
 }
 
-// The file whole in memory, and its status as read. A failing read raises.
-IptcOutcome ReadWhole(const CString& path, CFileStatus& before, HeapBytes& image)
+// The file's head (file_head.h) and its status as read, into photo; the
+// file stays open, the source of the new file's copied pieces. A failing
+// read raises.
+IptcOutcome ReadHead(const CString& path, CLoadedPhoto& photo)
 {
-    CFile file;
     CFileException error;
-    if (!file.Open(path, CFile::modeRead, &error)) {
+    if (!photo.m_file.Open(path, CFile::modeRead, &error)) {
         if (error.m_cause == CFileException::notRegularFile)
             return Outcome(IptcStatus::NotRegularFile);
         return OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError);
     }
-    before = file.GetStatus();
-    if (before.m_size > kMaxFileBytes)
+    photo.m_status = photo.m_file.GetStatus();
+    photo.m_stamp = CFileStamp::Of(photo.m_status);
+    if (photo.m_status.m_size > kMaxFileBytes)
         return Outcome(IptcStatus::FileTooLarge);
-    const auto L = static_cast<std::size_t>(before.m_size);
-    image.reset(static_cast<BYTE*>(heap::Alloc(L)));
-    if (!image)
-        return Outcome(IptcStatus::OutOfMemory);
-    if (file.ReadBig(image.get(), L) < L)
-        return Outcome(IptcStatus::ShortRead);
-    file.Close();
+    if (IptcStatus s = photo.m_head.Read(photo.m_file, photo.m_status.m_size, WalksLookInto);
+        s != IptcStatus::Loaded)
+        return Outcome(s);
     return Outcome(IptcStatus::Saved);
+}
+
+// Plans on the head. A plan that failed, or read from a hole, on a head
+// that is not the whole file is made again on the whole file, so that
+// every refusal is decided as a walk over the file decides it. A failing
+// read raises.
+IptcStatus PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, SavePlan& plan,
+                      ULONGLONG& offset)
+{
+    const ImageView view = head.View();
+    const IptcStatus s = PlanSave(record, view, create, plan, offset);
+    if ((s == IptcStatus::Saved && !head.MetHole()) || view.complete)
+        return s;
+    if (IptcStatus r = head.ReadAll(file); r != IptcStatus::Loaded)
+        return r;
+    plan = SavePlan{};
+    offset = 0;
+    return PlanSave(record, head.View(), create, plan, offset);
 }
 
 // Opens the file for writing and proves it unchanged since the read.
@@ -79,8 +101,8 @@ IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& 
 
 struct CIptcSave::State {
     CFileLock lock;
-    CFileStatus before;
-    HeapBytes image;
+    CLoadedPhoto own;           // the photo read here, when the load left none
+    CLoadedPhoto* photo = &own; // the one saved into
     SavePlan plan;
     CFile target;
     CFileSite site;
@@ -97,11 +119,12 @@ bool CIptcSave::Pending() const
 
 std::size_t CIptcSave::Bytes() const
 {
-    return m_state ? m_state->replace.L : 0;
+    return m_state && m_state->replace.head ? static_cast<std::size_t>(m_state->replace.head->FileLength())
+                                            : 0;
 }
 
 BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome,
-                        BOOL bCreateBlock, const CFileStamp* pLoaded, bool bPlanOnly)
+                        BOOL bCreateBlock, const CFileStamp* pLoaded, bool bPlanOnly, CLoadedPhoto* pPhoto)
 {
     m_state = std::make_unique<State>();
     State& st = *m_state;
@@ -111,23 +134,33 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
     if (st.lock.Lock(strPath, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
         return Report(pOutcome, IptcStatus::FileBusy);
 
+    CLoadedPhoto& photo = pPhoto && pPhoto->IsValid() ? *pPhoto : st.own;
+    st.photo = &photo;
+    ULONGLONG offset = 0;
     try {
-        if (IptcOutcome read = ReadWhole(strPath, st.before, st.image); read.status != IptcStatus::Saved)
+        if (&photo != &st.own) {
+            // The photo as the load read it, while the path names it still;
+            // the plan needs its head up to the scan.
+            CFileStamp now;
+            if (!CFileStamp::OfPath(strPath, now) || now != photo.m_stamp)
+                return Report(pOutcome, IptcStatus::FileChanged);
+            if (IptcStatus s = photo.m_head.ReadToScan(photo.m_file, WalksLookInto); s != IptcStatus::Loaded)
+                return Report(pOutcome, s);
+        } else if (IptcOutcome read = ReadHead(strPath, photo); read.status != IptcStatus::Saved) {
             return Report(pOutcome, read);
+        }
+        if (pLoaded && pLoaded->m_valid && photo.m_stamp != *pLoaded)
+            return Report(pOutcome, IptcStatus::FileChanged);
+        if (IptcStatus s =
+                PlanOnHead(record, photo.m_file, photo.m_head, bCreateBlock != FALSE, st.plan, offset);
+            s != IptcStatus::Saved)
+            return Report(pOutcome, OutcomeAt(s, offset));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     }
-    if (pLoaded && pLoaded->m_valid && CFileStamp::Of(st.before) != *pLoaded)
-        return Report(pOutcome, IptcStatus::FileChanged);
-    const auto L = static_cast<std::size_t>(st.before.m_size);
-
-    ULONGLONG offset = 0;
-    const ImageView view{st.image.get(), L, true};
-    if (IptcStatus s = PlanSave(record, view, bCreateBlock != FALSE, st.plan, offset); s != IptcStatus::Saved)
-        return Report(pOutcome, OutcomeAt(s, offset));
 
     try {
-        if (IptcOutcome writable = OpenWritable(strPath, st.before, st.target);
+        if (IptcOutcome writable = OpenWritable(strPath, photo.m_status, st.target);
             writable.status != IptcStatus::Saved)
             return Report(pOutcome, writable);
         int err = 0;
@@ -138,9 +171,9 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
         PendingReplace& r = st.replace;
         r.site = &st.site;
         r.target = &st.target;
-        r.before = st.before;
-        r.image = st.image.get();
-        r.L = L;
+        r.before = photo.m_status;
+        r.head = &photo.m_head;
+        r.source = &photo.m_file;
         r.plan = &st.plan;
         return Report(pOutcome, WithNotes(BeginReplace(r), st.plan));
     } catch (const CFileException& e) {
@@ -167,7 +200,7 @@ BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
             // What the directory sync does not need goes now: a batch keeps
             // one save of each directory until its sync.
             st.lock.Unlock();
-            st.image.reset();
+            st.photo->Release();
         }
         return Report(pOutcome, o);
     } catch (const CFileException& e) {
@@ -200,12 +233,14 @@ bool CIptcSave::DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const
     return true;
 }
 
+namespace {
+
 // The steps one after another, the directory synced at once.
-BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock,
-                           const CFileStamp* pLoaded)
+BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOutcome, BOOL bCreateBlock,
+                 const CFileStamp* pLoaded, CLoadedPhoto* pPhoto)
 {
     CIptcSave save;
-    if (!save.Prepare(*this, strPath, pOutcome, bCreateBlock, pLoaded))
+    if (!save.Prepare(record, path, pOutcome, bCreateBlock, pLoaded, false, pPhoto))
         return FALSE;
     if (save.Pending() && !save.Sync(pOutcome))
         return FALSE;
@@ -222,4 +257,25 @@ BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateB
     if (pOutcome)
         done.notes = pOutcome->notes; // from the commit
     return Report(pOutcome, done);
+}
+
+} // namespace
+
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock,
+                           const CFileStamp* pLoaded)
+{
+    return SaveInSteps(*this, strPath, pOutcome, bCreateBlock, pLoaded, nullptr);
+}
+
+BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto& loaded)
+{
+    IptcOutcome outcome;
+    const BOOL ok = SaveInSteps(*this, strPath, &outcome, bCreateBlock, nullptr, &loaded);
+    // A refused plan leaves the photo as it was, for a second try (with
+    // bCreateBlock); after anything else it is no longer the file's.
+    if (outcome.status != IptcStatus::NoBlockToReplace)
+        loaded.Release();
+    if (pOutcome)
+        *pOutcome = outcome;
+    return ok;
 }

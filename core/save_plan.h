@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The steps of a save and what passes between them. Internal to the core.
 //
-//   save.cpp          SaveToFile: read, plan, check writable, replace
+//   save.cpp          SaveToFile: read the head, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file: the splices
 //   save_meta.cpp     the XMP, Exif and IPTC digest that go with the block
+//   save_copy.cpp     the new file written: the head's bytes, the rest copied
 //   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "file.h"
+#include "file_head.h"
 #include "file_replace.h"
 #include "file_site.h"
 #include "iptc_data.h"
@@ -103,6 +105,12 @@ struct BlockSite {
 // XmpNotWritten, OutOfMemory).
 IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
                         std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset);
+// save_copy.cpp. Writes the new file into out from its start: the old
+// bytes between the splices from the head where it holds them whole, else
+// copied from source, the original open for reading; the splices' bytes.
+// Saved, or FileChanged when the original ends before its length (it
+// shrank since the read); a failing operation raises.
+IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
 
 // save_replace.cpp, in steps (CIptcSave takes them one at a time, so that a
 // caller saving many files syncs their copies together):
@@ -121,8 +129,11 @@ struct PendingReplace {
     const CFileSite* site = nullptr;
     CFile* target = nullptr; // open for writing, proven unchanged since the read
     CFileStatus before;
-    const BYTE* image = nullptr; // the file as read
-    std::size_t L = 0;
+    // The file as read: its head, and the file itself, open for reading,
+    // whence the copy takes the rest. The rewrite in place reads it whole
+    // into the head, since it must be able to write the original back.
+    FileHead* head = nullptr;
+    CFile* source = nullptr;
     const SavePlan* plan = nullptr;
     CReplacement copy;
     bool pending = false;   // a copy waits for SyncReplace or CommitReplace

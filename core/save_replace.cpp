@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
 // Putting the new file in place of the old one.
 //
-//   replace   a new copy beside the file that nobody else can open, written,
-//             given the old one's owner, group, extended attributes, ACL and
-//             mode, synced, and exchanged with the original (file_replace.h);
-//             the caller then syncs the directory so that the replace lasts
-//             (a batch of saves once for all of its replaces there)
+//   replace   a new copy beside the file that nobody else can open, written
+//             (save_copy.cpp: the head from memory, the rest copied from the
+//             original in the kernel), given the old one's owner, group,
+//             extended attributes, ACL and mode, synced, and exchanged with
+//             the original (file_replace.h), whose stamp is looked at once
+//             more after the copy; the caller then syncs the directory so
+//             that the replace lasts (a batch of saves once for all of its
+//             replaces there)
 //   in place  where the replace could not keep what the file has, or the
 //             directory does not allow it (file_replace.h lists the
-//             reasons), the file is rewritten through the descriptor opened
-//             for writing, and the outcome says so; when a write fails the
-//             original (still in memory) is written back
+//             reasons), the file is read whole and rewritten through the
+//             descriptor opened for writing, and the outcome says so; when
+//             a write fails the original (in memory) is written back
 //
 // A disk too full for the copy ends the save as WriteFailed: the in-place
 // rewrite is for what a replace cannot keep, not a way round a full disk.
@@ -76,7 +79,10 @@ IptcOutcome BeginReplace(PendingReplace& r)
     if (why == InPlaceReason::None) {
         const CReplaceResult created = r.copy.Create(*r.site);
         if (created.Ok()) {
-            WritePieces(r.copy.File(), r.image, r.L, *r.plan);
+            // An original that ran short under the copy is no longer the
+            // file planned for; the copy goes with r.
+            if (WriteNewFile(r.copy.File(), *r.head, *r.source, *r.plan) != IptcStatus::Saved)
+                return Outcome(IptcStatus::FileChanged);
             r.pending = true;
             return Outcome(IptcStatus::Saved);
         }
@@ -119,7 +125,9 @@ IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why)
     // Time has passed since the check of the open file: one more look.
     if (CFileStamp::Of(r.target->GetStatus()) != CFileStamp::Of(r.before))
         return Outcome(IptcStatus::FileChanged);
-    RewriteInPlace(*r.target, r.image, r.L, *r.plan);
+    if (IptcStatus s = r.head->ReadAll(*r.source); s != IptcStatus::Loaded)
+        return Outcome(s);
+    RewriteInPlace(*r.target, r.head->Data(), static_cast<std::size_t>(r.head->FileLength()), *r.plan);
     IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
     o.inPlace = why;
     return o;

@@ -25,13 +25,17 @@ public:
     // pending). With bPlanOnly everything is checked (the file can be read,
     // the record fits, the file can be written) and nothing is written.
     // False, with the reason in *pOutcome, when the save ends here without a
-    // change.
+    // change. With pPhoto (what the load of the record left, loaded_photo.h)
+    // the photo is not read again while the path names it unchanged; its
+    // stamp counts as pLoaded, and the save uses it up once committed.
     BOOL Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome = nullptr,
-                 BOOL bCreateBlock = FALSE, const CFileStamp* pLoaded = nullptr, bool bPlanOnly = false);
+                 BOOL bCreateBlock = FALSE, const CFileStamp* pLoaded = nullptr, bool bPlanOnly = false,
+                 CLoadedPhoto* pPhoto = nullptr);
 
     // A copy waits for Sync, then Commit.
     bool Pending() const;
-    // The size of the file held in memory until the save ends.
+    // The size of the file the pending copy is being made of: the data that
+    // waits for its sync.
     std::size_t Bytes() const;
 
     // Gives the pending copy these access and modification times (futimens);

@@ -2,7 +2,10 @@
 # Builds the benchmarks and runs them: Norvane's load, save and block
 # building beside exiv2, libiptcdata and the cost of the file I/O itself,
 # in one process; then the whole-process comparison of norvane-iptc with
-# exiv2 and iptc. Extra arguments go to the in-process benchmark (for
+# exiv2 and iptc, and the large photos (bench/large_photos.sh: the IPTC
+# behind 10 MB of segments, saves up to 1 GB, peak memory; LARGE=0 leaves
+# them out, they take some minutes and about 4 GB of disk and of tmpfs).
+# Extra arguments go to the in-process benchmark (for
 # example --benchmark_filter=load/). BUILD_DIR picks the build (default
 # build, as the test command configures it).
 source "$(dirname "$0")/lib.sh"
@@ -11,7 +14,7 @@ cd "$ROOT"
 install_packages scripts/packages/*.txt
 dir="${BUILD_DIR:-build}"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_BUILD_BENCH=ON >/dev/null
-cmake --build "$dir" -j "$JOBS" --target norvane-bench norvane-iptc
+cmake --build "$dir" -j "$JOBS" --target norvane-bench norvane-iptc norvane-save-floor
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/norvane-bench-XXXXXX")"
 shm=""
@@ -34,3 +37,8 @@ fi
 
 echo "== Whole processes"
 bench/whole_process.sh "$dir/bin"
+
+if [ "${LARGE:-1}" != 0 ]; then
+    echo "== Large photos"
+    bench/large_photos.sh "$dir/bin"
+fi

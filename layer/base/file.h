@@ -96,6 +96,7 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
     int Handle() const { return m_fd; }
+    const CString& GetFilePath() const { return m_path; }
 
 private:
     [[noreturn]] void Raise(const char* operation, int err) const;
@@ -113,7 +114,11 @@ namespace file_faults {
 // results: the new file's creation (Create), the lock, a look at a file's
 // stamp, the link that names the new file, its owner, extended attributes
 // and mode, the exchange of the two files or (without one) the rename, and
-// the directory sync.
+// the directory sync. The copy of file_copy.h raises
+// nothing and reports the errno instead; before each of its kernel copies
+// it asks CopyRange (an errno fails the call with it: EXDEV, ENOSYS,
+// EOPNOTSUPP or EINVAL turn the copy to its buffer) and CopyShort (a
+// nonzero answer halves the call, a short copy as the kernel may make).
 enum class Op {
     Read,
     Write,
@@ -132,7 +137,9 @@ enum class Op {
     Link,
     SetOwner,
     CopyAttributes,
-    Exchange
+    Exchange,
+    CopyRange,
+    CopyShort
 };
 using Hook = int (*)(Op op, const CString& path);
 void SetHook(Hook hook);

@@ -13,6 +13,13 @@ void* heap::Alloc(std::size_t n)
     return std::malloc(n ? n : 1);
 }
 
+void* heap::Realloc(void* p, std::size_t n)
+{
+    if (g_failHook && g_failHook(n))
+        return nullptr;
+    return std::realloc(p, n ? n : 1);
+}
+
 void heap::Free(void* p)
 {
     std::free(p);

@@ -8,6 +8,8 @@ namespace heap {
 
 // malloc, unless the seam refuses the request: then null.
 void* Alloc(std::size_t n);
+// realloc, under the same seam: null (and p untouched) when refused.
+void* Realloc(void* p, std::size_t n);
 void Free(void* p);
 
 // When set, the hook is asked before each Alloc and refuses it by

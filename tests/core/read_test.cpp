@@ -499,9 +499,9 @@ Bytes Filler(std::size_t n)
 
 } // namespace
 
-// The load reads the file in growing stretches; whatever stretch a walk
-// runs out in, the file load must answer exactly as a walk over the whole
-// image does.
+// The load reads the file's beginning, then reads on by segment headers;
+// wherever a read ends, the file load must answer exactly as a walk over
+// the whole image does.
 TEST_F(LoadFile, AgreesWithTheWholeImageWhereverTheWalkCrossesAReadBoundary)
 {
     const Bytes block = Photoshop({IptcResource({Ds(90, "Oslo"), Ds(25, "a"), Ds(25, "b"), Ds(120, "Cap")})});
@@ -530,7 +530,7 @@ TEST_F(LoadFile, AgreesWithTheWholeImageWhereverTheWalkCrossesAReadBoundary)
     };
     std::size_t boundary = kLoadFirstRead;
     std::vector<std::size_t> boundaries;
-    for (int i = 0; i < 3; ++i, boundary *= kLoadGrowth)
+    for (int i = 0; i < 3; ++i, boundary *= 8)
         boundaries.push_back(boundary);
     for (const std::size_t at : boundaries) {
         for (const auto& shape : shapes) {

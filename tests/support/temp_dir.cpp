@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-TempDir::TempDir()
+TempDir::TempDir(const std::string& base)
 {
-    const char* base = std::getenv("TMPDIR");
-    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/norvane-test-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string tmpl =
+        (!base.empty() ? base : std::string(tmp && *tmp ? tmp : "/tmp")) + "/norvane-test-XXXXXX";
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;

@@ -45,6 +45,8 @@ const char* OpName(Op op)
     case Op::SetOwner: return "owner change";
     case Op::CopyAttributes: return "attribute copy";
     case Op::Exchange: return "exchange";
+    case Op::CopyRange: return "kernel copy";
+    case Op::CopyShort: return "short kernel copy";
     }
     return "?";
 }
@@ -66,9 +68,14 @@ struct Attempt {
     std::vector<Op> ops;
 };
 
+// How the new file reaches the disk: through a new copy (its image data
+// copied in the kernel, or with the kernel refusing, through the copy's
+// buffer), or in place (every temporary file refused).
+enum class Way { Replace, Buffered, InPlace };
+
 // One save of the fixture with the hook failing the operation numbered
-// failAt (none for -1); with inPlace every temporary file is refused.
-Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace, BOOL create)
+// failAt (none for -1).
+Attempt SaveWithFault(const Bytes& before, int failAt, Way way, BOOL create)
 {
     TempDir dir;
     const std::string path = dir.File("photo.jpg");
@@ -76,8 +83,10 @@ Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace, BOOL create
     Attempt a;
     {
         ScopedFileHook hook([&](Op op, const CString&) {
-            if (inPlace && op == Op::Create)
+            if (way == Way::InPlace && op == Op::Create)
                 return EACCES;
+            if (way == Way::Buffered && op == Op::CopyRange)
+                return EXDEV;
             const int n = static_cast<int>(a.ops.size());
             a.ops.push_back(op);
             if (n != failAt)
@@ -92,18 +101,36 @@ Attempt SaveWithFault(const Bytes& before, int failAt, bool inPlace, BOOL create
     return a;
 }
 
+// A photo larger than the head's first read, so that its image data is
+// copied.
+Bytes LargePhoto()
+{
+    return "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(120, "old")})})) +
+           Segment(0xDA, Bytes("\x01\x01\x00\x00\x3F\x00", 6)) + Bytes(300000, '\x5A') + "\xFF\xD9";
+}
+
 } // namespace
 
 TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
 {
     int points = 0;
     int damaged = 0;
-    // A block replaced, and one created in a file without.
-    for (const auto& [fixtureName, create] :
-         {std::pair{"exif_iptc.jpg", FALSE}, std::pair{"plain_jfif.jpg", TRUE}}) {
-        for (const bool inPlace : {false, true}) {
-            const Bytes before = ReadFile(std::string(NORVANE_FIXTURES "/") + fixtureName);
-            const Attempt clean = SaveWithFault(before, -1, inPlace, create);
+    // A block replaced, one created in a file without, and a block replaced
+    // in a photo whose image data is copied.
+    const struct {
+        const char* name;
+        Bytes bytes;
+        BOOL create;
+    } photos[] = {
+        {"exif_iptc.jpg", ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"), FALSE},
+        {"plain_jfif.jpg", ReadFile(NORVANE_FIXTURES "/plain_jfif.jpg"), TRUE},
+        {"large", LargePhoto(), FALSE},
+    };
+    for (const auto& photo : photos) {
+        for (const Way way : {Way::Replace, Way::Buffered, Way::InPlace}) {
+            const Bytes& before = photo.bytes;
+            const bool inPlace = way == Way::InPlace;
+            const Attempt clean = SaveWithFault(before, -1, way, photo.create);
             ASSERT_TRUE(clean.ok);
             EXPECT_EQ(clean.outcome.status, inPlace ? IptcStatus::SavedInPlace : IptcStatus::Saved);
             if (inPlace) {
@@ -117,16 +144,26 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
             const auto openWrite = std::find(clean.ops.begin(), clean.ops.end(), Op::OpenWrite);
             ASSERT_NE(openWrite, clean.ops.end());
             const auto readSteps = static_cast<int>(openWrite - clean.ops.begin());
+            // The large photo's image data goes through the kernel's copy,
+            // or through the buffer's reads and writes.
+            if (std::string(photo.name) == "large" && !inPlace) {
+                const Op copyStep = way == Way::Replace ? Op::CopyRange : Op::Read;
+                EXPECT_NE(std::find(openWrite, clean.ops.end(), copyStep), clean.ops.end());
+            }
             for (int k = 0; k < static_cast<int>(clean.ops.size()); ++k) {
                 const Op op = clean.ops[static_cast<std::size_t>(k)];
-                SCOPED_TRACE(std::string(fixtureName) + (inPlace ? ", in place, " : ", replace, ") + "step " +
-                             std::to_string(k) + " (" + OpName(op) + ")");
-                const Attempt a = SaveWithFault(before, k, inPlace, create);
+                SCOPED_TRACE(std::string(photo.name) +
+                             (inPlace                ? ", in place, "
+                              : way == Way::Buffered ? ", buffered, "
+                                                     : ", replace, ") +
+                             "step " + std::to_string(k) + " (" + OpName(op) + ")");
+                const Attempt a = SaveWithFault(before, k, way, photo.create);
                 ++points;
                 EXPECT_EQ(a.files, std::vector<std::string>{"photo.jpg"}) << "a temporary file was left";
-                if (op == Op::Create || op == Op::Lock) {
+                if (op == Op::Create || op == Op::Lock || op == Op::CopyShort) {
                     // No new copy: the save goes on in place, says so, and
-                    // succeeds. No lock: the save goes on without.
+                    // succeeds. No lock: the save goes on without. A short
+                    // copy is carried on where it stopped.
                     EXPECT_TRUE(a.ok);
                     EXPECT_EQ(a.outcome.status,
                               op == Op::Create || inPlace ? IptcStatus::SavedInPlace : IptcStatus::Saved);

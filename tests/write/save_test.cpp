@@ -338,20 +338,20 @@ TEST(Save, AFileThatCannotBeWrittenIsLeftAsItWas)
 
 TEST(Save, AWriteByAnotherProgramSinceTheReadIsNotLost)
 {
-    const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+    // Larger than the head's first read, so that the image data is copied.
+    const Bytes before = "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({IptcResource({Ds(120, "old")})})) +
+                         Segment(0xDA, Bytes("\x01\x01\x00\x00\x3F\x00", 6)) + Bytes(300000, '\x5A') +
+                         "\xFF\xD9";
     // The other program writes once the save has read the file: before the
-    // save opens it for writing, and again just before the replace.
-    for (const auto when : {file_faults::Op::OpenWrite, file_faults::Op::Close}) {
+    // save opens it for writing, while the rest is copied from it, and
+    // just before the replace (the new file's sync).
+    for (const auto when : {file_faults::Op::OpenWrite, file_faults::Op::CopyRange, file_faults::Op::Flush}) {
         TempDir dir;
         const std::string path = dir.File("photo.jpg");
         WriteFile(path, before);
         bool written = false;
-        int closes = 0;
         ScopedFileHook hook([&](file_faults::Op op, const CString&) {
-            if (op == file_faults::Op::Close)
-                ++closes; // the read's close, then the temporary file's
-            const bool now = op == when && (when != file_faults::Op::Close || closes == 2);
-            if (now && !written) {
+            if (op == when && !written) {
                 written = true;
                 WriteFile(path, before + "more");
             }

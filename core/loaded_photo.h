@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: MIT
+// CLoadedPhoto: what a load leaves for a save of the same photo, so that a
+// load and the save behind it read the photo once: the file, still open,
+// its status and stamp as the load found them before reading, and its head
+// (file_head.h).
+#pragma once
+
+#include "file.h"
+#include "file_head.h"
+#include "file_stamp.h"
+
+class CLoadedPhoto {
+public:
+    CLoadedPhoto() = default;
+    CLoadedPhoto(const CLoadedPhoto&) = delete;
+    CLoadedPhoto& operator=(const CLoadedPhoto&) = delete;
+
+    // Whether a load left a photo here to save into.
+    bool IsValid() const { return m_file.IsOpen(); }
+    // Closes the file and lets the head and the stamp go.
+    void Release()
+    {
+        m_file.Abort();
+        m_head = FileHead();
+        m_stamp = CFileStamp();
+    }
+
+    CFile m_file;
+    CFileStatus m_status;
+    CFileStamp m_stamp; // of m_status; invalid when no file was looked at
+    FileHead m_head;
+};
