@@ -12,24 +12,20 @@
 #include "text_codec.h"
 #include "xmp_fields.h"
 
-namespace {
-
-std::vector<std::string> Items(const CString& v)
+std::vector<std::string> XmpItems(const CString& v)
 {
     if (v.IsEmpty())
         return {};
     return {BytesToText(v.View())};
 }
 
-std::vector<std::string> Items(const CStringArray& list)
+std::vector<std::string> XmpItems(const CStringArray& list)
 {
     std::vector<std::string> out;
     for (const auto& item : list)
         out.push_back(BytesToText(item.View()));
     return out;
 }
-
-} // namespace
 
 namespace {
 
@@ -104,13 +100,13 @@ std::vector<const char*> XmpDiffering(const XmpFields& fields, const CIptcData& 
         return labels;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         const auto& f = kTextFields[i];
-        const meta::MwgField m{f.label, f.xmp, false, {}, Items(record.*f.member)};
+        const meta::MwgField m{f.label, f.xmp, false, {}, XmpItems(record.*f.member)};
         if (fields.text[i].present && !meta::XmpAgrees(fields.text[i], m, m.after))
             labels.push_back(f.label);
     }
     for (std::size_t i = 0; i < kListFields.size(); ++i) {
         const auto& f = kListFields[i];
-        const meta::MwgField m{f.label, f.xmp, true, {}, Items(record.*f.member)};
+        const meta::MwgField m{f.label, f.xmp, true, {}, XmpItems(record.*f.member)};
         if (fields.lists[i].present && !meta::XmpAgrees(fields.lists[i], m, m.after))
             labels.push_back(f.label);
     }
