@@ -37,49 +37,22 @@
 #include "temp_dir.h"
 #include "ui_testing.h"
 #include "version.h"
+#include "window_driver.h"
 
 using fixture::Bytes;
+using fixture::Click;
+using fixture::Control;
 using fixture::Ds;
+using fixture::Edit;
+using fixture::Items;
+using fixture::List;
+using fixture::LoadRecord;
 using fixture::RunDialog;
+using fixture::Status;
+using fixture::ToList;
+using fixture::Window;
 
 namespace {
-
-QWidget* Control(CMainDlg& dlg, int id)
-{
-    CWnd* item = dlg.GetDlgItem(id);
-    return item ? ui_testing::WidgetOf(item->GetSafeHwnd()) : nullptr;
-}
-QLineEdit* Edit(CMainDlg& dlg, int id)
-{
-    return qobject_cast<QLineEdit*>(Control(dlg, id));
-}
-QListWidget* List(CMainDlg& dlg, int id)
-{
-    return qobject_cast<QListWidget*>(Control(dlg, id));
-}
-QWidget* Window(CMainDlg& dlg)
-{
-    return ui_testing::WidgetOf(dlg.GetSafeHwnd());
-}
-QString Status(CMainDlg& dlg)
-{
-    return qobject_cast<QLabel*>(Control(dlg, IDC_STATUS))->text();
-}
-QStringList Items(CMainDlg& dlg, int id)
-{
-    QStringList out;
-    QListWidget* list = List(dlg, id);
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
-QStringList ToList(const CStringArray& a)
-{
-    QStringList out;
-    for (const CString& s : a)
-        out << QString::fromStdString(s.Str());
-    return out;
-}
 
 // Types over what the box holds, as a keyboard does.
 void Type(QWidget* edit, const QString& text)
@@ -100,10 +73,6 @@ void TypePath(CMainDlg& dlg, const std::string& path)
     Type(edit, QString::fromStdString(path));
     if (edit->hasSelectedText()) // a completion the toolkit offered
         edit->del();
-}
-void Click(CMainDlg& dlg, int id)
-{
-    QTest::mouseClick(qobject_cast<QPushButton*>(Control(dlg, id)), Qt::LeftButton);
 }
 void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -199,15 +168,6 @@ void DropOn(QWidget* target, const std::string& path)
     QVERIFY(enter.isAccepted());
     QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w, &drop);
-}
-
-CIptcData LoadRecord(const std::string& path)
-{
-    CIptcData record;
-    IptcOutcome outcome;
-    if (!record.LoadFromFile(CString(path), &outcome))
-        qWarning("load of %s: %s", path.c_str(), outcome.Message().c_str());
-    return record;
 }
 
 // What exiftool reads of the file's IPTC data: tag name to value(s).

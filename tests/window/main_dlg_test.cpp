@@ -27,37 +27,21 @@
 #include "temp_dir.h"
 #include "ui_testing.h"
 #include "version.h"
+#include "window_driver.h"
 
+using fixture::Button;
 using fixture::Bytes;
+using fixture::Click;
+using fixture::Control;
 using fixture::Ds;
+using fixture::Edit;
+using fixture::Items;
+using fixture::LoadRecord;
+using fixture::RunDialog;
+using fixture::Status;
+using fixture::ToList;
 
 namespace {
-
-QWidget* Control(CMainDlg& dlg, int id)
-{
-    CWnd* item = dlg.GetDlgItem(id);
-    return item ? ui_testing::WidgetOf(item->GetSafeHwnd()) : nullptr;
-}
-QLineEdit* Edit(CMainDlg& dlg, int id)
-{
-    return qobject_cast<QLineEdit*>(Control(dlg, id));
-}
-QPushButton* Button(CMainDlg& dlg, int id)
-{
-    return qobject_cast<QPushButton*>(Control(dlg, id));
-}
-QString Status(CMainDlg& dlg)
-{
-    return qobject_cast<QLabel*>(Control(dlg, IDC_STATUS))->text();
-}
-QStringList Items(CMainDlg& dlg, int id)
-{
-    QStringList out;
-    auto* list = qobject_cast<QListWidget*>(Control(dlg, id));
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
 
 // What a user does in the path box: select what is there, type over it.
 void TypePath(CMainDlg& dlg, const std::string& path)
@@ -88,12 +72,6 @@ void Type(QLineEdit* edit, const QString& text)
         }
     }
 }
-void Click(CMainDlg& dlg, int id)
-{
-    QTest::mouseClick(Button(dlg, id), Qt::LeftButton);
-}
-
-using fixture::RunDialog;
 
 // Answers the next message box with the button of the given text, and
 // keeps its text.
@@ -120,23 +98,6 @@ void AnswerMessageBox(const QString& button, QString* text = nullptr)
         box->reject();
     });
     timer->start(10);
-}
-
-CIptcData LoadRecord(const std::string& path)
-{
-    CIptcData record;
-    IptcOutcome outcome;
-    if (!record.LoadFromFile(CString(path), &outcome))
-        qWarning("load of %s: %s", path.c_str(), outcome.Message().c_str());
-    return record;
-}
-
-QStringList ToList(const CStringArray& a)
-{
-    QStringList out;
-    for (const CString& s : a)
-        out << QString::fromStdString(s.Str());
-    return out;
 }
 
 // beach.jpg: three fields and five keywords in file order.
