@@ -11,6 +11,7 @@
 #include "field_checks.h"
 #include "iptc_fields.h"
 #include "iptc_status.h"
+#include "xmp_fields.h"
 
 namespace {
 
@@ -406,9 +407,21 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
     UpdateData(FALSE);
     m_preview.ShowFile(path);
 
-    SetStatus((ok && outcome.status == IptcStatus::Loaded ? LoadedStatus(m_iptc, name)
-                                                          : "No IPTC data in " + name) +
-              where);
+    std::string status =
+        ok && outcome.status == IptcStatus::Loaded ? LoadedStatus(m_iptc, name) : "No IPTC data in " + name;
+    // The boxes show the IIM; say where the file's XMP, which other
+    // programs may show instead, says something else.
+    XmpFields xmp;
+    if (LoadXmpFields(path, xmp)) {
+        const std::vector<const char*> differing = XmpDiffering(xmp, m_iptc);
+        if (!differing.empty()) {
+            status += "; XMP differs in " + Count(differing.size(), "field", "fields") + ": ";
+            for (std::size_t i = 0; i < differing.size(); ++i)
+                status += (i ? ", " : "") + std::string(differing[i]);
+            status += "; saving writes both";
+        }
+    }
+    SetStatus(status + where);
     return true;
 }
 
@@ -514,6 +527,10 @@ bool CMainDlg::SaveFields(const CString& path)
         text += " in place";
     else if (outcome.status == IptcStatus::SavedNotDurable)
         text += ", but the change may not yet be durable";
+    // What the save had to leave as it was, e.g. an XMP packet that cannot
+    // be read: other programs may still show the old values.
+    for (const IptcStatus note : outcome.notes)
+        text += std::string("; ") + StatusMessage(note);
     SetStatus(text + LengthWarnings(m_iptc));
 
     // The boxes now show what the file holds.

@@ -44,6 +44,10 @@ void Said(const IptcOutcome& o, FileReport& report)
 {
     if (o.status != IptcStatus::Saved)
         report.notices.push_back(o.Message());
+    // Saved, but an XMP packet or Exif data that cannot be read were left as
+    // they were: other programs may still show the old values.
+    for (const IptcStatus note : o.notes)
+        report.warnings.push_back(StatusMessage(note));
 }
 
 } // namespace
@@ -154,8 +158,11 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
                           r.photo.get()))
         p->report.errors.push_back(outcome.Message());
-    else if (m_dryRun)
+    else if (m_dryRun) {
         p->report.notes.push_back("would be saved");
+        for (const IptcStatus note : outcome.notes)
+            p->report.warnings.push_back(StatusMessage(note));
+    }
     if (!p->save->Pending()) {
         // Refused, planned only, or rewritten in place already.
         if (p->report.errors.empty() && !m_dryRun) {

@@ -16,10 +16,11 @@ bool Fail(std::string* error, const std::string& message)
     return false;
 }
 
-// Keys of show's output that are about the read, not fields.
+// Keys of show's output that are about the read, or what the XMP packet
+// holds, not the fields to set.
 bool IsReportKey(std::string_view key)
 {
-    return key == "ok" || key == "iptc" || key == "error";
+    return key == "ok" || key == "iptc" || key == "error" || key == "xmp";
 }
 
 bool ObjectEdits(const nlohmann::json& j, EditObject& object, std::string* error)

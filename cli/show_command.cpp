@@ -11,6 +11,7 @@
 #include "show_output.h"
 #include "suggest.h"
 #include "text_codec.h"
+#include "xmp_fields.h"
 
 namespace norvane::cli {
 
@@ -119,9 +120,11 @@ int RunShow(const ShowOptions& options)
     auto writer = MakeShowWriter(writerOptions, out);
     int status = kExitOk;
     CIptcData record;
+    XmpFields xmp;
     lister.ForEach([&](const ListedFile& listed) {
         std::string reason = listed.error;
         bool iptc = false;
+        bool hasXmp = false;
         if (reason.empty()) {
             record = CIptcData();
             IptcOutcome outcome;
@@ -133,11 +136,14 @@ int RunShow(const ShowOptions& options)
             else
                 record = CIptcData();
         }
+        xmp = XmpFields();
+        if (reason.empty() && LoadXmpFields(CString(listed.path), xmp))
+            hasXmp = xmp.hasPacket;
         if (!reason.empty()) {
             status = kExitFailed;
             ReportFailure(listed.path, reason);
         }
-        writer->File({listed.path, reason, iptc, &record});
+        writer->File({listed.path, reason, iptc, &record, hasXmp ? &xmp : nullptr});
     });
     writer->End();
     if (!out.Finish())

@@ -44,6 +44,18 @@ std::string OneLine(std::string_view text, bool tabs)
     return s;
 }
 
+// A field's XMP value as one string: an array's items joined as the text
+// output joins a list.
+std::string XmpText(const meta::XmpValue& v)
+{
+    if (v.items.empty())
+        return v.text;
+    std::string out;
+    for (const auto& item : v.items)
+        out += (out.empty() ? "" : "; ") + item;
+    return out;
+}
+
 class TextWriter : public ShowWriter {
 public:
     TextWriter(CheckedOutput& out, bool several) : m_out(out), m_several(several) {}
@@ -71,10 +83,29 @@ public:
                 Line(std::string(l.label) + ":" + (list.IsEmpty() ? "" : " ") + Joined(list, "; "));
             }
         }
+        if (f.xmp)
+            XmpLines(*f.xmp, *f.record);
         m_out.Flush();
     }
 
 private:
+    // The XMP values that say something else than the IIM ones.
+    void XmpLines(const XmpFields& xmp, const CIptcData& record)
+    {
+        if (xmp.hasPacket && !xmp.readable) {
+            Line("XMP: the packet cannot be read");
+            return;
+        }
+        for (const char* label : XmpDiffering(xmp, record)) {
+            for (std::size_t i = 0; i < kTextFields.size(); ++i)
+                if (kTextFields[i].label == label)
+                    Line(std::string("XMP ") + label + ": " + XmpText(xmp.text[i]));
+            for (std::size_t i = 0; i < kListFields.size(); ++i)
+                if (kListFields[i].label == label)
+                    Line(std::string("XMP ") + label + ": " + XmpText(xmp.lists[i]));
+        }
+    }
+
     void Line(const std::string& text)
     {
         m_out.Write(m_prefix);
@@ -222,6 +253,17 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         for (const auto& item : f.record->*l.member)
             list.push_back(Text(item));
         j[l.key] = std::move(list);
+    }
+    // "xmp": the mapped fields the packet holds, by the fields' keys and types.
+    if (f.xmp && f.xmp->readable) {
+        auto x = nlohmann::ordered_json::object();
+        for (std::size_t i = 0; i < kTextFields.size(); ++i)
+            if (f.xmp->text[i].present)
+                x[kTextFields[i].key] = XmpText(f.xmp->text[i]);
+        for (std::size_t i = 0; i < kListFields.size(); ++i)
+            if (f.xmp->lists[i].present)
+                x[kListFields[i].key] = f.xmp->lists[i].items;
+        j["xmp"] = std::move(x);
     }
     return j;
 }

@@ -12,6 +12,7 @@
 #include "checked_output.h"
 #include "field_names.h"
 #include "iptc_data.h"
+#include "xmp_fields.h"
 
 namespace norvane::cli {
 
@@ -24,6 +25,7 @@ struct ShownFile {
     const std::string& error; // empty when the file was read
     bool iptc = false;
     const CIptcData* record = nullptr;
+    const XmpFields* xmp = nullptr; // what the file's XMP packet holds, when it has one
 };
 
 class ShowWriter {

@@ -9,15 +9,11 @@
 #include <cstddef>
 
 #include "iptc_data.h"
+#include "xmp_property.h"
 
-// How an XMP property holds its value.
-enum class XmpForm { Text, LangAlt, Seq, Bag, Date };
-
-struct XmpProperty {
-    const char* ns; // namespace URI
-    const char* name;
-    XmpForm form;
-};
+// Where a value goes in XMP: the XMP code's own property type.
+using meta::XmpForm;
+using meta::XmpProperty;
 
 inline constexpr char kXmpDc[] = "http://purl.org/dc/elements/1.1/";
 inline constexpr char kXmpPhotoshop[] = "http://ns.adobe.com/photoshop/1.0/";

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "in_place_reason.h"
 #include "types.h"
@@ -33,10 +34,14 @@
     X(ResourceTooLarge, "the IPTC resource is 64 KiB or larger")                                             \
     X(ValueTooLong, "a value is longer than 32,767 bytes")                                                   \
     X(BlockTooLarge, "the IPTC data would exceed 65,535 bytes")                                              \
-    X(SegmentTooLarge, "the APP13 segment would exceed 65,535 bytes")                                        \
     X(FileChanged, "the file was changed by another program during the save")                                \
     X(FileBusy, "another save of the file is under way (it stayed locked for 5 seconds)")                    \
     X(ReadFailed, "the file could not be read")                                                              \
+    X(XmpTooLarge, "the XMP packet would exceed 65,502 bytes, the room of one APP1 segment")                 \
+    X(XmpNotWritten, "the XMP packet could not be written")                                                  \
+    X(ExifTooLarge, "the Exif segment would exceed 65,535 bytes")                                            \
+    X(XmpLeftAlone, "the XMP packet cannot be read and was left as it was")                                  \
+    X(ExifLeftAlone, "the Exif data cannot be read and were left as they were")                              \
     X(WriteFailed, "the file could not be written")
 
 enum class IptcStatus {
@@ -59,6 +64,9 @@ struct IptcOutcome {
     int osError = 0;
     std::string operation; // "write failed", "rename failed", ...
     InPlaceReason inPlace = InPlaceReason::None;
+    // What a successful save left alone, and why (XmpLeftAlone,
+    // ExifLeftAlone): the caller tells the user.
+    std::vector<IptcStatus> notes;
 
     // "cannot open the file: No such file or directory", or for a failed
     // operation "write failed: No space left on device"; for a save in place

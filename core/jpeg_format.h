@@ -127,6 +127,22 @@ private:
 // payload, or NoIptcData (SOS came first), MalformedSegment or NeedMore.
 IptcStatus FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
 
+// An APP1 segment: where its length field stands, where it ends, and its
+// payload behind the signature that named it.
+struct App1Segment {
+    std::size_t lengthAt = 0;
+    std::size_t end = 0;
+    std::string_view body;
+};
+inline constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+inline constexpr std::string_view kExifSignature{"Exif\0\0", 6};
+
+// The first APP1 segment before SOS whose payload starts with the
+// signature: Loaded and the segment, or NoIptcData (SOS came first, or a
+// broken segment: nothing behind it is found), or NeedMore at the end of a
+// partial image.
+IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segment& out);
+
 // One "Photoshop 3.0" APP13 segment, by offsets in the image.
 struct PhotoshopSegment {
     std::size_t fill = 0;  // the first fill byte before the marker, or the marker

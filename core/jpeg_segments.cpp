@@ -81,6 +81,34 @@ const BYTE* CIptcData::FindSegment(const ImageView& image, const BYTE* p, const 
     return image.data + payload.Offset();
 }
 
+IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segment& out)
+{
+    static constexpr BYTE kMarkerApp1 = 0xE1;
+    SegmentWalk walk(ByteCursor(image, 2));
+    auto ended = [](IptcStatus s) { return s == IptcStatus::NeedMore ? s : IptcStatus::NoIptcData; };
+    for (;;) {
+        BYTE code = 0;
+        std::size_t start = 0;
+        if (IptcStatus s = walk.NextMarker(code, start); s != IptcStatus::Loaded)
+            return ended(s);
+        if (code == kMarkerSosCode)
+            return IptcStatus::NoIptcData;
+        ByteCursor payload(image);
+        if (IptcStatus s = walk.Payload(payload); s != IptcStatus::Loaded)
+            return ended(s);
+        if (code != kMarkerApp1 || !payload.StartsWith(signature.data(), signature.size()))
+            continue;
+        // The length field stands right before the payload (fill bytes may
+        // stand before the marker).
+        const std::size_t lengthAt = payload.Offset() - 2, end = payload.End();
+        std::string_view all;
+        if (!payload.Bytes(payload.Remaining(), all))
+            return IptcStatus::NeedMore; // a payload the image has not read (image_view.h)
+        out = App1Segment{lengthAt, end, all.substr(signature.size())};
+        return IptcStatus::Loaded;
+    }
+}
+
 namespace {
 
 bool IsPhotoshopPayload(const ByteCursor& payload)

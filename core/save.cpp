@@ -35,6 +35,15 @@
 
 namespace {
 
+// What a successful save left alone (an XMP packet or Exif data it could
+// not read) travels with its outcome, for the caller to say.
+IptcOutcome WithNotes(IptcOutcome o, const SavePlan& plan)
+{
+    if (IsSaved(o.status))
+        o.notes = plan.notes;
+    return o;
+}
+
 // The file's head (file_head.h) and its status as read, into photo; the
 // file stays open, the source of the new file's copied pieces. A failing
 // read raises.
@@ -158,7 +167,7 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
         if (!st.site.Open(strPath, &err))
             return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, err));
         if (bPlanOnly)
-            return Report(pOutcome, IptcStatus::Saved);
+            return Report(pOutcome, WithNotes(Outcome(IptcStatus::Saved), st.plan));
         PendingReplace& r = st.replace;
         r.site = &st.site;
         r.target = &st.target;
@@ -166,7 +175,7 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
         r.head = &photo.m_head;
         r.source = &photo.m_file;
         r.plan = &st.plan;
-        return Report(pOutcome, BeginReplace(r));
+        return Report(pOutcome, WithNotes(BeginReplace(r), st.plan));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
@@ -185,7 +194,8 @@ BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
 {
     State& st = *m_state;
     try {
-        const IptcOutcome o = st.replace.pending ? CommitReplace(st.replace) : Outcome(IptcStatus::Saved);
+        const IptcOutcome o =
+            WithNotes(st.replace.pending ? CommitReplace(st.replace) : Outcome(IptcStatus::Saved), st.plan);
         if (st.replace.committed) {
             // What the directory sync does not need goes now: a batch keeps
             // one save of each directory until its sync.
@@ -239,12 +249,14 @@ BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOut
     if (!save.Committed())
         return TRUE; // rewritten in place, and said so
     // The file is replaced; this makes the replace itself durable.
+    IptcOutcome done = Outcome(IptcStatus::Saved);
     if (const int err = save.SyncDirectory()) {
-        IptcOutcome o = OutcomeWithError(IptcStatus::SavedNotDurable, err);
-        o.operation = "directory sync failed";
-        return Report(pOutcome, o);
+        done = OutcomeWithError(IptcStatus::SavedNotDurable, err);
+        done.operation = "directory sync failed";
     }
-    return Report(pOutcome, IptcStatus::Saved);
+    if (pOutcome)
+        done.notes = pOutcome->notes; // from the commit
+    return Report(pOutcome, done);
 }
 
 } // namespace

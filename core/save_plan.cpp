@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Where a save puts the new IPTC block in the file. The Photoshop data is
+// Where a save puts the new IPTC block in the file (the XMP, Exif and digest
+// that go with it come from save_meta.cpp into the same plan). The Photoshop data is
 // the payloads of every Photoshop APP13 segment, behind their signature,
 // joined (jpeg_segments.cpp); the block is found and changed in it:
 //
@@ -54,7 +55,7 @@ IptcStatus AllocEdit(PhotoshopEdit& e, std::size_t size)
 // The edit that replaces the old IPTC block (the cursor at its length
 // bytes, inside the joined data).
 IptcStatus PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCursor& block,
-                       PhotoshopEdit& edit)
+                       PhotoshopEdit& edit, BlockSite& site)
 {
     const std::size_t b = block.Offset() - data.Offset();
     ByteCursor c = block;
@@ -78,13 +79,15 @@ IptcStatus PlanReplace(const CIptcData& record, const ByteCursor& data, const By
         return s;
     edit.at = b;
     edit.removed = 2 + D + (oldPad ? 1 : 0);
+    site.datasetsAt = 2;
+    site.datasetsSize = content.DatasetBytes();
     return WriteBlock(record, content, edit.bytes.get());
 }
 
 // The edit that appends a new IPTC resource at the end of the joined data
 // (behind a pad byte when the data is odd). A created block starts with
 // 2:00.
-IptcStatus PlanAppend(const CIptcData& record, std::size_t dataSize, PhotoshopEdit& edit)
+IptcStatus PlanAppend(const CIptcData& record, std::size_t dataSize, PhotoshopEdit& edit, BlockSite& site)
 {
     BlockContent content;
     if (IptcStatus s = ContentForCreate(record, content); s != IptcStatus::Saved)
@@ -101,6 +104,8 @@ IptcStatus PlanAppend(const CIptcData& record, std::size_t dataSize, PhotoshopEd
         *p++ = 0; // the pad the last resource's odd data lacked
     std::memcpy(p, kIptcResourceHead, sizeof kIptcResourceHead);
     p += sizeof kIptcResourceHead;
+    site.datasetsAt = static_cast<std::size_t>(p - edit.bytes.get()) + 2;
+    site.datasetsSize = content.DatasetBytes();
     return WriteBlock(record, content, p);
 }
 
@@ -195,6 +200,17 @@ std::size_t SavePlan::NewLength(std::size_t L) const
     return L;
 }
 
+bool SavePlan::Disjoint(std::size_t L) const
+{
+    std::size_t from = 0;
+    for (const Splice& s : splices) {
+        if (s.offset < from || s.offset > L || s.removed > L - s.offset)
+            return false;
+        from = s.offset + s.removed;
+    }
+    return true;
+}
+
 IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
                            SavePlan& plan)
 {
@@ -271,6 +287,19 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
         return IptcStatus::NotJpeg;
 
     PhotoshopData ps;
+    BlockSite site;
+    site.ps = &ps;
+    std::vector<PhotoshopEdit> edits(1);
+    // The XMP, Exif and digest go with the block; then the Photoshop data is
+    // laid out, and no piece may be written over another.
+    auto finish = [&](std::size_t insertAt) {
+        if (IptcStatus s = PlanMetadata(record, image, site, edits, plan, offset); s != IptcStatus::Saved)
+            return s;
+        if (IptcStatus s = LayOutPhotoshop(ps, insertAt, edits, plan); s != IptcStatus::Saved)
+            return s;
+        return plan.Disjoint(image.size) ? IptcStatus::Saved : IptcStatus::MalformedSegment;
+    };
+
     const IptcStatus found = FindPhotoshopData(image, ps);
     if (found == IptcStatus::NoIptcData || found == IptcStatus::NotPhotoshop) {
         offset = ps.otherApp13;
@@ -280,10 +309,9 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
         if (IptcStatus s = FindInsertionPoint(image, at); s != IptcStatus::Saved)
             return s;
         offset = at;
-        std::vector<PhotoshopEdit> edits(1);
-        if (IptcStatus s = PlanAppend(record, 0, edits[0]); s != IptcStatus::Saved)
+        if (IptcStatus s = PlanAppend(record, 0, edits[0], site); s != IptcStatus::Saved)
             return s;
-        return LayOutPhotoshop(ps, at, edits, plan);
+        return finish(at);
     }
     if (found != IptcStatus::Loaded)
         return found;
@@ -291,11 +319,11 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
 
     const ByteCursor data(ps.data);
     ByteCursor block(ps.data);
-    std::vector<PhotoshopEdit> edits(1);
     const IptcStatus resource = FindResource(data, kResourceIptc, block);
     if (resource == IptcStatus::Loaded) {
         offset = ps.FileOffset(block.Offset());
-        if (IptcStatus s = PlanReplace(record, data, block, edits[0]); s != IptcStatus::Saved)
+        site.oldBlock = &block;
+        if (IptcStatus s = PlanReplace(record, data, block, edits[0], site); s != IptcStatus::Saved)
             return s;
     } else if (resource != IptcStatus::NoIptcResource) {
         return resource;
@@ -309,7 +337,7 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
             offset = ps.FileOffset(at);
             return IptcStatus::ResourceOverruns;
         }
-        if (IptcStatus s = PlanAppend(record, ps.data.size, edits[0]); s != IptcStatus::Saved)
+        if (IptcStatus s = PlanAppend(record, ps.data.size, edits[0], site); s != IptcStatus::Saved)
             return s;
         // "8BIM" 04 04 cut off by the end of the data would take the new
         // bytes for its name and size, and be read in place of the new block.
@@ -318,5 +346,5 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
             return IptcStatus::ResourceOverruns;
         }
     }
-    return LayOutPhotoshop(ps, 0, edits, plan);
+    return finish(0);
 }

@@ -4,6 +4,7 @@
 //   save.cpp          SaveToFile: read the head, plan, check writable, replace
 //   save_block.cpp    the new IPTC block's bytes
 //   save_plan.cpp     where the bytes go in the file: the splices
+//   save_meta.cpp     the XMP, Exif and IPTC digest that go with the block
 //   save_copy.cpp     the new file written: the head's bytes, the rest copied
 //   save_replace.cpp  the file replaced by a new copy, or rewritten in place
 #pragma once
@@ -38,6 +39,12 @@ struct SavePlan {
     // its buffer to fill. OutOfMemory when no buffer can be had.
     IptcStatus Add(std::size_t offset, std::size_t removed, std::size_t size, BYTE*& out);
     std::size_t NewLength(std::size_t L) const;
+    // Whether every splice keeps to bytes of its own inside the image of L
+    // bytes: one written over another would garble the file.
+    bool Disjoint(std::size_t L) const;
+
+    // What the save left alone, and why (XmpLeftAlone, ExifLeftAlone).
+    std::vector<IptcStatus> notes;
 };
 
 // The datasets of a new IPTC block, as they will stand in it.
@@ -87,6 +94,24 @@ IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::v
 // Saved, or FileChanged when the original ends before its length (it
 // shrank since the read); a failing operation raises.
 IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
+
+// Where the IPTC plan put the block, for the step that follows it.
+struct BlockSite {
+    const PhotoshopData* ps = nullptr;    // the file's Photoshop data, empty when it has none
+    const ByteCursor* oldBlock = nullptr; // the replaced block's length bytes in it; null when created
+    // Where the new block's datasets lie in the IPTC edit's bytes.
+    std::size_t datasetsAt = 0;
+    std::size_t datasetsSize = 0;
+};
+
+// save_meta.cpp. The XMP packet, the Exif IFD0 and the IPTC digest that go
+// with the planned block: the XMP and Exif segments as splices of the
+// plan, the digest as one more edit of the joined Photoshop data (edits
+// stays in order of at, the IPTC edit first among those at one offset).
+// Saved, or the reason the save cannot go on (XmpTooLarge, ExifTooLarge,
+// XmpNotWritten, OutOfMemory).
+IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
+                        std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset);
 
 // save_replace.cpp, in steps (CIptcSave takes them one at a time, so that a
 // caller saving many files syncs their copies together):

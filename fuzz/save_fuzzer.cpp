@@ -5,7 +5,9 @@
 // the input, or the new block holds exactly the datasets the rules below
 // give, the file loads again with the values of that block, every byte of
 // the joined Photoshop data outside the replaced block and its pad byte is
-// as it was, and so is every byte outside the Photoshop segments. The rules:
+// as it was, and so is every byte outside the Photoshop segments (in a file
+// without XMP, Exif or an IPTC digest, which the save may write too). The
+// rules:
 //
 //   - the old block's datasets the record has no member for, in their old
 //     order (record 1 and 2:00 in front), around the record's own
@@ -274,16 +276,20 @@ void CheckAppended(const std::string& in, const std::string& out)
 }
 
 // Where the Photoshop segments stand after a save: every other byte as it
-// was, the new segments one behind the other where the first old one stood;
-// one segment when one (or none) stood there and the data fits, otherwise
-// each but the last as full as it can be.
+// was (unless XMP, Exif or a digest may have been written too), the new segments one behind the other where
+// the first old one stood; one segment when one (or none) stood there and the data fits, otherwise each but
+// the last as full as it can be.
 void CheckLayout(const std::string& in, const fuzz::PhotoshopLayout& before, const std::string& out,
-                 const fuzz::PhotoshopLayout& after)
+                 const fuzz::PhotoshopLayout& after, bool otherParts)
 {
     FUZZ_CHECK(!after.segments.empty());
-    FUZZ_CHECK(fuzz::WithoutPhotoshop(out, after) == fuzz::WithoutPhotoshop(in, before));
-    if (!before.segments.empty())
-        FUZZ_CHECK(after.segments[0].start == before.segments[0].start);
+    // XMP and Exif segments ahead of them may change length, and the digest
+    // may grow the data.
+    if (!otherParts) {
+        FUZZ_CHECK(fuzz::WithoutPhotoshop(out, after) == fuzz::WithoutPhotoshop(in, before));
+        if (!before.segments.empty())
+            FUZZ_CHECK(after.segments[0].start == before.segments[0].start);
+    }
     for (std::size_t i = 0; i + 1 < after.segments.size(); ++i) {
         FUZZ_CHECK(after.segments[i].end == after.segments[i + 1].start);
         const std::size_t n = after.segments[i].end - after.segments[i].start - 18;
@@ -368,7 +374,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Where the old block stood, by the same scan over the joined data.
     const fuzz::PhotoshopLayout psBefore = fuzz::Photoshop(in);
     const fuzz::PhotoshopLayout psAfter = fuzz::Photoshop(out);
-    CheckLayout(in, psBefore, out, psAfter);
+    // A file with XMP, Exif or an IPTC digest may have those rewritten as
+    // well (the meta fuzz target and the tests look at them); the byte
+    // layout around the block is checked on the others.
+    const bool otherParts =
+        in.find(std::string_view("http://ns.adobe.com/xap/1.0/\0", 29)) != std::string::npos ||
+        in.find(std::string_view("Exif\0\0", 6)) != std::string::npos ||
+        psBefore.joined.find("8BIM\x04\x25") != std::string::npos;
+    CheckLayout(in, psBefore, out, psAfter, otherParts);
     const auto joined =
         fuzz::Exact(reinterpret_cast<const BYTE*>(psBefore.joined.data()), psBefore.joined.size());
     const ImageView view{joined.data(), joined.size(), true};
@@ -376,12 +389,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                               : CIptcData::FindResource(view, joined.data(), kResourceIptc,
                                                                         static_cast<UINT32>(joined.size()));
     CIptcData want;
-    if (b) {
+    if (b && otherParts) {
+        const std::size_t B = static_cast<std::size_t>(b - joined.data());
+        want = Loaded(Expected(
+            fuzz::SplitDatasets(std::string_view(psBefore.joined).substr(B + 2, Be16(psBefore.joined, B)))
+                .list,
+            record));
+    } else if (b) {
         want = CheckReplaced(psBefore.joined, psAfter.joined, static_cast<std::size_t>(b - joined.data()),
                              record);
     } else {
         FUZZ_CHECK(create); // a plain save has no block to replace
-        CheckAppended(psBefore.joined, psAfter.joined);
+        if (!otherParts)
+            CheckAppended(psBefore.joined, psAfter.joined);
         want = Loaded(Expected({Make(2, 0, std::string("\x00\x04", 2))}, record));
     }
     CheckReload(path, psAfter.joined, want);

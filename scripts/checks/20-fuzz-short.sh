@@ -29,8 +29,10 @@ for t in "${targets[@]}"; do
     seeds=(fuzz/corpus/"$t")
     [ -d fuzz/regressions/"$t" ] && seeds+=(fuzz/regressions/"$t")
     case "$t" in load | save) seeds+=(tests/fixtures) ;; esac
+    dict=fuzz/iptc.dict
+    [ -f fuzz/"$t".dict ] && dict=fuzz/"$t".dict
     "$BUILD/bin/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -print_final_stats=1 \
-        -dict=fuzz/iptc.dict -artifact_prefix="$work/$t/artifacts/" \
+        -dict="$dict" -artifact_prefix="$work/$t/artifacts/" \
         "$work/$t/corpus" "${seeds[@]}" >"$work/$t/log" 2>&1 &
     pids+=($!)
 done

@@ -62,6 +62,8 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         auto to = Fields(dir.Path(), "to.jpg");
         from.erase("iptc"); // a copy of nothing is an empty block
         to.erase("iptc");
+        from.erase("xmp"); // the fields are copied; each photo's own XMP follows only what changed
+        to.erase("xmp");
         EXPECT_EQ(to, from) << name;
         EXPECT_EQ(ReadFile(dir.File("copy.jpg")), ReadFile(dir.File("to.jpg"))) << name;
         if (HaveTool("exiftool")) {

@@ -220,6 +220,7 @@ private slots:
     void statusMessages();
     void editSaveAndLoadAgain();
     void untouchedLatin1SurvivesSave();
+    void statusSaysWhereXmpDiffers();
     void saveSaysInPlaceAndKeepsAnotherProgramsChange();
     void failedReadShowsInTheStatusLine();
     void saveWithoutBlockAsks_data();
@@ -473,6 +474,38 @@ void MainDlgTest::editSaveAndLoadAgain()
     QCOMPARE(saved.m_strHeadline, CString("Evening light"));
     QCOMPARE(saved.m_strCity, CString("Alesund"));
     QCOMPARE(ToList(saved.m_saKeywords).size(), 5);
+}
+
+// The boxes show the IIM; the status line says where the file's XMP says
+// something else (a bag's order is no difference).
+void MainDlgTest::statusSaysWhereXmpDiffers()
+{
+    TempDir dir;
+    const std::string path = dir.File("both.jpg");
+    const Bytes packet = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                         "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                         "xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'>"
+                         "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>XMP "
+                         "caption</rdf:li></rdf:Alt></dc:description>"
+                         "<dc:subject><rdf:Bag><rdf:li>b</rdf:li><rdf:li>a</rdf:li></rdf:Bag></dc:subject>"
+                         "<photoshop:City>Oslo</photoshop:City><photoshop:Headline>Same</photoshop:Headline>"
+                         "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    fixture::WriteFile(
+        path, fixture::Jpeg({fixture::Jfif(),
+                             fixture::Segment(0xE1, Bytes("http://ns.adobe.com/xap/1.0/\0", 29) + packet),
+                             fixture::Segment(0xED, fixture::Photoshop({fixture::IptcResource(
+                                                        {Ds(120, "IIM caption"), Ds(105, "Same"),
+                                                         Ds(90, "Bergen"), Ds(25, "a"), Ds(25, "b")})}))}));
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, path);
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Status(dlg),
+                 "Loaded 3 fields and 2 keywords from both.jpg; XMP differs in 2 fields: Caption, "
+                 "City; saving writes both");
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "IIM caption");
+    });
 }
 
 // A hard-linked photo is rewritten in place, and the status line says so,

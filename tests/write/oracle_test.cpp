@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "app1_splice.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
@@ -66,7 +67,8 @@ std::string Pixels(const std::string& path)
     return out;
 }
 
-// The segments before the scan other than Photoshop APP13, each whole.
+// The segments before the scan other than Photoshop APP13 and the XMP
+// packet (whose changed properties the tags show), each whole.
 std::vector<Bytes> OtherSegments(const Bytes& file)
 {
     std::vector<Bytes> out;
@@ -74,7 +76,10 @@ std::vector<Bytes> OtherSegments(const Bytes& file)
     std::size_t p = 2;
     while (p + 4 <= rest.size() && static_cast<BYTE>(rest[p + 1]) != 0xDA) {
         const std::size_t len = (static_cast<BYTE>(rest[p + 2]) << 8) | static_cast<BYTE>(rest[p + 3]);
-        out.push_back(rest.substr(p, 2 + len));
+        const bool xmp = static_cast<BYTE>(rest[p + 1]) == 0xE1 &&
+                         rest.compare(p + 4, kXmpSignature.size(), kXmpSignature) == 0;
+        if (!xmp)
+            out.push_back(rest.substr(p, 2 + len));
         p += 2 + len;
     }
     return out;
@@ -96,9 +101,13 @@ std::vector<Bytes> OtherResources(const Bytes& file)
     return out;
 }
 
+// The saves here change the caption, the keywords and (when creating) the
+// by-line; where the file has XMP, their properties follow, and the
+// packet names its new toolkit.
 bool IsChangedField(const std::string& key)
 {
-    return key == "IPTC:Caption-Abstract" || key == "IPTC:Keywords";
+    return key == "IPTC:Caption-Abstract" || key == "IPTC:Keywords" || key == "XMP-dc:Description" ||
+           key == "XMP-dc:Subject" || key == "XMP-dc:Creator" || key == "XMP-x:XMPToolkit";
 }
 
 bool IsChangedLine(const std::string& line)
@@ -179,6 +188,12 @@ TEST_P(RoundTrip, OtherToolsReadOurValuesAndEverythingElseAsBefore)
     keywords.insert("norvane");
     EXPECT_EQ(AsSet(after.tags["IPTC:Keywords"]), keywords);
     EXPECT_TRUE(HasLine(after.lines, "Iptc.Application2.Caption ", caption));
+    if (before.tags.contains("XMP-x:XMPToolkit")) {
+        EXPECT_EQ(after.tags["XMP-dc:Description"], caption);
+        std::set<std::string> xmpKeywords = AsSet(before.tags.value("XMP-dc:Subject", json()));
+        xmpKeywords.insert("norvane");
+        EXPECT_EQ(AsSet(after.tags["XMP-dc:Subject"]), xmpKeywords);
+    }
     ExpectUnchangedBesides(before, after);
 }
 
@@ -224,6 +239,12 @@ TEST_P(CreateRoundTrip, OtherToolsReadTheCreatedBlockWithoutAWarning)
     EXPECT_EQ(after.tags["IPTC:CodedCharacterSet"], "\x1B%G");
     EXPECT_EQ(AsSet(after.tags["IPTC:Keywords"]), std::set<std::string>{"fjord"});
     EXPECT_TRUE(HasLine(after.lines, "Iptc.Application2.Caption ", caption));
+    // Where the file has XMP, every field set goes there too.
+    if (before.tags.contains("XMP-x:XMPToolkit")) {
+        EXPECT_EQ(after.tags["XMP-dc:Description"], caption);
+        EXPECT_EQ(AsSet(after.tags["XMP-dc:Creator"]), std::set<std::string>{"\xC3\x85se Lie"});
+        EXPECT_EQ(AsSet(after.tags["XMP-dc:Subject"]), std::set<std::string>{"fjord"});
+    }
     ExpectUnchangedBesides(before, after);
 }
 

@@ -2,6 +2,7 @@
 // place other readers look, and every other byte stays where it was.
 #include <gtest/gtest.h>
 
+#include "app1_splice.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
@@ -85,7 +86,12 @@ TEST_P(CreateBlock, PutsItWhereReadersLookAndASecondSaveReplacesIt)
     CIptcData record = Record();
     ASSERT_TRUE(record.SaveToFile(CString(path), &outcome, TRUE)) << outcome.Message();
     const Bytes created = ReadFile(path);
-    EXPECT_EQ(created, GetParam().expected);
+    // An XMP packet takes the fields set (the oracle tests read it); every
+    // other byte is as expected.
+    EXPECT_EQ(SpliceApp1(created, kXmpSignature, ""), SpliceApp1(GetParam().expected, kXmpSignature, ""));
+    if (!App1Payload(GetParam().before, kXmpSignature).empty()) {
+        EXPECT_NE(App1Payload(created, kXmpSignature).find("A fresh photo"), std::string::npos);
+    }
 
     CIptcData loaded;
     ASSERT_TRUE(loaded.LoadFromFile(CString(path), &outcome)) << outcome.Message();

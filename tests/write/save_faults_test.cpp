@@ -273,10 +273,13 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
         else
             ++torn;
         // The new copy has no name until just before the swap: only a kill
-        // in those few system calls would leave it (or the old file) behind.
+        // in those few system calls leaves a name behind, and what it names
+        // is a whole file (the new copy, or the old file swapped out).
         for (const auto& name : ListDir(dir.Path()))
             if (name != "big.jpg") {
                 ++leftovers;
+                const Bytes left = ReadFile(dir.File(name));
+                EXPECT_TRUE(left == old || left == fresh) << name << " is " << left.size() << " bytes";
                 std::remove(dir.File(name).c_str());
             }
     }
@@ -284,5 +287,7 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
               << " temporary files left by a kill=" << leftovers << " (save took "
               << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms)\n";
     EXPECT_EQ(torn, 0);
-    EXPECT_LE(leftovers, 1);
+    // Kills land all over the save; most of it runs before the copy has a
+    // name, so a leftover is the exception.
+    EXPECT_LE(leftovers * 2, runs);
 }

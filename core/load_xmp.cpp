@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// Reading the record's fields from the file's XMP packet.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "file.h"
+#include "file_head.h"
+#include "jpeg_format.h"
+#include "load_reads.h"
+#include "mwg_sync.h"
+#include "text_codec.h"
+#include "xmp_fields.h"
+
+namespace {
+
+std::vector<std::string> Items(const CString& v)
+{
+    if (v.IsEmpty())
+        return {};
+    return {BytesToText(v.View())};
+}
+
+std::vector<std::string> Items(const CStringArray& list)
+{
+    std::vector<std::string> out;
+    for (const auto& item : list)
+        out.push_back(BytesToText(item.View()));
+    return out;
+}
+
+} // namespace
+
+namespace {
+
+XmpFields FieldsOf(const App1Segment& xmp)
+{
+    XmpFields out;
+    out.hasPacket = true;
+    meta::XmpPacket packet;
+    if (packet.Parse(xmp.body) != meta::MetaStatus::Ok)
+        return out;
+    out.readable = true;
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
+        out.text[i] = packet.Read(kTextFields[i].xmp);
+    for (std::size_t i = 0; i < kListFields.size(); ++i)
+        out.lists[i] = packet.Read(kListFields[i].xmp);
+    return out;
+}
+
+} // namespace
+
+XmpFields ReadXmpFields(const ImageView& image)
+{
+    App1Segment xmp;
+    if (FindApp1(image, kXmpSignature, xmp) != IptcStatus::Loaded)
+        return XmpFields{};
+    return FieldsOf(xmp);
+}
+
+BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
+{
+    CFile file;
+    CFileException error;
+    if (!file.Open(strPath, CFile::modeRead, &error)) {
+        if (error.m_cause == CFileException::notRegularFile)
+            return Report(pOutcome, IptcStatus::NotRegularFile);
+        return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
+    }
+    try {
+        // The packet stands before the scan: the file is read as the load
+        // reads it (file_head.h), its beginning, then by segment headers,
+        // and whole only when the walk needs that.
+        const ULONGLONG length = file.GetLength();
+        if (length > kMaxFileBytes)
+            return Report(pOutcome, IptcStatus::FileTooLarge);
+        FileHead head;
+        if (IptcStatus s = head.ReadStart(file, length); s != IptcStatus::Loaded)
+            return Report(pOutcome, s);
+        for (int step = 0;; ++step) {
+            App1Segment xmp;
+            const IptcStatus s = FindApp1(head.View(), kXmpSignature, xmp);
+            if ((s != IptcStatus::NeedMore && !head.MetHole()) || step == 2) {
+                fields = s == IptcStatus::Loaded && !head.MetHole() ? FieldsOf(xmp) : XmpFields{};
+                return Report(pOutcome, IptcStatus::Loaded);
+            }
+            const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+            if (more != IptcStatus::Loaded)
+                return Report(pOutcome, more);
+        }
+    } catch (const CFileException& e) {
+        return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
+    } catch (const std::bad_alloc&) {
+        return Report(pOutcome, IptcStatus::OutOfMemory);
+    }
+}
+
+std::vector<const char*> XmpDiffering(const XmpFields& fields, const CIptcData& record)
+{
+    std::vector<const char*> labels;
+    if (!fields.readable)
+        return labels;
+    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
+        const auto& f = kTextFields[i];
+        const meta::MwgField m{f.label, f.xmp, false, {}, Items(record.*f.member)};
+        if (fields.text[i].present && !meta::XmpAgrees(fields.text[i], m, m.after))
+            labels.push_back(f.label);
+    }
+    for (std::size_t i = 0; i < kListFields.size(); ++i) {
+        const auto& f = kListFields[i];
+        const meta::MwgField m{f.label, f.xmp, true, {}, Items(record.*f.member)};
+        if (fields.lists[i].present && !meta::XmpAgrees(fields.lists[i], m, m.after))
+            labels.push_back(f.label);
+    }
+    return labels;
+}

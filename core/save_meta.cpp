@@ -1,0 +1,285 @@
+// SPDX-License-Identifier: MIT
+// What a save writes besides the IPTC block, so that every reader sees the
+// edit (the Metadata Working Group's rules; meta/mwg_sync.h):
+//
+//   XMP     each field the user changed goes into its property (the field
+//           table's XMP column) of the file's XMP packet: the first APP1
+//           segment behind "http://ns.adobe.com/xap/1.0/\0" before SOS.
+//           Unchanged fields leave XMP alone; a file without XMP gets none.
+//   Exif    a changed caption, by-line or copyright also goes into a
+//           non-blank IFD0 ImageDescription, Artist or Copyright that shows
+//           something else (the first APP1 segment behind "Exif\0\0").
+//   digest  resource 0x0425, the MD5 of the block's datasets. Added or
+//           updated when XMP and the new IIM agree on every field; a
+//           present one is also updated when it matched the old block
+//           (readers took XMP, which holds every change too) or the file
+//           has no XMP. Otherwise it is left: a stale digest stays stale,
+//           an absent one absent, and a current one turns stale with the
+//           IIM change, so that readers take the IIM where XMP could not
+//           be written. The digest is one more edit of the joined
+//           Photoshop data (save_plan.cpp lays it out with the block's),
+//           so it may stand in any of its segments.
+//
+// A packet or an Exif IFD0 that cannot be read is left byte for byte and
+// the save goes on, with a note in the outcome.
+#include <algorithm>
+#include <cstring>
+
+#include "block_walk.h"
+#include "iptc_fields.h"
+#include "md5.h"
+#include "mwg_sync.h"
+#include "save_plan.h"
+#include "text_codec.h"
+
+namespace {
+
+constexpr BYTE kResourceDigest[2] = {0x04, 0x25};
+constexpr std::size_t kDigestBytes = 16;
+
+std::vector<std::string> Items(const CString& v)
+{
+    if (v.IsEmpty())
+        return {};
+    return {BytesToText(v.View())};
+}
+
+std::vector<std::string> Items(const CStringArray& list)
+{
+    std::vector<std::string> out;
+    for (const auto& item : list)
+        out.push_back(BytesToText(item.View()));
+    return out;
+}
+
+std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& after)
+{
+    std::vector<meta::MwgField> fields;
+    for (const auto& f : kTextFields)
+        fields.push_back({f.label, f.xmp, false, Items(before.*f.member), Items(after.*f.member)});
+    for (const auto& f : kListFields)
+        fields.push_back({f.label, f.xmp, true, Items(before.*f.member), Items(after.*f.member)});
+    return fields;
+}
+
+// A segment with a new payload (length field, signature, body) as a splice
+// of the plan.
+IptcStatus AddSegment(const App1Segment& app, std::string_view signature, std::string_view body,
+                      SavePlan& plan)
+{
+    const std::size_t length = 2 + signature.size() + body.size();
+    BYTE* out = nullptr;
+    if (IptcStatus s = plan.Add(app.lengthAt, app.end - app.lengthAt, length, out); s != IptcStatus::Saved)
+        return s;
+    out[0] = static_cast<BYTE>(length >> 8);
+    out[1] = static_cast<BYTE>(length & 0xFF);
+    // The Exif segment's body holds its signature: none is given (a null one).
+    if (!signature.empty())
+        std::memcpy(out + 2, signature.data(), signature.size());
+    if (!body.empty())
+        std::memcpy(out + 2 + signature.size(), body.data(), body.size());
+    return IptcStatus::Saved;
+}
+
+IptcStatus FromMeta(meta::MetaStatus s)
+{
+    switch (s) {
+    case meta::MetaStatus::XmpTooLarge: return IptcStatus::XmpTooLarge;
+    case meta::MetaStatus::ExifTooLarge: return IptcStatus::ExifTooLarge;
+    case meta::MetaStatus::OutOfMemory: return IptcStatus::OutOfMemory;
+    default: return IptcStatus::XmpNotWritten;
+    }
+}
+
+// "8BIM" 04 25, an empty name, size 16, the digest.
+std::string DigestResource(const meta::Md5Digest& md5)
+{
+    std::string r("8BIM\x04\x25\0\0\0\0\0\x10", 12);
+    r.append(reinterpret_cast<const char*>(md5.data()), md5.size());
+    return r;
+}
+
+// Where the digest's 16 bytes are in the joined Photoshop data: found by
+// walking its resources in order, each
+//
+//   "8BIM"  id(2)  name-length(1) name [pad to even]  size(4)  data [pad]
+//
+// to the end of the data, so that bytes which only look like a resource
+// (inside another one's data) are never taken for it. The walk must also
+// meet the IPTC resource where the scan found it (blockAt, the low half of
+// its size; 0 when there is none yet): else the two disagree about a
+// broken data. Such data and a digest of another size are left
+// alone.
+enum class DigestPlace { Found, Absent, Unwalkable };
+
+DigestPlace FindDigest(const ByteCursor& data, std::size_t blockAt, std::size_t& dataAt,
+                       std::string_view& stored)
+{
+    ByteCursor c = data;
+    bool found = false, metBlock = blockAt == 0;
+    while (c.Remaining() > 0) {
+        // A few zero bytes of padding may end the data.
+        if (c.Remaining() < 4 && c.StartsWith("\0\0\0", c.Remaining()))
+            break;
+        std::uint16_t id = 0, sizeHigh = 0, sizeLow = 0;
+        BYTE nameLength = 0;
+        if (!c.StartsWith("8BIM", 4) || !c.Skip(4) || !c.U16be(id) || !c.U8(nameLength) ||
+            !c.Skip(nameLength + ((1 + nameLength) & 1)) || !c.U16be(sizeHigh))
+            return DigestPlace::Unwalkable;
+        const std::size_t lowAt = c.Offset();
+        if (!c.U16be(sizeLow))
+            return DigestPlace::Unwalkable;
+        const std::size_t size = (std::size_t{sizeHigh} << 16) | sizeLow;
+        if (id == ((kResourceIptc[0] << 8) | kResourceIptc[1]) && lowAt == blockAt)
+            metBlock = true;
+        if (id == ((kResourceDigest[0] << 8) | kResourceDigest[1])) {
+            if (found || size != kDigestBytes)
+                return DigestPlace::Unwalkable;
+            dataAt = c.Offset();
+            if (!ByteCursor(c).Bytes(kDigestBytes, stored))
+                return DigestPlace::Unwalkable;
+            found = true;
+        }
+        if (!c.Skip(size))
+            return DigestPlace::Unwalkable;
+        if ((size & 1) && c.Remaining() > 0)
+            c.Skip(1);
+    }
+    if (!metBlock)
+        return DigestPlace::Unwalkable;
+    return found ? DigestPlace::Found : DigestPlace::Absent;
+}
+
+// What the digest should do. A present digest is updated when the file
+// has no XMP, when XMP and the new IIM agree, or when it matched the old
+// block (readers took XMP and, every change being in XMP too, still
+// should); otherwise it is left, stale as the IIM change makes it, so that
+// readers take the IIM. An absent digest is added only when XMP and IIM
+// agree.
+struct DigestRule {
+    bool update = false; // a present one
+    bool add = false;    // an absent one
+    meta::Md5Digest oldBlock{};
+    bool oldKnown = false;
+};
+
+// Whether a digest edit at `at` (removing removed bytes) keeps clear of
+// edit e, and goes behind it when both stand at one offset. The walk and
+// the scan that found the block may disagree about broken data: a digest
+// that runs into the new block is left.
+bool Clear(std::size_t at, std::size_t removed, const PhotoshopEdit& e)
+{
+    if (removed == 0)
+        return e.removed == 0 || at < e.at || at >= e.at + e.removed;
+    if (e.removed == 0)
+        return e.at <= at || e.at >= at + removed;
+    return at + removed <= e.at || e.at + e.removed <= at;
+}
+
+// Puts bytes at `at` of the joined data in place of removed ones, as one
+// more edit in order of at; left out when it would clash with another.
+IptcStatus AddDigestEdit(std::size_t at, std::size_t removed, std::string_view bytes,
+                         std::vector<PhotoshopEdit>& edits)
+{
+    for (const PhotoshopEdit& e : edits)
+        if (!Clear(at, removed, e))
+            return IptcStatus::Saved;
+    PhotoshopEdit d;
+    d.at = at;
+    d.removed = removed;
+    d.size = bytes.size();
+    d.bytes.reset(static_cast<BYTE*>(heap::Alloc(d.size ? d.size : 1)));
+    if (!d.bytes)
+        return IptcStatus::OutOfMemory;
+    std::memcpy(d.bytes.get(), bytes.data(), bytes.size());
+    const auto place = std::upper_bound(edits.begin(), edits.end(), at,
+                                        [](std::size_t o, const PhotoshopEdit& t) { return o < t.at; });
+    edits.insert(place, std::move(d));
+    return IptcStatus::Saved;
+}
+
+// Makes the digest current: in place when the data holds one, else a new
+// resource at the end of the data (which the IPTC edit may have grown).
+IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, std::vector<PhotoshopEdit>& edits)
+{
+    const PhotoshopEdit& block = edits.front();
+    const meta::Md5Digest md5 = meta::Md5(block.bytes.get() + site.datasetsAt, site.datasetsSize);
+    const ByteCursor data(site.ps->data);
+    std::size_t dataAt = 0;
+    std::string_view stored;
+    const DigestPlace place = FindDigest(data, site.oldBlock ? site.oldBlock->Offset() : 0, dataAt, stored);
+    if (place == DigestPlace::Unwalkable)
+        return IptcStatus::Saved;
+    if (place == DigestPlace::Found) {
+        const bool matchedOld =
+            rule.oldKnown && stored == std::string_view(reinterpret_cast<const char*>(rule.oldBlock.data()),
+                                                        rule.oldBlock.size());
+        if (!rule.update && !matchedOld)
+            return IptcStatus::Saved;
+        return AddDigestEdit(dataAt, kDigestBytes,
+                             std::string_view(reinterpret_cast<const char*>(md5.data()), md5.size()), edits);
+    }
+    if (!rule.add)
+        return IptcStatus::Saved;
+    // Behind the last resource, on an even offset as resources are.
+    std::size_t edited = site.ps->data.size;
+    for (const PhotoshopEdit& e : edits)
+        edited = edited - e.removed + e.size;
+    std::string resource(edited & 1, '\0');
+    resource += DigestResource(md5);
+    return AddDigestEdit(site.ps->data.size, 0, resource, edits);
+}
+
+} // namespace
+
+IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
+                        std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset)
+{
+    try {
+        CIptcData before;
+        if (site.oldBlock)
+            WalkBlock(*site.oldBlock, &before);
+
+        App1Segment xmp, exif;
+        const bool hasXmp = FindApp1(image, kXmpSignature, xmp) == IptcStatus::Loaded;
+        const bool hasExif = FindApp1(image, kExifSignature, exif) == IptcStatus::Loaded;
+        const meta::MwgResult r = meta::PlanMwgSync(
+            hasXmp ? std::optional<std::string_view>(xmp.body) : std::nullopt,
+            hasExif ? std::optional<std::string_view>(std::string_view(
+                          exif.body.data() - kExifSignature.size(), exif.body.size() + kExifSignature.size()))
+                    : std::nullopt,
+            Fields(before, record));
+        if (r.refusal != meta::MetaStatus::Ok) {
+            offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.lengthAt : xmp.lengthAt;
+            return FromMeta(r.refusal);
+        }
+        if (hasXmp && r.xmpStatus != meta::MetaStatus::Ok)
+            plan.notes.push_back(IptcStatus::XmpLeftAlone);
+        if (hasExif && r.exifStatus != meta::MetaStatus::Ok)
+            plan.notes.push_back(IptcStatus::ExifLeftAlone);
+        if (r.xmpChanged)
+            if (IptcStatus s = AddSegment(xmp, kXmpSignature, r.xmp, plan); s != IptcStatus::Saved)
+                return s;
+        if (r.exifChanged)
+            if (IptcStatus s = AddSegment(exif, {}, r.exif, plan); s != IptcStatus::Saved)
+                return s;
+        const bool readable = hasXmp && r.xmpStatus == meta::MetaStatus::Ok;
+        const bool agree = readable && r.disagreeing.empty();
+        DigestRule rule;
+        rule.update = !hasXmp || agree;
+        rule.add = agree;
+        if (site.oldBlock && readable) {
+            ByteCursor old = *site.oldBlock;
+            std::uint16_t D = 0;
+            std::string_view datasets;
+            if (old.U16be(D) && old.Bytes(D, datasets)) {
+                rule.oldBlock =
+                    meta::Md5(reinterpret_cast<const std::uint8_t*>(datasets.data()), datasets.size());
+                rule.oldKnown = true;
+            }
+        }
+        return PlanDigest(site, rule, edits);
+    } catch (const std::bad_alloc&) {
+        return IptcStatus::OutOfMemory;
+    }
+}

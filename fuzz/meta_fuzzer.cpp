@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+// The XMP and Exif code over arbitrary bytes, taken both as an XMP packet
+// and as the payload of an Exif APP1 segment. What parses takes edits and
+// is written; what is written parses again and reads back the edits; an
+// Exif update keeps the data walkable and within one segment, reads back,
+// and only grows the data; a refused one changes nothing. The seeds in corpus/meta are packets and
+// Exif data that exiftool wrote into the test photos (exiftool -b -XMP,
+// exiftool -b -EXIF).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exif_ifd0.h"
+#include "fuzz_check.h"
+#include "md5.h"
+#include "xmp_packet.h"
+
+namespace {
+
+using meta::MetaStatus;
+using meta::XmpForm;
+using meta::XmpProperty;
+
+constexpr const char* kDc = "http://purl.org/dc/elements/1.1/";
+constexpr const char* kPs = "http://ns.adobe.com/photoshop/1.0/";
+const XmpProperty kProps[] = {
+    {kDc, "description", XmpForm::LangAlt}, {kDc, "title", XmpForm::LangAlt},
+    {kDc, "rights", XmpForm::LangAlt},      {kDc, "creator", XmpForm::Seq},
+    {kDc, "subject", XmpForm::Bag},         {kPs, "City", XmpForm::Text},
+    {kPs, "DateCreated", XmpForm::Date},    {kPs, "SupplementalCategories", XmpForm::Bag},
+};
+
+void FuzzXmp(std::string_view bytes)
+{
+    meta::XmpPacket packet;
+    const MetaStatus parsed = packet.Parse(bytes);
+    FUZZ_CHECK(meta::MetaStatusMessage(parsed)[0] != '\0');
+    FUZZ_CHECK(packet.Parsed() == (parsed == MetaStatus::Ok));
+    if (parsed != MetaStatus::Ok)
+        return;
+    for (const auto& p : kProps)
+        FUZZ_CHECK(packet.Read(p).present == packet.Has(p));
+
+    // A value drawn from the input itself, so that it reaches every byte
+    // the checks let through. The toolkit may refuse an edit of a property
+    // of some odd shape; then that edit is not looked for afterwards.
+    const std::string tail(bytes.substr(bytes.size() / 2, 40));
+    const bool tailOk = packet.SetText(kProps[5], tail) == MetaStatus::Ok;
+    const bool captionOk = packet.SetText(kProps[0], "New caption") == MetaStatus::Ok;
+    const bool keywordsOk = packet.SetItems(kProps[4], {"one", "two"}) == MetaStatus::Ok;
+    const bool creatorOk = packet.SetText(kProps[3], "Ann") == MetaStatus::Ok;
+    const bool removedOk = packet.Remove(kProps[6]) == MetaStatus::Ok;
+
+    std::string out;
+    const MetaStatus written = packet.Serialize(out);
+    if (written == MetaStatus::XmpTooLarge || written == MetaStatus::XmpSerializeFailed)
+        return;
+    FUZZ_CHECK(written == MetaStatus::Ok);
+    FUZZ_CHECK(out.size() <= meta::kMaxXmpPacket);
+
+    meta::XmpPacket again;
+    FUZZ_CHECK(again.Parse(out) == MetaStatus::Ok);
+    if (captionOk)
+        FUZZ_CHECK(again.Read(kProps[0]).text == "New caption");
+    if (keywordsOk)
+        FUZZ_CHECK((again.Read(kProps[4]).items == std::vector<std::string>{"one", "two"}));
+    if (creatorOk)
+        FUZZ_CHECK((again.Read(kProps[3]).items == std::vector<std::string>{"Ann"}));
+    if (removedOk)
+        FUZZ_CHECK(!again.Has(kProps[6]));
+    if (tailOk && !tail.empty())
+        FUZZ_CHECK(again.Read(kProps[5]).present);
+}
+
+void FuzzExif(std::string_view payload)
+{
+    meta::ExifIfd0 exif;
+    const MetaStatus walked = exif.Walk(payload);
+    FUZZ_CHECK(meta::MetaStatusMessage(walked)[0] != '\0');
+    if (walked != MetaStatus::Ok)
+        return;
+    const std::string values[] = {"x", std::string(payload.substr(0, 30)), std::string(300, 'v')};
+    int n = 0;
+    for (auto tag :
+         {meta::ExifTextTag::ImageDescription, meta::ExifTextTag::Artist, meta::ExifTextTag::Copyright}) {
+        const std::string before = exif.Payload();
+        const meta::ExifText old = exif.Read(tag);
+        const std::string& value = values[n++ % 3];
+        const MetaStatus updated = exif.Update(tag, value);
+        if (updated != MetaStatus::Ok) {
+            FUZZ_CHECK(exif.Payload() == before);
+            continue;
+        }
+        const std::string& after = exif.Payload();
+        FUZZ_CHECK(after.size() >= before.size());
+        FUZZ_CHECK(after.size() <= meta::kMaxExifPayload);
+        FUZZ_CHECK(after.compare(0, 14, before, 0, 14) == 0); // the signature and the TIFF header
+        meta::ExifIfd0 again;
+        FUZZ_CHECK(again.Walk(after) == MetaStatus::Ok);
+        FUZZ_CHECK(again.Read(tag).value == value);
+        if (tag == meta::ExifTextTag::Copyright)
+            FUZZ_CHECK(again.Read(tag).editor == old.editor);
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    FuzzXmp(bytes);
+    FuzzExif(bytes);
+    FuzzExif(std::string("Exif\0\0", 6) + std::string(bytes));
+    (void)meta::Md5(data, size);
+    return 0;
+}

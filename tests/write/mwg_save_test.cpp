@@ -1,0 +1,422 @@
+// SPDX-License-Identifier: MIT
+// Saves of photos that carry the caption in IIM, XMP and Exif, made by
+// exiftool in each state, read back by a reader that follows the Metadata
+// Working Group's rules (exiftool -use MWG): what the user changed shows
+// the new value, what the user did not change shows what it showed
+// before. The IPTC digest is current exactly when XMP and IIM agree,
+// exiftool -validate finds nothing new, exiv2 reads the same XMP, and every
+// other XMP property, Exif tag and pixel stays.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+
+#include "app1_splice.h"
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "save_support.h"
+#include "temp_dir.h"
+#include "xmp_fields.h"
+
+using namespace fixture;
+using nlohmann::json;
+
+namespace {
+
+bool HaveOracles()
+{
+    return HaveTool("exiftool") && HaveTool("exiv2") && HaveTool("djpeg");
+}
+
+// IIM and XMP holding the same values, another language of the caption and
+// an XMP property the record has no field for.
+const std::string kAgreeing = "'-IPTC:Caption-Abstract=Old caption' -IPTC:By-line=Ann -IPTC:Keywords=one "
+                              "-IPTC:Keywords=two -IPTC:City=Paris '-IPTC:CopyrightNotice=(c) Ann' "
+                              "'-XMP-dc:Description=Old caption' '-XMP-dc:Description-de=Alte Beschriftung' "
+                              "-XMP-dc:Creator=Ann -XMP-dc:Subject=one -XMP-dc:Subject=two "
+                              "-XMP-photoshop:City=Paris '-XMP-dc:Rights=(c) Ann' -XMP-xmp:Rating=4 ";
+
+// exif_base.jpg as exiftool leaves it after these arguments, and after a
+// second run with `later` (an IIM edit by itself leaves the digest stale).
+std::string Make(const TempDir& dir, const std::string& args, const std::string& later = "")
+{
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, ReadFile(std::string(NORVANE_FIXTURES) + "/exif_base.jpg"));
+    for (const std::string& a : {args, later}) {
+        if (a.empty())
+            continue;
+        int status = 0;
+        Run("exiftool -q -overwrite_original " + a + " '" + path + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << a;
+    }
+    return path;
+}
+
+json Tags(const std::string& path, const std::string& args)
+{
+    const json j = json::parse(Run("exiftool -j " + args + " '" + path + "' 2>/dev/null"), nullptr, false);
+    if (!j.is_array() || j.empty())
+        return json::object();
+    json out = j[0];
+    out.erase("SourceFile");
+    return out;
+}
+
+// What an MWG reader shows; keywords as a set (a bag), an empty value as
+// none (the save writes every field's dataset, empty ones too).
+json Mwg(const std::string& path)
+{
+    json j = Tags(path, "-use MWG -MWG:Description -MWG:Creator -MWG:Keywords -MWG:Copyright -MWG:City");
+    for (const char* k : {"Description", "Creator", "Copyright", "City"})
+        if (j.contains(k) && j[k] == "")
+            j.erase(k);
+    if (j.contains("Keywords")) {
+        std::set<std::string> s;
+        if (j["Keywords"].is_array())
+            for (const auto& k : j["Keywords"])
+                s.insert(k.get<std::string>());
+        else
+            s.insert(j["Keywords"].get<std::string>());
+        j["Keywords"] = s;
+    }
+    return j;
+}
+
+// Every tag but the ones a save of these fields may change.
+json Others(const std::string& path)
+{
+    json j = Tags(path, "-a -G1 -struct -XMP:all -EXIF:all");
+    for (const char* k :
+         {"XMP-x:XMPToolkit", "XMP-dc:Description", "XMP-dc:Creator", "XMP-dc:Subject", "XMP-dc:Rights",
+          "XMP-photoshop:City", "IFD0:ImageDescription", "IFD0:Artist", "IFD0:Copyright"})
+        j.erase(k);
+    return j;
+}
+
+// exiftool -validate's warnings, but for its count and the empty 2:55
+// that the save writes with every other field's dataset.
+std::set<std::string> Warnings(const std::string& path)
+{
+    std::set<std::string> w;
+    std::istringstream in(Run("exiftool -validate -warning -a -s3 '" + path + "' 2>/dev/null"));
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" Warnings") == std::string::npos &&
+            line.find("IPTC DateCreated too short (0 bytes") == std::string::npos)
+            w.insert(line);
+    return w;
+}
+
+std::string Digest(const std::string& path, const char* tag)
+{
+    return Tags(path, std::string("-") + tag).value(tag, "");
+}
+
+struct Edit {
+    const char* caption = nullptr;
+    const char* byline = nullptr;
+    const char* copyright = nullptr;
+    const char* addKeyword = nullptr;
+};
+
+// The window's way: load, change the fields, save.
+IptcOutcome Save(const std::string& path, const Edit& e)
+{
+    CIptcData record;
+    IptcOutcome outcome;
+    EXPECT_TRUE(record.LoadFromFile(CString(path), &outcome)) << outcome.Message();
+    if (e.caption)
+        record.m_strCaption = e.caption;
+    if (e.byline)
+        record.m_strByline = e.byline;
+    if (e.copyright)
+        record.m_strCopyright = e.copyright;
+    if (e.addKeyword)
+        record.m_saKeywords.Add(e.addKeyword);
+    record.SaveToFile(CString(path), &outcome);
+    return outcome;
+}
+
+enum class DigestAfter { Current, Absent, Stale };
+
+struct MwgCase {
+    const char* name;
+    std::string args;
+    std::string later;
+    Edit edit;
+    json shown; // what the MWG reader shows afterwards, where it changes
+    DigestAfter digest;
+    std::vector<IptcStatus> notes = {};
+    friend void PrintTo(const MwgCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MwgSave : public ::testing::TestWithParam<MwgCase> {};
+
+TEST_P(MwgSave, EveryReaderSeesTheEdit)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    const MwgCase& c = GetParam();
+    TempDir dir;
+    const std::string path = Make(dir, c.args, c.later);
+    const json before = Mwg(path), others = Others(path);
+    const std::set<std::string> warnings = Warnings(path);
+    const std::string pixels = fixture::Run("djpeg -pnm '" + path + "'");
+    const std::string oldXmp = App1Payload(ReadFile(path), kXmpSignature);
+
+    const IptcOutcome outcome = Save(path, c.edit);
+    ASSERT_EQ(outcome.status, IptcStatus::Saved) << outcome.Message();
+    EXPECT_EQ(outcome.notes, c.notes);
+
+    json expected = before;
+    for (auto it = c.shown.begin(); it != c.shown.end(); ++it)
+        expected[it.key()] = it.value();
+    EXPECT_EQ(Mwg(path), expected) << "before: " << before.dump();
+
+    const std::string stored = Digest(path, "IPTCDigest"), current = Digest(path, "CurrentIPTCDigest");
+    switch (c.digest) {
+    case DigestAfter::Current: EXPECT_EQ(stored, current); break;
+    case DigestAfter::Absent: EXPECT_EQ(stored, ""); break;
+    case DigestAfter::Stale:
+        EXPECT_NE(stored, "");
+        EXPECT_NE(stored, current);
+        break;
+    }
+    EXPECT_EQ(Others(path), others);
+    EXPECT_EQ(Warnings(path), warnings);
+    EXPECT_EQ(fixture::Run("djpeg -pnm '" + path + "'"), pixels);
+    if (!c.notes.empty()) {
+        EXPECT_EQ(App1Payload(ReadFile(path), kXmpSignature), oldXmp) << "left byte for byte";
+    }
+
+    // exiv2 reads what exiftool reads from the new packet.
+    const json xmp = Tags(path, "-XMP-dc:Description -XMP-photoshop:City");
+    const std::string exiv2 = fixture::Run("exiv2 -q -px '" + path + "' 2>/dev/null");
+    if (xmp.contains("Description")) {
+        EXPECT_NE(exiv2.find("lang=\"x-default\" " + xmp["Description"].get<std::string>()),
+                  std::string::npos)
+            << exiv2;
+    }
+    if (xmp.contains("City")) {
+        const std::string city = xmp["City"].get<std::string>();
+        EXPECT_NE(exiv2.find("XmpText     " + std::to_string(city.size()) + "  " + city), std::string::npos)
+            << exiv2;
+    }
+}
+
+std::vector<MwgCase> Cases()
+{
+    return {
+        {"XmpAndIimWithoutDigest",
+         kAgreeing,
+         "",
+         {"New caption"},
+         {{"Description", "New caption"}},
+         DigestAfter::Current},
+        {"XmpAndIimWithDigest",
+         kAgreeing + "-IPTCDigest=new",
+         "",
+         {"New caption", "Bo"},
+         {{"Description", "New caption"}, {"Creator", "Bo"}},
+         DigestAfter::Current},
+        // IIM was edited later by a program that knows no XMP: the stale
+        // digest has readers take IIM's city, and still does.
+        {"StaleDigest",
+         kAgreeing + "-IPTCDigest=new",
+         "-IPTC:City=Lyon",
+         {"New caption"},
+         {{"Description", "New caption"}},
+         DigestAfter::Stale},
+        // XMP and IIM differ, but the digest says they are one: readers take
+        // XMP's city, and still do.
+        {"CurrentDigestThoughCitiesDiffer",
+         kAgreeing + "-IPTC:City=Lyon -IPTCDigest=new",
+         "",
+         {"New caption"},
+         {{"Description", "New caption"}},
+         DigestAfter::Current},
+        // A caption only XMP holds stays where readers find it.
+        {"CaptionOnlyInXmp",
+         "-IPTC:By-line=Ann -XMP-dc:Creator=Ann '-XMP-dc:Description=Only in XMP'",
+         "",
+         {nullptr, nullptr, nullptr, "fjord"},
+         {{"Keywords", std::set<std::string>{"fjord"}}},
+         DigestAfter::Absent},
+        {"ExifTextTags",
+         kAgreeing + "'-EXIF:ImageDescription=Old caption' -EXIF:Artist=Ann '-EXIF:Copyright=(c) Ann'",
+         "",
+         {"A new caption, longer than the old one", "Bo", "(c) Bo"},
+         {{"Description", "A new caption, longer than the old one"},
+          {"Creator", "Bo"},
+          {"Copyright", "(c) Bo"}},
+         DigestAfter::Current},
+        {"IimOnlyDigestUpdated",
+         "'-IPTC:Caption-Abstract=Old caption' -IPTCDigest=new",
+         "",
+         {"New caption"},
+         {{"Description", "New caption"}},
+         DigestAfter::Current},
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(States, MwgSave, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(MwgSaveTest, AnUnreadablePacketIsLeftAndTheSaveGoesOn)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path = Make(dir, kAgreeing);
+    std::string bytes = ReadFile(path);
+    const std::size_t at = bytes.find("<x:xmpmeta");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 10, "<x:xmpmetX");
+    WriteFile(path, bytes);
+    const std::string oldXmp = App1Payload(bytes, kXmpSignature);
+
+    const IptcOutcome outcome = Save(path, {"New caption"});
+    ASSERT_EQ(outcome.status, IptcStatus::Saved) << outcome.Message();
+    EXPECT_EQ(outcome.notes, std::vector<IptcStatus>{IptcStatus::XmpLeftAlone});
+    EXPECT_EQ(App1Payload(ReadFile(path), kXmpSignature), oldXmp);
+    EXPECT_EQ(Tags(path, "-IPTC:Caption-Abstract").value("Caption-Abstract", ""), "New caption");
+    EXPECT_EQ(Digest(path, "IPTCDigest"), "") << "an absent digest stays absent";
+}
+
+// Photoshop data over two APP13 segments, cut inside the digest's 16
+// bytes: the digest is found in the joined data and made current, and
+// exiftool, which joins the segments too, finds it so and warns of nothing
+// new; exiv2 warns of nothing.
+TEST(MwgSaveTest, TheDigestIsUpdatedInDataOverTwoSegments)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path = Make(dir, kAgreeing + "-IPTCDigest=new");
+    std::string bytes = ReadFile(path);
+    const Bytes data = JoinedPhotoshop(bytes);
+    const std::size_t digest = data.find("8BIM\x04\x25");
+    ASSERT_NE(digest, std::string::npos);
+    const std::size_t at = bytes.find(Bytes("\xFF\xED", 2));
+    ASSERT_NE(at, std::string::npos);
+    ASSERT_EQ(bytes.compare(at + 4, 14, Bytes("Photoshop 3.0\0", 14)), 0);
+    const std::size_t length = (static_cast<BYTE>(bytes[at + 2]) << 8) | static_cast<BYTE>(bytes[at + 3]);
+    bytes.replace(at, 2 + length, PhotoshopSegments(data, {digest + 12 + 8}));
+    WriteFile(path, bytes);
+    ASSERT_EQ(PhotoshopSegmentCount(ReadFile(path)), 2u);
+    ASSERT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest"));
+    const std::set<std::string> warnings = Warnings(path);
+
+    const IptcOutcome outcome = Save(path, {"New caption"});
+    ASSERT_EQ(outcome.status, IptcStatus::Saved) << outcome.Message();
+    EXPECT_TRUE(outcome.notes.empty());
+    EXPECT_EQ(Mwg(path).value("Description", ""), "New caption");
+    EXPECT_NE(Digest(path, "IPTCDigest"), "");
+    EXPECT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest"));
+    EXPECT_EQ(Warnings(path), warnings); // the fixture's Exif lacks two tags, no more
+    EXPECT_EQ(fixture::Run("exiv2 -pa '" + path + "' 2>&1 >/dev/null"), "");
+}
+
+// The packet fits only without its padding; one more kilobyte and it does
+// not fit at all, and nothing is written.
+TEST(MwgSaveTest, APacketNearTheLimitDropsItsPaddingOrRefusesTheSave)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string filler(61000, 'f');
+    const std::string path = Make(dir, kAgreeing + "'-XMP-dc:Source=" + filler + "'");
+    ASSERT_NE(App1Payload(ReadFile(path), kXmpSignature).find(filler), std::string::npos);
+
+    const std::string grown(2500, 'g');
+    IptcOutcome outcome = Save(path, {grown.c_str()});
+    ASSERT_EQ(outcome.status, IptcStatus::Saved) << outcome.Message();
+    const std::string packet = App1Payload(ReadFile(path), kXmpSignature);
+    EXPECT_LE(packet.size(), 65502u);
+    EXPECT_NE(packet.find(filler), std::string::npos);
+    EXPECT_EQ(Mwg(path).value("Description", ""), grown);
+
+    const std::string saved = ReadFile(path);
+    outcome = Save(path, {std::string(4500, 'h').c_str()});
+    EXPECT_EQ(outcome.status, IptcStatus::XmpTooLarge);
+    EXPECT_EQ(outcome.Message(), "the XMP packet would exceed 65,502 bytes, the room of one APP1 segment");
+    EXPECT_EQ(ReadFile(path), saved);
+}
+
+// A photo with XMP and no IIM gets none from a plain save; with --create
+// the IIM is made and XMP takes the fields set.
+TEST(MwgSaveTest, XmpOnlyNeedsCreate)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path = Make(dir, "'-XMP-dc:Description=Only in XMP'");
+    const std::string bytes = ReadFile(path);
+    int status = 0;
+    const std::string err = fixture::Run(
+        std::string(NORVANE_BIN) + "/norvane-iptc set --caption=New '" + path + "' 2>&1", &status);
+    EXPECT_NE(status, 0);
+    EXPECT_NE(err.find("no IPTC block to replace"), std::string::npos) << err;
+    EXPECT_EQ(ReadFile(path), bytes);
+
+    fixture::Run(std::string(NORVANE_BIN) + "/norvane-iptc set --create --caption=New '" + path + "' 2>&1",
+                 &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Mwg(path).value("Description", ""), "New");
+    EXPECT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest"));
+}
+
+// The packet far into the file, behind large segments: the XMP read goes
+// on reading as far as it needs, and no further than SOS.
+TEST(MwgSaveTest, TheXmpReadReadsOnAsFarAsItNeeds)
+{
+    TempDir dir;
+    const std::string packet =
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description "
+        "rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:description><rdf:Alt>"
+        "<rdf:li xml:lang='x-default'>Far</rdf:li></rdf:Alt></dc:description>"
+        "</rdf:Description></rdf:RDF></x:xmpmeta>";
+    const Bytes big = Segment(0xE2, Bytes(0xFFFD - 2, 'p'));
+    const Bytes xmp = Segment(0xE1, Bytes(kXmpSignature) + packet);
+    for (bool afterScan : {false, true}) {
+        const std::string path = dir.File(afterScan ? "late.jpg" : "far.jpg");
+        WriteFile(path, afterScan ? Jpeg({Jfif(), big, big}) + xmp : Jpeg({Jfif(), big, big, big, xmp}));
+        XmpFields fields;
+        IptcOutcome outcome;
+        ASSERT_TRUE(LoadXmpFields(CString(path), fields, &outcome)) << outcome.Message();
+        EXPECT_EQ(fields.hasPacket, !afterScan);
+        std::size_t caption = 0;
+        while (kTextFields[caption].dataset != 120)
+            ++caption;
+        EXPECT_EQ(fields.text[caption].text, afterScan ? "" : "Far");
+    }
+}
+
+// show --json adds what the packet holds for the fields, by their keys;
+// the text output adds the XMP values that differ from the IIM ones.
+TEST(MwgSaveTest, ShowTellsWhatXmpHolds)
+{
+    if (!HaveOracles())
+        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    TempDir dir;
+    const std::string path =
+        Make(dir, "'-IPTC:Caption-Abstract=IIM caption' -IPTC:Keywords=a -IPTC:City=Oslo "
+                  "'-XMP-dc:Description=XMP caption' -XMP-dc:Subject=a -XMP-dc:Creator=Ann "
+                  "-XMP-dc:Creator=Bob -XMP-photoshop:City=Oslo");
+    const std::string show = std::string(NORVANE_BIN) + "/norvane-iptc show ";
+    const json j = json::parse(fixture::Run(show + "--json '" + path + "'")).at(0);
+    EXPECT_EQ(j.at("xmp"), json::parse(R"({"byline": "Ann; Bob", "caption": "XMP caption", "city": "Oslo",
+                                          "keywords": ["a"]})"));
+    const std::string text = fixture::Run(show + "'" + path + "'");
+    EXPECT_NE(text.find("\nXMP Caption: XMP caption\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nXMP Byline: Ann; Bob\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("XMP City"), std::string::npos) << text;
+    EXPECT_EQ(text.find("XMP Keywords"), std::string::npos) << text;
+
+    const std::string none = Make(dir, "'-IPTC:Caption-Abstract=IIM caption'");
+    EXPECT_FALSE(json::parse(fixture::Run(show + "--json '" + none + "'")).at(0).contains("xmp"));
+}
+
+} // namespace
