@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMainApp: the application object. Its InitInstance runs the main dialog
 // modally, with the photo the command line names, and returns FALSE, so
 // the program ends when the dialog closes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CMainDlg: the main dialog. It owns the one caption record, shows its
 // fields in the edit boxes, its lists in the two list boxes and the photo
 // in the preview, loads it with "Show Me!" and writes it back with "Save".

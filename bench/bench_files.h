@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The photos the benchmarks work on: a real camera-style JPEG head (JFIF,
 // Exif, tables), an APP13 block with fifteen caption fields and twenty
 // keywords, and scan data padded to the wanted size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Norvane beside exiv2, libiptcdata and the cost of the file I/O itself:
 // loading, saving one changed caption, and building the block. Every
 // comparison runs in this one process on the same files, and the ratios

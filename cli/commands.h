@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The commands of norvane-iptc. Each returns the process's exit status.
 #pragma once
 

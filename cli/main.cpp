@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // norvane-iptc: shows and edits the IPTC caption data of JPEG files.
 #include <CLI/CLI.hpp>
 #include <iostream>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // norvane-iptc set: load each FILE into a fresh record, apply the options in
 // the order given, save.
 #include <CLI/CLI.hpp>

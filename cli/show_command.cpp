@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // norvane-iptc show: load each file and print what it carries, file by
 // file as each is done.
 #include <iostream>

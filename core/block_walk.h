@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The walk over the datasets of one IPTC block, shared by the load (which
 // stores) and by its dry run over a partial image (which only checks that
 // the walk stays inside what has been read).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the IPTC block from the record.
 //
 //   TT TT       T, the byte count of the datasets, big-endian

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A bounded reader over the file image. It cannot leave its bounds: every
 // read first checks the count against what remains (by subtraction, which
 // cannot wrap) and fails instead. A cursor is a small value: copy it to

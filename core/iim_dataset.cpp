@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // IIM datasets of the IPTC block.
 //
 //   1C  record(1)  dataset(1)  length n(2, big-endian)  data(n)

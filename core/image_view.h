@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The file image that every walk reads: a run of bytes, and whether it is
 // the whole file or only its beginning. A read past the end of a partial
 // image asks for more of the file (NeedMore) instead of ending the walk.

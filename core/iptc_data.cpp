@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "iptc_data.h"
 
 #include "iptc_fields.h"

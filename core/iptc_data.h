@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CIptcData: the IPTC caption data of one JPEG image - sixteen text fields
 // and two lists, each bound to one IIM record-2 dataset - and the
 // operations that find it in a file, load it and save it back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record's fields as one table: for each text field and each list, the
 // dataset that holds it, the member, and the names by which people, scripts
 // and other tools know it. Loading, building, the command line, the window

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "iptc_status.h"
 
 #include <array>

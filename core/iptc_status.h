@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Every outcome of a load or a save, with the sentence that tells a person
 // what happened. The list is the single source of both.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The JPEG segment walk.
 //
 //   FF xx       marker (extra FF fill bytes may stand before it)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Loading: the file's head is read by its segments' headers and walked in
 // memory; only when a walk needs bytes beyond it is the rest of the file
 // read. The result is the same as a walk over the whole file, on every

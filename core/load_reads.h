@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much of a file the load reads, and which payloads of the head.
 #pragma once
 

@@ -12,24 +12,20 @@
 #include "text_codec.h"
 #include "xmp_fields.h"
 
-namespace {
-
-std::vector<std::string> Items(const CString& v)
+std::vector<std::string> XmpItems(const CString& v)
 {
     if (v.IsEmpty())
         return {};
     return {BytesToText(v.View())};
 }
 
-std::vector<std::string> Items(const CStringArray& list)
+std::vector<std::string> XmpItems(const CStringArray& list)
 {
     std::vector<std::string> out;
     for (const auto& item : list)
         out.push_back(BytesToText(item.View()));
     return out;
 }
-
-} // namespace
 
 namespace {
 
@@ -68,26 +64,28 @@ BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
         return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
     }
     try {
-        // The packet stands before the scan: the file is read as the load
-        // reads it (file_head.h), its beginning, then by segment headers,
-        // and whole only when the walk needs that.
+        // The packet stands before the scan: the head is read as the load
+        // reads it (its start, then the segments' headers, and all of the
+        // file only where the walk meets what the head left out).
         const ULONGLONG length = file.GetLength();
         if (length > kMaxFileBytes)
             return Report(pOutcome, IptcStatus::FileTooLarge);
         FileHead head;
-        if (IptcStatus s = head.ReadStart(file, length); s != IptcStatus::Loaded)
-            return Report(pOutcome, s);
-        for (int step = 0;; ++step) {
-            App1Segment xmp;
-            const IptcStatus s = FindApp1(head.View(), kXmpSignature, xmp);
-            if ((s != IptcStatus::NeedMore && !head.MetHole()) || step == 2) {
-                fields = s == IptcStatus::Loaded && !head.MetHole() ? FieldsOf(xmp) : XmpFields{};
-                return Report(pOutcome, IptcStatus::Loaded);
-            }
+        if (const IptcStatus read = head.ReadStart(file, length); read != IptcStatus::Loaded)
+            return Report(pOutcome, read);
+        App1Segment xmp;
+        IptcStatus s = FindApp1(head.View(), kXmpSignature, xmp);
+        for (int step = 0; s == IptcStatus::NeedMore && step < 2; ++step) {
             const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
             if (more != IptcStatus::Loaded)
                 return Report(pOutcome, more);
+            const ImageView view = head.View();
+            s = FindApp1(view, kXmpSignature, xmp);
+            if (s != IptcStatus::NeedMore && view.MetHole())
+                s = IptcStatus::NeedMore;
         }
+        fields = s == IptcStatus::Loaded ? FieldsOf(xmp) : XmpFields{};
+        return Report(pOutcome, IptcStatus::Loaded);
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     } catch (const std::bad_alloc&) {
@@ -102,13 +100,13 @@ std::vector<const char*> XmpDiffering(const XmpFields& fields, const CIptcData& 
         return labels;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         const auto& f = kTextFields[i];
-        const meta::MwgField m{f.label, f.xmp, false, {}, Items(record.*f.member)};
+        const meta::MwgField m{f.label, f.xmp, false, {}, XmpItems(record.*f.member)};
         if (fields.text[i].present && !meta::XmpAgrees(fields.text[i], m, m.after))
             labels.push_back(f.label);
     }
     for (std::size_t i = 0; i < kListFields.size(); ++i) {
         const auto& f = kListFields[i];
-        const meta::MwgField m{f.label, f.xmp, true, {}, Items(record.*f.member)};
+        const meta::MwgField m{f.label, f.xmp, true, {}, XmpItems(record.*f.member)};
         if (fields.lists[i].present && !meta::XmpAgrees(fields.lists[i], m, m.after))
             labels.push_back(f.label);
     }

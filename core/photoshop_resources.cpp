@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The scan for an image resource inside a Photoshop APP13 payload or the
 // joined Photoshop data, and the walk over the resources one by one.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving the record into a file.
 //
 // The file's head (every segment up to the start of scan) is read into

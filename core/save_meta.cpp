@@ -31,34 +31,20 @@
 #include "mwg_sync.h"
 #include "save_plan.h"
 #include "text_codec.h"
+#include "xmp_fields.h"
 
 namespace {
 
 constexpr BYTE kResourceDigest[2] = {0x04, 0x25};
 constexpr std::size_t kDigestBytes = 16;
 
-std::vector<std::string> Items(const CString& v)
-{
-    if (v.IsEmpty())
-        return {};
-    return {BytesToText(v.View())};
-}
-
-std::vector<std::string> Items(const CStringArray& list)
-{
-    std::vector<std::string> out;
-    for (const auto& item : list)
-        out.push_back(BytesToText(item.View()));
-    return out;
-}
-
 std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& after)
 {
     std::vector<meta::MwgField> fields;
     for (const auto& f : kTextFields)
-        fields.push_back({f.label, f.xmp, false, Items(before.*f.member), Items(after.*f.member)});
+        fields.push_back({f.label, f.xmp, false, XmpItems(before.*f.member), XmpItems(after.*f.member)});
     for (const auto& f : kListFields)
-        fields.push_back({f.label, f.xmp, true, Items(before.*f.member), Items(after.*f.member)});
+        fields.push_back({f.label, f.xmp, true, XmpItems(before.*f.member), XmpItems(after.*f.member)});
     return fields;
 }
 

@@ -88,13 +88,6 @@ struct PhotoshopEdit {
 IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
                            SavePlan& plan);
 
-// save_copy.cpp. Writes the new file into out from its start: the old
-// bytes between the splices from the head where it holds them whole, else
-// copied from source, the original open for reading; the splices' bytes.
-// Saved, or FileChanged when the original ends before its length (it
-// shrank since the read); a failing operation raises.
-IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
-
 // Where the IPTC plan put the block, for the step that follows it.
 struct BlockSite {
     const PhotoshopData* ps = nullptr;    // the file's Photoshop data, empty when it has none
@@ -112,6 +105,12 @@ struct BlockSite {
 // XmpNotWritten, OutOfMemory).
 IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
                         std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset);
+// save_copy.cpp. Writes the new file into out from its start: the old
+// bytes between the splices from the head where it holds them whole, else
+// copied from source, the original open for reading; the splices' bytes.
+// Saved, or FileChanged when the original ends before its length (it
+// shrank since the read); a failing operation raises.
+IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
 
 // save_replace.cpp, in steps (CIptcSave takes them one at a time, so that a
 // caller saving many files syncs their copies together):

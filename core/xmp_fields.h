@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "iptc_data.h"
@@ -26,6 +27,11 @@ XmpFields ReadXmpFields(const ImageView& image);
 // Reads the file and then its fields. False, and the reason in *pOutcome,
 // when the file cannot be read whole.
 BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome = nullptr);
+
+// A field's value as the XMP side weighs it: a text field as one item
+// (none when it is empty), a list as its items.
+std::vector<std::string> XmpItems(const CString& value);
+std::vector<std::string> XmpItems(const CStringArray& list);
 
 // The labels of the fields on which XMP says something else than the
 // record: a value XMP holds that differs (a bag in any order). A field the

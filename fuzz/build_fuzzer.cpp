@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block builder on its own: a record read from the fuzz bytes, built
 // into a block, which must hold exactly the record's datasets in the fixed
 // order with lengths that agree, and walk back into the same record.

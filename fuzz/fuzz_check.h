@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every fuzz target needs: a check that stops the run with a message
 // (libFuzzer keeps the input as a crash), and a record compared member by
 // member so a failure says which field differs.

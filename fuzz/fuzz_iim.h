@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The IIM datasets of a block as a list, read by the plain rules of the
 // format, for the targets that check what a build or a save wrote.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One scratch file per fuzzing process, in memory-backed storage when the
 // machine has it, so a target can run the real file path cheaply.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The load: arbitrary bytes as a file image, through LoadFromImage (the
 // work LoadFromFile does on what it has read) and through LoadFromFile on a
 // real file. The whole image never asks for more; a beginning of it, read

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Writes the small hand-made seeds of the fuzz corpus (the real files come
 from tests/fixtures). Run from anywhere; rewrites corpus/*/seed-*."""
 import pathlib

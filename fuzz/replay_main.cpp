@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a fuzz target over saved inputs without libFuzzer, so the seed corpus
 // and every kept finding run as ordinary tests in any build:
 //   fuzz_load_replay FILE|DIR...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save: arbitrary bytes as the file (their Photoshop data cut up over
 // segments, or as they are), one of a few records, SaveToFile on a scratch
 // copy (plain, or creating a block where none is). Afterwards either the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dataset walk on its own: arbitrary bytes as an IPTC block (two length
 // bytes, then datasets). The walk is checked against a plain reading of the
 // format, and a dry run over a beginning of the block either asks for more

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Writes the bytes of INPUT as a C++ array named NAME into OUTPUT.
 file(READ ${INPUT} hex HEX)
 string(LENGTH "${hex}" len)

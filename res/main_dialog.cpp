@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog's template, IDD_MAIN: controls in template order, which
 // is also the tab order. Positions and sizes are dialog units.
 #include <array>

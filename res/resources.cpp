@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's resources, found by id.
 #include "resources.h"
 #include "resource.h"

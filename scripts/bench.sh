@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the benchmarks and runs them: Norvane's load, save and block
 # building beside exiv2, libiptcdata and the cost of the file I/O itself,
 # in one process; then the whole-process comparison of norvane-iptc with

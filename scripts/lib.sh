@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Shared by the set-up scripts: installs the Debian packages listed in the
 # given files when any of them is missing.
 set -euo pipefail

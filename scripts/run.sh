@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds Norvane and opens its window. Without a display (no X11 or
 # Wayland session, e.g. over plain ssh) it says so and shows the sample
 # photo's caption data with the command-line companion instead.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything and runs every test: the normal build, the
 # AddressSanitizer + UndefinedBehaviorSanitizer build, then the checks in
 # scripts/checks/ in name order.

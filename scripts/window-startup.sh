@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window beside a plain Qt dialog with the same widgets, on Qt's
 # offscreen platform, the two run in alternation so that a change in the
 # machine's load falls on both alike:

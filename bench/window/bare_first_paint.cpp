@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick: a plain Qt dialog with the same 48 widgets at the same
 // places, written directly against Qt Widgets, ended at its first painted
 // frame.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Ends the process at the first paint of a top-level window, so that the
 // time from exec to exit is the time from start to the first painted frame.
 #pragma once

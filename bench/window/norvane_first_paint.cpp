@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program as it ships (application object, dialog, layer, entry), ended
 // at its first painted frame.
 #include "first_paint.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "byte_string.h"
 
 char* CString::GetBuffer(int nMinBufLength)

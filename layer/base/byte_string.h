@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CString: a byte string. Any byte, zero included, is part of the value;
 // no character set is assumed anywhere in this class.
 #pragma once

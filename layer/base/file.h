@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CFile: one file of the file system, opened and read or written through
 // POSIX calls. Open reports failure as a false result and never raises;
 // every other operation on an open file raises CFileException on failure.

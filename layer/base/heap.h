@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The heap as the core takes it: malloc and free, with a test seam that
 // can make a request fail, so that every "no buffer" path can be walked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // CStringArray: an ordered list of byte strings, repeats allowed.
 #pragma once
 

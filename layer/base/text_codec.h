@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Showing byte values as text: bytes that are valid UTF-8 are that text;
 // any other value is read byte by byte as Windows-1252, whose five
 // undefined bytes map to the code point of the same number.

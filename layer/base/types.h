@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The few fixed-width names that the layer, the core and the dialog code
 // share, so that a byte, a flag and a 32-bit length read the same in each.
 #pragma once

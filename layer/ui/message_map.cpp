@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "message_map.h"
 
 const MessageMap* CCmdTarget::GetThisMessageMap()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Message maps: each class that handles messages has one static table of
 // entries and a link to its base class's table. A message is looked up
 // from the most derived table to the root; the first entry that matches

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Inside the layer only: what the handles stand for in Qt, and the one
 // door through which the toolkit's events enter the program's code.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The dialog layer: application, windows, dialogs, list boxes, painting.
 #pragma once
 

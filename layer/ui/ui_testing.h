@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Seams for the layer's own tests and the program's dialog tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application object: the program's entry finds the one object of a
 // class derived from CWinApp, calls its InitInstance once and ends when
 // it returns FALSE.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows, the data exchange between a dialog's controls and its members,
 // list boxes and painting. A CWnd is attached to one widget of the toolkit
 // through its handle; the toolkit itself stays inside the layer.

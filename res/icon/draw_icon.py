@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The Norvane icon: one drawing, written out as the Windows icon group
 (32x32 and 16x16, 16 colours), as PNG at any size and as SVG.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # A short, bounded run of every fuzz target (in parallel, about a minute in
 # all), so a regression that the fuzzers reach fails the test command. Each
 # run starts from the seeds and the kept findings; new inputs go to a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The window on a real X server: starts build/bin/norvane under Xvfb with
 # Qt's xcb platform, finds the window "Norvane App", types the path of a
 # copy of the sample photo and presses Enter, takes a screenshot (the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The icon group in res/ is the drawing in res/icon/draw_icon.py, written
 # out: redrawing it gives the same bytes, so the window's icon and the
 # desktop icons made from the same drawing cannot drift apart.

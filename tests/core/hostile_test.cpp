@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Hostile files: every input gives a result and a clear reason, never hangs
 // and never crashes, and a load that fails leaves the record as it was. The
 // rows complement the format tables of read_test.cpp: limits of the length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading: the segment walk, the resource scan, the dataset codec and the
 // load, as tables of the format.
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small byte builders for JPEG files, Photoshop resources and IIM datasets,
 // so that each test shows the bytes it is about.
 #pragma once

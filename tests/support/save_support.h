@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the tests of the save: the datasets a record gives, a look at
 // a directory, the peers' command lines, and (from fault_hooks.h) the seams
 // that make the file layer or the heap fail.

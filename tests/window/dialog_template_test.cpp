@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window built from the template: the widgets carry the template's
 // ids, kinds and texts, sit where its dialog units put them, take the
 // focus in its order and tell assistive technology what they hold. And

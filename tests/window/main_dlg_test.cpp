@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main dialog driven as a user drives it, on Qt's offscreen platform:
 // typing, clicking, pressing keys, answering message boxes.
 #include <QAccessible>

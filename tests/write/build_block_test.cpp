@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Building the block: its byte layout, its order, and what happens when a
 // buffer cannot be had.
 #include <gtest/gtest.h>

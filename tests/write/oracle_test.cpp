@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files we save, read back by other tools: exiftool and exiv2 see the values
 // we wrote and every other dataset and Exif tag as before; djpeg decodes
 // the same pixels. Files written by those tools lose nothing in our save.

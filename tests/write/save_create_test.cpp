@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The creating save: a file without an IPTC block is given one, in the
 // place other readers look, and every other byte stays where it was.
 #include <gtest/gtest.h>

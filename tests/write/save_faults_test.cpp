@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save under failure: every step of the file layer made to fail in
 // turn, and a saving process killed at random moments. Afterwards the
 // photo is always whole: the old file, or (where the replace had already

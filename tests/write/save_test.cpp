@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The save: where the new block goes, what the file looks like afterwards,
 // what is carried over, and every refusal leaving the file as it was.
 #include <cerrno>

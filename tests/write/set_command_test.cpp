@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // norvane-iptc set, run as a program: the options act in the order given,
 // and the file it writes is exactly the one the core writes for the same
 // edits.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The module's resources as data: dialog templates and icon groups. The
 // layer builds windows from them; the program's res/ part defines the two
 // lookup functions at the end, and the application hands them to the layer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The handles, message numbers and style bits that the dialog code speaks
 // in. The numbers are fixed values, so that the dialog data in res/ and the
 // message maps keep their meaning; the layer gives each one its effect.
