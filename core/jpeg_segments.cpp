@@ -103,7 +103,8 @@ IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segm
         // stand before the marker).
         const std::size_t lengthAt = payload.Offset() - 2, end = payload.End();
         std::string_view all;
-        payload.Bytes(payload.Remaining(), all);
+        if (!payload.Bytes(payload.Remaining(), all))
+            return IptcStatus::NeedMore; // a payload the image has not read (image_view.h)
         out = App1Segment{lengthAt, end, all.substr(signature.size())};
         return IptcStatus::Loaded;
     }
