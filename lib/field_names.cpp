@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 std::optional<FieldRef> FindFieldByKey(std::string_view key)
 {
@@ -57,4 +57,4 @@ std::vector<FieldRef> AllFields()
     return all;
 }
 
-} // namespace norvane::cli
+} // namespace norvane::ops
