@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "show_output.h"
 
+#include "photo_read.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
@@ -42,18 +43,6 @@ std::string OneLine(std::string_view text, bool tabs)
             s += c;
     }
     return s;
-}
-
-// A field's XMP value as one string: an array's items joined as the text
-// output joins a list.
-std::string XmpText(const meta::XmpValue& v)
-{
-    if (v.items.empty())
-        return v.text;
-    std::string out;
-    for (const auto& item : v.items)
-        out += (out.empty() ? "" : "; ") + item;
-    return out;
 }
 
 class TextWriter : public ShowWriter {
@@ -99,10 +88,10 @@ private:
         for (const char* label : XmpDiffering(xmp, record)) {
             for (std::size_t i = 0; i < kTextFields.size(); ++i)
                 if (kTextFields[i].label == label)
-                    Line(std::string("XMP ") + label + ": " + XmpText(xmp.text[i]));
+                    Line(std::string("XMP ") + label + ": " + ops::XmpShownText(xmp.text[i]));
             for (std::size_t i = 0; i < kListFields.size(); ++i)
                 if (kListFields[i].label == label)
-                    Line(std::string("XMP ") + label + ": " + XmpText(xmp.lists[i]));
+                    Line(std::string("XMP ") + label + ": " + ops::XmpShownText(xmp.lists[i]));
         }
     }
 
@@ -259,7 +248,7 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         auto x = nlohmann::ordered_json::object();
         for (std::size_t i = 0; i < kTextFields.size(); ++i)
             if (f.xmp->text[i].present)
-                x[kTextFields[i].key] = XmpText(f.xmp->text[i]);
+                x[kTextFields[i].key] = ops::XmpShownText(f.xmp->text[i]);
         for (std::size_t i = 0; i < kListFields.size(); ++i)
             if (f.xmp->lists[i].present)
                 x[kListFields[i].key] = f.xmp->lists[i].items;
