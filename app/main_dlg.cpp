@@ -414,11 +414,11 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
     // programs may show instead, says something else.
     XmpFields xmp;
     if (LoadXmpFields(path, xmp)) {
-        const std::vector<const char*> differing = XmpDiffering(xmp, m_iptc);
+        const std::vector<XmpDifference> differing = XmpDiffering(xmp, m_iptc);
         if (!differing.empty()) {
             status += "; XMP differs in " + Count(differing.size(), "field", "fields") + ": ";
             for (std::size_t i = 0; i < differing.size(); ++i)
-                status += (i ? ", " : "") + std::string(differing[i]);
+                status += (i ? ", " : "") + std::string(differing[i].label);
             status += "; saving writes both";
         }
     }

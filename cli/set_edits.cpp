@@ -3,19 +3,13 @@
 
 #include <algorithm>
 
+#include "fail.h"
 #include "field_checks.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
 
 namespace {
-
-bool Fail(UsageError* error, std::string message)
-{
-    if (error)
-        error->message = std::move(message);
-    return false;
-}
 
 bool IsDateField(const FieldRef& f)
 {
@@ -32,7 +26,7 @@ std::vector<std::string> Shown(const CStringArray& list)
 
 } // namespace
 
-bool CheckEditValue(Edit& edit, const std::string& where, UsageError* error)
+bool CheckEditValue(Edit& edit, const std::string& where, std::string* error)
 {
     if (!IsDateField(edit.field) || edit.action != EditAction::SetText)
         return true;
@@ -44,7 +38,7 @@ bool CheckEditValue(Edit& edit, const std::string& where, UsageError* error)
 }
 
 bool EditsOfObject(const EditObject& object, const std::string& inputName, std::vector<Edit>& edits,
-                   UsageError* error)
+                   std::string* error)
 {
     for (const auto& e : object.edits) {
         Edit edit;
@@ -66,7 +60,7 @@ bool EditsOfObject(const EditObject& object, const std::string& inputName, std::
 
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
                       const std::vector<std::string>& files, std::vector<std::vector<Edit>>& perFile,
-                      UsageError* error)
+                      std::string* error)
 {
     perFile.resize(files.size());
     const bool copy = objects.size() == 1 && objects[0].file &&

@@ -4,6 +4,7 @@
 // touched, and applied to each record as it is loaded.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,14 @@ struct Edit {
     bool fromInput = false;
 };
 
-// A usage error's message, for "norvane-iptc: set: MESSAGE".
-struct UsageError {
-    std::string message;
-};
+// The edit each list option makes, by ListEdit.
+inline constexpr std::array<EditAction, kListEdits> kListOptionActions{EditAction::Replace, EditAction::Add,
+                                                                       EditAction::Remove, EditAction::Clear};
 
-// The date field's value as stored (CCYYMMDD), or a usage error naming
-// where it came from. Every other field's value is taken as it is.
-bool CheckEditValue(Edit& edit, const std::string& where, UsageError* error);
+// The date field's value as stored (CCYYMMDD), or false with *error the
+// usage error's message ("norvane-iptc: set: MESSAGE") naming where the
+// value came from. Every other field's value is taken as it is.
+bool CheckEditValue(Edit& edit, const std::string& where, std::string* error);
 
 // The edits each file gets from the input's objects, in the order of the
 // files: an object with a file goes to that file, one without to every
@@ -49,11 +50,11 @@ bool CheckEditValue(Edit& edit, const std::string& where, UsageError* error);
 // before the options' on every file, so an option has the last word.
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
                       const std::vector<std::string>& files, std::vector<std::vector<Edit>>& perFile,
-                      UsageError* error);
+                      std::string* error);
 
 // The edits of an input object, with the date checked.
 bool EditsOfObject(const EditObject& object, const std::string& inputName, std::vector<Edit>& edits,
-                   UsageError* error);
+                   std::string* error);
 
 // Applies the edits in order. False when the record is what it was (no edit
 // changed a byte): the file need not be written.
