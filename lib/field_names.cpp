@@ -3,7 +3,7 @@
 
 #include "ascii_case.h"
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 std::optional<FieldRef> FindFieldByKey(std::string_view key)
 {
@@ -44,4 +44,4 @@ std::vector<FieldRef> AllFields()
     return all;
 }
 
-} // namespace norvane::cli
+} // namespace norvane::ops

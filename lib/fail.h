@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace norvane::cli {
+namespace norvane {
 
 inline bool Fail(std::string* error, std::string message)
 {
@@ -14,4 +14,4 @@ inline bool Fail(std::string* error, std::string message)
     return false;
 }
 
-} // namespace norvane::cli
+} // namespace norvane

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace norvane::cli {
+namespace norvane {
 
 inline char LowerChar(char c)
 {
@@ -33,4 +33,4 @@ inline bool EndsWithNoCase(std::string_view s, std::string_view suffix)
     return s.size() >= suffix.size() && EqualNoCase(s.substr(s.size() - suffix.size()), suffix);
 }
 
-} // namespace norvane::cli
+} // namespace norvane
