@@ -64,13 +64,13 @@ std::string LoadFailed(const IptcOutcome& outcome, const std::string& name)
     }
 }
 
-std::string XmpDiffers(const std::vector<const char*>& labels)
+std::string XmpDiffers(const std::vector<XmpDifference>& differing)
 {
-    if (labels.empty())
+    if (differing.empty())
         return std::string();
-    std::string text = "; XMP differs in " + Count(labels.size(), "field", "fields") + ": ";
-    for (std::size_t i = 0; i < labels.size(); ++i)
-        text += (i ? ", " : "") + std::string(labels[i]);
+    std::string text = "; XMP differs in " + Count(differing.size(), "field", "fields") + ": ";
+    for (std::size_t i = 0; i < differing.size(); ++i)
+        text += (i ? ", " : "") + std::string(differing[i].label);
     return text + "; saving writes both";
 }
 

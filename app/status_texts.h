@@ -11,6 +11,7 @@
 #include "byte_string.h"
 #include "iptc_data.h"
 #include "iptc_status.h"
+#include "xmp_fields.h"
 
 namespace status_text {
 
@@ -34,7 +35,7 @@ std::string Loaded(const CIptcData& record, const std::string& name);
 std::string NoIptcData(const std::string& name);
 std::string LoadFailed(const IptcOutcome& outcome, const std::string& name);
 // The XMP fields that say something else than the IIM shown, or "".
-std::string XmpDiffers(const std::vector<const char*>& labels);
+std::string XmpDiffers(const std::vector<XmpDifference>& differing);
 
 std::string NotADate(const CString& typed);
 std::string Saved(const IptcOutcome& outcome, const std::string& name, bool created, const CIptcData& record);
