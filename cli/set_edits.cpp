@@ -3,21 +3,12 @@
 
 #include <algorithm>
 
+#include "fail.h"
+
 namespace norvane::cli {
 
-namespace {
-
-bool Fail(UsageError* error, std::string message)
-{
-    if (error)
-        error->message = std::move(message);
-    return false;
-}
-
-} // namespace
-
 bool EditsOfObject(const EditObject& object, const std::string& inputName, std::vector<Edit>& edits,
-                   UsageError* error)
+                   std::string* error)
 {
     for (const auto& e : object.edits) {
         Edit edit;
@@ -39,7 +30,7 @@ bool EditsOfObject(const EditObject& object, const std::string& inputName, std::
 
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
                       const std::vector<std::string>& files, std::vector<std::vector<Edit>>& perFile,
-                      UsageError* error)
+                      std::string* error)
 {
     perFile.resize(files.size());
     const bool copy = objects.size() == 1 && objects[0].file &&

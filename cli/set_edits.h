@@ -4,6 +4,7 @@
 // touched. The edits themselves and how a record takes them: lib/edits.h.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,10 @@ using ops::CheckEditValue;
 using ops::Edit;
 using ops::EditAction;
 using ops::LengthWarnings;
-using ops::UsageError;
+
+// The edit each list option makes, by ListEdit.
+inline constexpr std::array<EditAction, kListEdits> kListOptionActions{EditAction::Replace, EditAction::Add,
+                                                                       EditAction::Remove, EditAction::Clear};
 
 // The edits each file gets from the input's objects, in the order of the
 // files: an object with a file goes to that file, one without to every
@@ -27,10 +31,10 @@ using ops::UsageError;
 // before the options' on every file, so an option has the last word.
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
                       const std::vector<std::string>& files, std::vector<std::vector<Edit>>& perFile,
-                      UsageError* error);
+                      std::string* error);
 
 // The edits of an input object, with the date checked.
 bool EditsOfObject(const EditObject& object, const std::string& inputName, std::vector<Edit>& edits,
-                   UsageError* error);
+                   std::string* error);
 
 } // namespace norvane::cli

@@ -93,10 +93,10 @@ int RunSetCommand(SetRun run)
     if (!CheckFileSources(run.sources))
         return kExitUsage;
 
-    UsageError usage;
+    std::string usage;
     for (auto& edit : run.optionEdits)
         if (!CheckEditValue(edit, "--date-created: ", &usage))
-            return Usage(usage.message);
+            return Usage(usage);
 
     // Every file first: an input's object for a file not among them is a
     // usage error before anything is written.
@@ -119,7 +119,7 @@ int RunSetCommand(SetRun run)
         for (const auto& f : listed)
             paths.push_back(f.path);
         if (!AssignInputEdits(objects, inputName, paths, perFile, &usage))
-            return Usage(usage.message);
+            return Usage(usage);
     }
 
     int status = kExitOk;

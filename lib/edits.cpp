@@ -3,19 +3,13 @@
 
 #include <algorithm>
 
+#include "fail.h"
 #include "field_checks.h"
 #include "text_codec.h"
 
 namespace norvane::ops {
 
 namespace {
-
-bool Fail(UsageError* error, std::string message)
-{
-    if (error)
-        error->message = std::move(message);
-    return false;
-}
 
 bool IsDateField(const FieldRef& f)
 {
@@ -32,7 +26,7 @@ std::vector<std::string> Shown(const CStringArray& list)
 
 } // namespace
 
-bool CheckEditValue(Edit& edit, const std::string& where, UsageError* error)
+bool CheckEditValue(Edit& edit, const std::string& where, std::string* error)
 {
     if (!IsDateField(edit.field) || edit.action != EditAction::SetText)
         return true;

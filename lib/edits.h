@@ -31,14 +31,10 @@ struct Edit {
     bool fromInput = false;
 };
 
-// A usage error's message, for "norvane-iptc: set: MESSAGE".
-struct UsageError {
-    std::string message;
-};
-
-// The date field's value as stored (CCYYMMDD), or a usage error naming
-// where it came from. Every other field's value is taken as it is.
-bool CheckEditValue(Edit& edit, const std::string& where, UsageError* error);
+// The date field's value as stored (CCYYMMDD), or false with *error the
+// usage error's message ("norvane-iptc: set: MESSAGE") naming where the
+// value came from. Every other field's value is taken as it is.
+bool CheckEditValue(Edit& edit, const std::string& where, std::string* error);
 
 // Applies the edits in order. False when the record is what it was (no edit
 // changed a byte): the file need not be written.

@@ -109,11 +109,8 @@ bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std
                                                          : ops::EditAction::Clear;
             edit.value = e.value;
         }
-        ops::UsageError usage;
-        if (!ops::CheckEditValue(edit, "\"" + e.key + "\": ", &usage)) {
-            error = usage.message;
+        if (!ops::CheckEditValue(edit, "\"" + e.key + "\": ", &error))
             return false;
-        }
         out.push_back(std::move(edit));
     }
     return true;
