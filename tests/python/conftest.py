@@ -10,8 +10,8 @@ FIXTURES = os.environ["NORVANE_FIXTURES"]
 TOOL = os.path.join(BIN, "norvane-iptc")
 
 
-def run_tool(*args, input=None):
-    return subprocess.run([TOOL, *args], input=input, capture_output=True, text=True)
+def run_tool(*args, input=None, cwd=None):
+    return subprocess.run([TOOL, *args], input=input, capture_output=True, text=True, cwd=cwd)
 
 
 @pytest.fixture
