@@ -156,9 +156,10 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     p->save = std::make_unique<CIptcSave>();
     IptcOutcome outcome;
     if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
-                          r.photo.get()))
+                          r.photo.get())) {
         p->report.errors.push_back(outcome.Message());
-    else if (m_dryRun) {
+        p->report.refused = outcome.status;
+    } else if (m_dryRun) {
         p->report.notes.push_back("would be saved");
         for (const IptcStatus note : outcome.notes)
             p->report.warnings.push_back(StatusMessage(note));
@@ -214,6 +215,7 @@ void BatchSave::SyncDirectories()
             for (const auto& file : d.files) {
                 FileReport r;
                 r.path = file;
+                r.followUp = true;
                 r.notices.push_back(o.Message());
                 m_deliver(r);
             }

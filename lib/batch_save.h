@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,11 @@ struct FileReport {
     std::vector<std::string> warnings; // "warning: ...", unless -q
     std::vector<std::string> notices;  // a save's own words (in place, not yet durable), unless -q
     std::vector<std::string> notes;    // on standard output (a dry run's)
+    bool unchanged = false;            // nothing to write: the photo holds it all already
+    // The save's refusal, for the caller to say what would help.
+    std::optional<IptcStatus> refused;
+    // Said of a file already reported (its directory's sync), not a file of its own.
+    bool followUp = false;
 };
 
 struct SaveRequest {
