@@ -184,9 +184,7 @@ int RunSetCommand(SetRun run)
         // another holds it.
         request.lock = std::make_unique<CFileLock>();
         if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
-            IptcOutcome busy;
-            busy.status = IptcStatus::FileBusy;
-            report.errors.push_back(busy.Message());
+            report.errors.push_back(FileBusyOutcome().Message());
             batch.Report(std::move(report));
             continue;
         }
