@@ -8,11 +8,10 @@
 #include "checked_output.h"
 #include "commands.h"
 #include "file_list.h"
-#include "iptc_data.h"
+#include "photo_read.h"
 #include "show_output.h"
 #include "suggest.h"
 #include "text_codec.h"
-#include "xmp_fields.h"
 
 namespace norvane::cli {
 
@@ -120,31 +119,18 @@ int RunShow(const ShowOptions& options)
     CheckedOutput& out = Out();
     auto writer = MakeShowWriter(writerOptions, out);
     int status = kExitOk;
-    CIptcData record;
-    XmpFields xmp;
+    ops::PhotoRead read;
     lister.ForEach([&](const ListedFile& listed) {
-        std::string reason = listed.error;
-        bool iptc = false;
-        bool hasXmp = false;
-        if (reason.empty()) {
-            record = CIptcData();
-            IptcOutcome outcome;
-            // A JPEG without an IPTC block is no failure: it has no data.
-            if (record.LoadFromFile(CString(listed.path), &outcome))
-                iptc = outcome.status == IptcStatus::Loaded;
-            else if (!IsNoIptcBlock(outcome.status))
-                reason = outcome.Message();
-            else
-                record = CIptcData();
-        }
-        xmp = XmpFields();
-        if (reason.empty() && LoadXmpFields(CString(listed.path), xmp))
-            hasXmp = xmp.hasPacket;
+        if (listed.error.empty())
+            ops::ReadPhoto(listed.path, read);
+        else
+            read = ops::PhotoRead();
+        const std::string& reason = listed.error.empty() ? read.error : listed.error;
         if (!reason.empty()) {
             status = kExitFailed;
             ReportFailure(listed.path, reason);
         }
-        writer->File({listed.path, reason, iptc, &record, hasXmp ? &xmp : nullptr});
+        writer->File({listed.path, reason, read.iptc, &read.record, read.hasXmp ? &read.xmp : nullptr});
     });
     writer->End();
     if (!out.Finish())

@@ -96,14 +96,8 @@ private:
             Line("XMP: the packet cannot be read");
             return;
         }
-        for (const char* label : XmpDiffering(xmp, record)) {
-            for (std::size_t i = 0; i < kTextFields.size(); ++i)
-                if (kTextFields[i].label == label)
-                    Line(std::string("XMP ") + label + ": " + XmpText(xmp.text[i]));
-            for (std::size_t i = 0; i < kListFields.size(); ++i)
-                if (kListFields[i].label == label)
-                    Line(std::string("XMP ") + label + ": " + XmpText(xmp.lists[i]));
-        }
+        for (const XmpDifference& d : XmpDiffering(xmp, record))
+            Line(std::string("XMP ") + d.label + ": " + XmpText(*d.xmp));
     }
 
     void Line(const std::string& text)

@@ -93,22 +93,22 @@ BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
     }
 }
 
-std::vector<const char*> XmpDiffering(const XmpFields& fields, const CIptcData& record)
+std::vector<XmpDifference> XmpDiffering(const XmpFields& fields, const CIptcData& record)
 {
-    std::vector<const char*> labels;
+    std::vector<XmpDifference> differing;
     if (!fields.readable)
-        return labels;
+        return differing;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         const auto& f = kTextFields[i];
         const meta::MwgField m{f.label, f.xmp, false, {}, XmpItems(record.*f.member)};
         if (fields.text[i].present && !meta::XmpAgrees(fields.text[i], m, m.after))
-            labels.push_back(f.label);
+            differing.push_back({f.label, &fields.text[i]});
     }
     for (std::size_t i = 0; i < kListFields.size(); ++i) {
         const auto& f = kListFields[i];
         const meta::MwgField m{f.label, f.xmp, true, {}, XmpItems(record.*f.member)};
         if (fields.lists[i].present && !meta::XmpAgrees(fields.lists[i], m, m.after))
-            labels.push_back(f.label);
+            differing.push_back({f.label, &fields.lists[i]});
     }
-    return labels;
+    return differing;
 }

@@ -33,7 +33,14 @@ BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome = n
 std::vector<std::string> XmpItems(const CString& value);
 std::vector<std::string> XmpItems(const CStringArray& list);
 
-// The labels of the fields on which XMP says something else than the
-// record: a value XMP holds that differs (a bag in any order). A field the
-// packet lacks says nothing.
-std::vector<const char*> XmpDiffering(const XmpFields& fields, const CIptcData& record);
+// A field on which XMP says something else than the record: its label and
+// what the packet holds.
+struct XmpDifference {
+    const char* label;
+    const meta::XmpValue* xmp; // into the XmpFields given
+};
+
+// The fields on which XMP says something else than the record, in the
+// field table's order: a value XMP holds that differs (a bag in any order).
+// A field the packet lacks says nothing.
+std::vector<XmpDifference> XmpDiffering(const XmpFields& fields, const CIptcData& record);

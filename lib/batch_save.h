@@ -20,7 +20,7 @@
 #include "iptc_data.h"
 #include "save_steps.h"
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 // What is said about one file: lines for standard error and output.
 struct FileReport {
@@ -109,4 +109,4 @@ private:
     SyncPool m_syncs;
 };
 
-} // namespace norvane::cli
+} // namespace norvane::ops

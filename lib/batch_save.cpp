@@ -11,7 +11,7 @@
 #include "temp_names.h"
 #include "text_codec.h"
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 namespace {
 
@@ -270,4 +270,4 @@ void BatchSave::DeliverDone()
     }
 }
 
-} // namespace norvane::cli
+} // namespace norvane::ops
