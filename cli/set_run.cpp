@@ -158,10 +158,10 @@ int RunSetCommand(SetRun run)
                 ReportFailure(r.path, n);
         }
         for (const auto& e : r.errors)
-            ReportFailure(r.path, r.refused == IptcStatus::NoBlockToReplace ? e + " (--create adds one)" : e);
+            ReportFailure(r.path, r.failure == IptcStatus::NoBlockToReplace ? e + " (--create adds one)" : e);
         for (const auto& n : r.notes)
             out.Write(name + ": " + n + "\n");
-        if (r.followUp)
+        if (r.afterward)
             return;
         if (!r.errors.empty()) {
             status = kExitFailed;

@@ -7,6 +7,16 @@
 
 namespace norvane::ops {
 
+std::string XmpShownText(const meta::XmpValue& v)
+{
+    if (v.items.empty())
+        return v.text;
+    std::string out;
+    for (const auto& item : v.items)
+        out += (out.empty() ? "" : "; ") + item;
+    return out;
+}
+
 void ReadPhoto(const std::string& path, PhotoRead& read)
 {
     read.outcome = IptcOutcome();
@@ -53,8 +63,7 @@ bool LoadForSave(BatchSave& batch, SaveRequest& request, bool keepTimes, IptcOut
     batch.BeforeLoad(request.path);
     request.lock = std::make_unique<CFileLock>();
     if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
-        outcome = IptcOutcome();
-        outcome.status = IptcStatus::FileBusy;
+        outcome = FileBusyOutcome();
         return false;
     }
     request.photo = std::make_unique<CLoadedPhoto>();
