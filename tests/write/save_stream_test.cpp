@@ -16,6 +16,7 @@
 #include "jpeg_builder.h"
 #include "save_plan.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -134,7 +135,7 @@ TEST(StreamedSave, EveryHeadOverALargeTailGivesTheInMemoryPlansFile)
             ASSERT_EQ(after.size(), expected.size());
             EXPECT_TRUE(after == expected) << "the saved file differs from the plan's";
             EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"photo.jpg"});
-            if (!handOver && HaveTool("exiv2")) {
+            if (!handOver && NeedTool("exiv2", "it reads the streamed caption back")) {
                 const std::string peer = fixture::Run("exiv2 -q -pi '" + path + "' 2>/dev/null");
                 EXPECT_NE(peer.find("Streamed caption"), std::string::npos) << peer;
             }
