@@ -163,7 +163,7 @@ int RunSetCommand(SetRun run)
         edits.insert(edits.end(), run.optionEdits.begin(), run.optionEdits.end());
         // Only edits from an input can leave a record as it was; a file the
         // options name is saved as it always was, even unchanged.
-        if (!ApplyEdits(edits, request.record) && run.optionEdits.empty()) {
+        if (!ApplyEdits(edits, request.record) && !ops::SavesUnchanged(edits)) {
             if (run.dryRun)
                 report.notes.push_back("unchanged");
             batch.Report(std::move(report));

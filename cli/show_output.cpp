@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "show_output.h"
 
+#include "photo_read.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
@@ -44,18 +45,6 @@ std::string OneLine(std::string_view text, bool tabs)
     return s;
 }
 
-// A field's XMP value as one string: an array's items joined as the text
-// output joins a list.
-std::string XmpText(const meta::XmpValue& v)
-{
-    if (v.items.empty())
-        return v.text;
-    std::string out;
-    for (const auto& item : v.items)
-        out += (out.empty() ? "" : "; ") + item;
-    return out;
-}
-
 class TextWriter : public ShowWriter {
 public:
     TextWriter(CheckedOutput& out, bool several) : m_out(out), m_several(several) {}
@@ -97,7 +86,7 @@ private:
             return;
         }
         for (const XmpDifference& d : XmpDiffering(xmp, record))
-            Line(std::string("XMP ") + d.label + ": " + XmpText(*d.xmp));
+            Line(std::string("XMP ") + d.label + ": " + ops::XmpShownText(*d.xmp));
     }
 
     void Line(const std::string& text)
@@ -253,7 +242,7 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         auto x = nlohmann::ordered_json::object();
         for (std::size_t i = 0; i < kTextFields.size(); ++i)
             if (f.xmp->text[i].present)
-                x[kTextFields[i].key] = XmpText(f.xmp->text[i]);
+                x[kTextFields[i].key] = ops::XmpShownText(f.xmp->text[i]);
         for (std::size_t i = 0; i < kListFields.size(); ++i)
             if (f.xmp->lists[i].present)
                 x[kListFields[i].key] = f.xmp->lists[i].items;

@@ -7,6 +7,16 @@
 
 namespace norvane::ops {
 
+std::string XmpShownText(const meta::XmpValue& v)
+{
+    if (v.items.empty())
+        return v.text;
+    std::string out;
+    for (const auto& item : v.items)
+        out += (out.empty() ? "" : "; ") + item;
+    return out;
+}
+
 void ReadPhoto(const std::string& path, PhotoRead& read)
 {
     read.outcome = IptcOutcome();

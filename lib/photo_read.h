@@ -23,6 +23,9 @@ struct PhotoRead {
     XmpFields xmp;
 };
 
+// A field's XMP value as show prints it: an array's items joined by "; ".
+std::string XmpShownText(const meta::XmpValue& value);
+
 // A JPEG file without an IPTC block is no failure: it has no data.
 void ReadPhoto(const std::string& path, PhotoRead& read);
 
