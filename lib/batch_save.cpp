@@ -207,10 +207,7 @@ void BatchSave::SyncDirectories()
     // Each directory once, for every replace in it.
     for (auto& d : m_directories)
         if (const int err = d.save->SyncDirectory()) {
-            IptcOutcome o;
-            o.status = IptcStatus::SavedNotDurable;
-            o.osError = err;
-            o.operation = "directory sync failed";
+            const IptcOutcome o = NotDurableOutcome(err);
             for (const auto& file : d.files) {
                 FileReport r;
                 r.path = file;
