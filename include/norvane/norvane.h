@@ -67,6 +67,7 @@ enum class Status : int {
     XmpLeftAlone,
     ExifLeftAlone,
     WriteFailed,
+    OffsetsNotAdjusted,
     InvalidEdit,
 };
 
