@@ -149,6 +149,49 @@ std::string LoadedStatus(const CIptcData& record, const std::string& name)
            name;
 }
 
+bool HasAnyValue(const CIptcData& record)
+{
+    for (const auto& f : kTextFields)
+        if (!(record.*f.member).IsEmpty())
+            return true;
+    for (const auto& f : kListFields)
+        if (!(record.*f.member).IsEmpty())
+            return true;
+    return false;
+}
+
+// Where the sources of the shown values disagree, which one each came
+// from: "; sources differ in 2 fields: Caption, City from XMP".
+std::string SourcesStatus(const PhotoSources& sources)
+{
+    std::string text;
+    if (sources.unreadable > 0)
+        text += sources.packets > 1 ? "; an XMP packet cannot be read" : "; the XMP packet cannot be read";
+    const std::vector<const char*> differing = DifferingLabels(sources);
+    if (differing.empty())
+        return text;
+    text += "; sources differ in " + Count(differing.size(), "field", "fields") + ": ";
+    bool firstGroup = true;
+    for (const meta::MwgSource from : {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim,
+                                       meta::MwgSource::None}) {
+        std::string labels;
+        const auto add = [&](const std::vector<FieldOrigin>& origins, std::size_t i, const char* label) {
+            if (i < origins.size() && origins[i].differs && origins[i].from == from)
+                labels += (labels.empty() ? "" : ", ") + std::string(label);
+        };
+        for (std::size_t i = 0; i < kTextFields.size(); ++i)
+            add(sources.text, i, kTextFields[i].label);
+        for (std::size_t i = 0; i < kListFields.size(); ++i)
+            add(sources.lists, i, kListFields[i].label);
+        if (labels.empty())
+            continue;
+        text += (firstGroup ? "" : "; ") + labels +
+                (from == meta::MwgSource::None ? " empty" : std::string(" from ") + SourceName(from));
+        firstGroup = false;
+    }
+    return text;
+}
+
 std::string LoadFailedStatus(const IptcOutcome& outcome, const std::string& name)
 {
     switch (outcome.status) {
@@ -384,8 +427,11 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
     // user typed into it, as it was.
     CIptcData loaded;
     IptcOutcome outcome;
-    CFileStamp stamp;
-    const BOOL ok = loaded.LoadFromFile(path, &outcome, &stamp);
+    CLoadedPhoto photo;
+    const BOOL ok = loaded.LoadFromFile(path, &outcome, photo);
+    const CFileStamp stamp = photo.m_stamp;
+    const PhotoSources sources = photo.m_sources;
+    photo.Release();
     if (!ok && !IsNoIptcBlock(outcome.status)) {
         SetStatus(LoadFailedStatus(outcome, name) + where);
         return false;
@@ -408,20 +454,11 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
     UpdateData(FALSE);
     m_preview.ShowFile(path);
 
-    std::string status =
-        ok && outcome.status == IptcStatus::Loaded ? LoadedStatus(m_iptc, name) : "No IPTC data in " + name;
-    // The boxes show the IIM; say where the file's XMP, which other
-    // programs may show instead, says something else.
-    XmpFields xmp;
-    if (LoadXmpFields(path, xmp)) {
-        const std::vector<const char*> differing = XmpDiffering(xmp, m_iptc);
-        if (!differing.empty()) {
-            status += "; XMP differs in " + Count(differing.size(), "field", "fields") + ": ";
-            for (std::size_t i = 0; i < differing.size(); ++i)
-                status += (i ? ", " : "") + std::string(differing[i]);
-            status += "; saving writes both";
-        }
-    }
+    const bool hasBlock = ok && outcome.status == IptcStatus::Loaded;
+    std::string status = hasBlock                ? LoadedStatus(m_iptc, name)
+                         : !HasAnyValue(m_iptc)  ? "No IPTC data in " + name
+                                                 : LoadedStatus(m_iptc, name) + " (XMP; no IPTC block yet)";
+    status += SourcesStatus(sources);
     SetStatus(status + where);
     return true;
 }

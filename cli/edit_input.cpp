@@ -20,7 +20,7 @@ bool Fail(std::string* error, const std::string& message)
 // holds, not the fields to set.
 bool IsReportKey(std::string_view key)
 {
-    return key == "ok" || key == "iptc" || key == "error" || key == "xmp";
+    return key == "ok" || key == "iptc" || key == "error" || key == "xmp" || key == "sources";
 }
 
 bool ObjectEdits(const nlohmann::json& j, EditObject& object, std::string* error)

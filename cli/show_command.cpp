@@ -12,7 +12,6 @@
 #include "show_output.h"
 #include "suggest.h"
 #include "text_codec.h"
-#include "xmp_fields.h"
 
 namespace norvane::cli {
 
@@ -121,30 +120,32 @@ int RunShow(const ShowOptions& options)
     auto writer = MakeShowWriter(writerOptions, out);
     int status = kExitOk;
     CIptcData record;
-    XmpFields xmp;
+    CLoadedPhoto photo;
     lister.ForEach([&](const ListedFile& listed) {
         std::string reason = listed.error;
         bool iptc = false;
-        bool hasXmp = false;
+        bool read = false;
         if (reason.empty()) {
             record = CIptcData();
             IptcOutcome outcome;
-            // A JPEG without an IPTC block is no failure: it has no data.
-            if (record.LoadFromFile(CString(listed.path), &outcome))
+            // One read gives the record as readers see it and where each
+            // value came from. A JPEG without an IPTC block is no failure:
+            // its fields come from XMP and Exif, if anywhere.
+            if (record.LoadFromFile(CString(listed.path), &outcome, photo)) {
                 iptc = outcome.status == IptcStatus::Loaded;
-            else if (!IsNoIptcBlock(outcome.status))
+                read = true;
+            } else if (!IsNoIptcBlock(outcome.status)) {
                 reason = outcome.Message();
-            else
+            } else {
                 record = CIptcData();
+            }
         }
-        xmp = XmpFields();
-        if (reason.empty() && LoadXmpFields(CString(listed.path), xmp))
-            hasXmp = xmp.hasPacket;
         if (!reason.empty()) {
             status = kExitFailed;
             ReportFailure(listed.path, reason);
         }
-        writer->File({listed.path, reason, iptc, &record, hasXmp ? &xmp : nullptr});
+        writer->File({listed.path, reason, iptc, &record, read ? &photo.m_sources : nullptr});
+        photo.Release();
     });
     writer->End();
     if (!out.Finish())

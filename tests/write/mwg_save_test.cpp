@@ -383,14 +383,12 @@ TEST(MwgSaveTest, TheXmpReadReadsOnAsFarAsItNeeds)
     for (bool afterScan : {false, true}) {
         const std::string path = dir.File(afterScan ? "late.jpg" : "far.jpg");
         WriteFile(path, afterScan ? Jpeg({Jfif(), big, big}) + xmp : Jpeg({Jfif(), big, big, big, xmp}));
-        XmpFields fields;
+        CIptcData record;
+        CLoadedPhoto photo;
         IptcOutcome outcome;
-        ASSERT_TRUE(LoadXmpFields(CString(path), fields, &outcome)) << outcome.Message();
-        EXPECT_EQ(fields.hasPacket, !afterScan);
-        std::size_t caption = 0;
-        while (kTextFields[caption].dataset != 120)
-            ++caption;
-        EXPECT_EQ(fields.text[caption].text, afterScan ? "" : "Far");
+        ASSERT_TRUE(record.LoadFromFile(CString(path), &outcome, photo)) << outcome.Message();
+        EXPECT_EQ(photo.m_sources.packets, afterScan ? 0u : 1u);
+        EXPECT_EQ(record.m_strCaption, CString(afterScan ? "" : "Far"));
     }
 }
 
