@@ -172,8 +172,8 @@ std::string SourcesStatus(const PhotoSources& sources)
         return text;
     text += "; sources differ in " + Count(differing.size(), "field", "fields") + ": ";
     bool firstGroup = true;
-    for (const meta::MwgSource from : {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim,
-                                       meta::MwgSource::None}) {
+    for (const meta::MwgSource from :
+         {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim, meta::MwgSource::None}) {
         std::string labels;
         const auto add = [&](const std::vector<FieldOrigin>& origins, std::size_t i, const char* label) {
             if (i < origins.size() && origins[i].differs && origins[i].from == from)
@@ -455,9 +455,9 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
     m_preview.ShowFile(path);
 
     const bool hasBlock = ok && outcome.status == IptcStatus::Loaded;
-    std::string status = hasBlock                ? LoadedStatus(m_iptc, name)
-                         : !HasAnyValue(m_iptc)  ? "No IPTC data in " + name
-                                                 : LoadedStatus(m_iptc, name) + " (XMP; no IPTC block yet)";
+    std::string status = hasBlock               ? LoadedStatus(m_iptc, name)
+                         : !HasAnyValue(m_iptc) ? "No IPTC data in " + name
+                                                : LoadedStatus(m_iptc, name) + " (XMP; no IPTC block yet)";
     status += SourcesStatus(sources);
     SetStatus(status + where);
     return true;

@@ -26,8 +26,9 @@ int Usage(const std::string& message)
 }
 
 // The load of one file for set: its record, or the reason it has none. A
-// file without an IPTC block loads as an empty record; whether it may be
-// given one is the save's to say.
+// file without an IPTC block loads with what its XMP and Exif hold (an
+// empty record without them); whether it may be given a block is the
+// save's to say.
 // With photo, the photo read is kept there for the save (loaded_photo.h), so
 // that the save reads it no more, and stamp is its stamp.
 bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason, CFileStamp* stamp = nullptr,
@@ -40,10 +41,8 @@ bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason,
         *stamp = photo->m_stamp;
     if (ok)
         return true;
-    if (IsNoIptcBlock(outcome.status)) {
-        record = CIptcData(); // what a failed load left is nothing to keep
+    if (IsNoIptcBlock(outcome.status))
         return true;
-    }
     reason = outcome.Message();
     return false;
 }

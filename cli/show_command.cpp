@@ -137,7 +137,7 @@ int RunShow(const ShowOptions& options)
             } else if (!IsNoIptcBlock(outcome.status)) {
                 reason = outcome.Message();
             } else {
-                record = CIptcData();
+                read = true;
             }
         }
         if (!reason.empty()) {

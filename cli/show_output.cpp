@@ -130,7 +130,8 @@ private:
             std::string others;
             const auto add = [&](meta::MwgSource src, bool has, const std::vector<std::string>& v) {
                 if (has && src != o.from)
-                    others += std::string(others.empty() ? "" : "; ") + SourceName(src) + ": " + SourceText(v);
+                    others +=
+                        std::string(others.empty() ? "" : "; ") + SourceName(src) + ": " + SourceText(v);
             };
             add(meta::MwgSource::Iim, o.iimHas, o.iim);
             add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
@@ -316,7 +317,8 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         field["from"] = SourceName(o.from);
         const auto add = [&](meta::MwgSource which, bool has, const std::vector<std::string>& v) {
             if (has)
-                field[SourceName(which)] = list ? nlohmann::ordered_json(v) : nlohmann::ordered_json(SourceText(v));
+                field[SourceName(which)] =
+                    list ? nlohmann::ordered_json(v) : nlohmann::ordered_json(SourceText(v));
         };
         add(meta::MwgSource::Iim, o.iimHas, o.iim);
         add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);

@@ -79,8 +79,8 @@ IptcOutcome Reconciled(CIptcData& record, CLoadedPhoto& photo, const IptcOutcome
 {
     if (outcome.status != IptcStatus::Loaded && !IsNoIptcBlock(outcome.status))
         return outcome;
-    const IptcStatus s = ReconcileHead(record, outcome.status == IptcStatus::Loaded, photo.m_file, photo.m_head,
-                                       photo.m_sources);
+    const IptcStatus s = ReconcileHead(record, outcome.status == IptcStatus::Loaded, photo.m_file,
+                                       photo.m_head, photo.m_sources);
     return s == IptcStatus::Loaded || s == IptcStatus::NeedMore ? outcome : Outcome(s);
 }
 

@@ -89,7 +89,7 @@ meta::DigestState DigestOf(const PhotoshopData& ps)
         return meta::DigestState::Absent;
     const meta::Md5Digest md5 = meta::Md5(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
     return std::memcmp(stored.data(), md5.data(), kDigestBytes) == 0 ? meta::DigestState::Matches
-                                                                      : meta::DigestState::Stale;
+                                                                     : meta::DigestState::Stale;
 }
 
 bool IsDigits(std::string_view s)
@@ -202,10 +202,10 @@ IptcStatus ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image
     }
 
     meta::ExifIfd0 exif;
-    const bool exifRead = exifFound == IptcStatus::Loaded &&
-                          exif.Walk(std::string_view(exifSegment.body.data() - kExifSignature.size(),
-                                                     exifSegment.body.size() + kExifSignature.size())) ==
-                              meta::MetaStatus::Ok;
+    const bool exifRead =
+        exifFound == IptcStatus::Loaded &&
+        exif.Walk(std::string_view(exifSegment.body.data() - kExifSignature.size(),
+                                   exifSegment.body.size() + kExifSignature.size())) == meta::MetaStatus::Ok;
 
     CIptcData shown = record;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
@@ -218,7 +218,8 @@ IptcStatus ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image
                 e.items = {t.value};
         }
         bool useXmp = false, useExif = false;
-        out.text.push_back(Weigh(f, false, XmpItems(record.*f.member), seen[i], e, out.digest, useXmp, useExif));
+        out.text.push_back(
+            Weigh(f, false, XmpItems(record.*f.member), seen[i], e, out.digest, useXmp, useExif));
         const FieldOrigin& o = out.text.back();
         if (useXmp)
             shown.*f.member = o.xmp.empty() ? CString() : CString(o.xmp.front());

@@ -266,7 +266,8 @@ IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const B
             if (r.packets[i].status != meta::MetaStatus::Ok && !r.packets[i].changed)
                 leftAlone = true;
             if (r.packets[i].changed)
-                if (IptcStatus s = AddSegment(xmp[i], kXmpSignature, r.packets[i].bytes, plan); s != IptcStatus::Saved)
+                if (IptcStatus s = AddSegment(xmp[i], kXmpSignature, r.packets[i].bytes, plan);
+                    s != IptcStatus::Saved)
                     return s;
         }
         if (leftAlone)

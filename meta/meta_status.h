@@ -22,7 +22,7 @@ namespace meta {
     X(XmpEditFailed, "the XMP toolkit refused an edit")                                                      \
     X(XmpValueNotXml, "a value for XMP holds a control character that XML cannot carry")                     \
     X(XmpShapeNotText, "the XMP packet holds the property in a form that cannot be edited as text")          \
-    X(XmpEditNotKept, "the XMP packet could not be edited without changing another of its properties")      \
+    X(XmpEditNotKept, "the XMP packet could not be edited without changing another of its properties")       \
     X(XmpSerializeFailed, "the XMP toolkit could not write a packet that it can read again")                 \
     X(XmpTooLarge, "the XMP packet would exceed 65,502 bytes, the room of one APP1 segment")                 \
     X(ExifNotTiff, "the Exif data do not begin with an Exif TIFF header")                                    \

@@ -40,7 +40,6 @@ bool Changed(const MwgField& f)
     return a != b;
 }
 
-
 } // namespace
 
 std::optional<ExifTextTag> ExifTagFor(const XmpProperty& p)
@@ -172,8 +171,9 @@ MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<s
     return PlanMwgSync(packets, exifPayload, fields);
 }
 
-MwgResult PlanMwgSync(const std::vector<std::string_view>& packets, std::optional<std::string_view> exifPayload,
-                      const std::vector<MwgField>& fields, const MwgOptions& options)
+MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
+                      std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
+                      const MwgOptions& options)
 {
     MwgResult r;
     try {
@@ -257,7 +257,8 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets, std::optiona
         bool allReadable = true;
         std::vector<XmpReading> readings;
         for (std::size_t i = 0; i < packets.size(); ++i) {
-            const std::string_view now = r.packets[i].changed ? std::string_view(r.packets[i].bytes) : packets[i];
+            const std::string_view now =
+                r.packets[i].changed ? std::string_view(r.packets[i].bytes) : packets[i];
             std::vector<XmpProperty> props;
             for (const MwgField& f : fields)
                 props.push_back(f.property);

@@ -122,8 +122,9 @@ struct MwgResult {
 // are the file's (the Exif payload with its "Exif\0\0"). A changed field
 // goes into every packet that holds its property, and into the last
 // readable one when none does.
-MwgResult PlanMwgSync(const std::vector<std::string_view>& packets, std::optional<std::string_view> exifPayload,
-                      const std::vector<MwgField>& fields, const MwgOptions& options = {});
+MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
+                      std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
+                      const MwgOptions& options = {});
 // The same for a file with one packet or none.
 MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<std::string_view> exifPayload,
                       const std::vector<MwgField>& fields);

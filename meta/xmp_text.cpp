@@ -371,7 +371,7 @@ Scan ScanText(const std::string& t)
                 stack.pop_back();
                 scope.resize(f.bindings);
                 const bool mine = stack.size() + 1 == depth;
-                const std::size_t endAt = mine ? p : p, after = mine ? e + 1 : p;
+                const std::size_t endAt = p, after = mine ? e + 1 : p;
                 switch (f.role) {
                 case Role::Li:
                     if (prop) {
@@ -398,8 +398,12 @@ Scan ScanText(const std::string& t)
                     desc = nullptr;
                     break;
                 case Role::Rdf:
-                    s.rdfClose = endAt;
-                    rdfClosed = true;
+                    // Only its own end tag closes the RDF: else where it
+                    // ends is a guess.
+                    if (mine) {
+                        s.rdfClose = endAt;
+                        rdfClosed = true;
+                    }
                     break;
                 default: break;
                 }
@@ -501,8 +505,8 @@ Scan ScanText(const std::string& t)
                 f.role = Role::Inside;
                 break;
             }
-            if (isRdf && (local == "Bag" || local == "Seq" || local == "Alt") && prop->shape == Shape::Simple &&
-                prop->items.empty() && prop->arrayKind.empty() &&
+            if (isRdf && (local == "Bag" || local == "Seq" || local == "Alt") &&
+                prop->shape == Shape::Simple && prop->items.empty() && prop->arrayKind.empty() &&
                 std::all_of(prop->text.begin(), prop->text.end(), IsSpace) && !tag.selfClosed) {
                 f.role = Role::Array;
                 prop->shape = Shape::Array;
@@ -798,7 +802,8 @@ XmpValue XmpText::Read(const XmpProperty& p) const
                 if (i.simple)
                     out.items.push_back(i.value);
         } else {
-            const Item* i = p.form == XmpForm::LangAlt && prop->arrayKind == "Alt" ? XDefault(*prop) : nullptr;
+            const Item* i =
+                p.form == XmpForm::LangAlt && prop->arrayKind == "Alt" ? XDefault(*prop) : nullptr;
             if (!i)
                 i = FirstSimple(*prop);
             if (i)
@@ -852,14 +857,15 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             return MetaStatus::XmpShapeNotText;
 
         if (prop && prop->shape == Shape::Attr && !list && p.form != XmpForm::LangAlt) {
-            edits.push_back({prop->value.begin, prop->value.end - prop->value.begin,
-                             Escape(items.front(), prop->quote)});
+            edits.push_back(
+                {prop->value.begin, prop->value.end - prop->value.begin, Escape(items.front(), prop->quote)});
         } else if (prop && prop->shape == Shape::Simple && !list && p.form != XmpForm::LangAlt) {
             if (prop->selfClosed)
                 edits.push_back({prop->whole.begin, prop->whole.end - prop->whole.begin,
                                  "<" + prop->qname + ">" + Escape(items.front()) + "</" + prop->qname + ">"});
             else
-                edits.push_back({prop->value.begin, prop->value.end - prop->value.begin, Escape(items.front())});
+                edits.push_back(
+                    {prop->value.begin, prop->value.end - prop->value.begin, Escape(items.front())});
         } else if (prop && prop->shape == Shape::Simple) {
             // A simple value where an array belongs: the element becomes
             // the array, in its place.
@@ -873,7 +879,8 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 p.form == XmpForm::LangAlt && prop->arrayKind == "Alt" ? XDefault(*prop) : FirstSimple(*prop);
             if (target && target->selfClosed) {
                 edits.push_back({target->whole.begin, target->whole.end - target->whole.begin,
-                                 "<" + li + (target->lang.empty() ? "" : " xml:lang=\"" + target->lang + "\"") +
+                                 "<" + li +
+                                     (target->lang.empty() ? "" : " xml:lang=\"" + target->lang + "\"") +
                                      ">" + Escape(items.front()) + "</" + li + ">"});
             } else if (target) {
                 edits.push_back({target->content.begin, target->content.end - target->content.begin,
@@ -886,7 +893,8 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 const std::string lead = none ? Deeper(Slice(m_text, closeLead))
                                               : std::string(Slice(m_text, prop->items.front().lead));
                 edits.push_back({where, 0,
-                                 lead + "<" + li + (p.form == XmpForm::LangAlt ? " xml:lang=\"x-default\">" : ">") +
+                                 lead + "<" + li +
+                                     (p.form == XmpForm::LangAlt ? " xml:lang=\"x-default\">" : ">") +
                                      Escape(items.front()) + "</" + li + ">"});
             }
         } else if (prop && prop->shape == Shape::Array) {
@@ -949,8 +957,8 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 const std::string about = rdf.empty() ? "about" : rdf + ":about";
                 const std::string inner = Deeper(descLead);
                 std::string text = descLead + "<" + desc + " " + about + "=\"\" xmlns:" + prefix + "=\"" +
-                                   Escape(p.ns, '"') + "\">" + inner + NewElement(qname, rdf, p, items, inner) +
-                                   descLead + "</" + desc + ">";
+                                   Escape(p.ns, '"') + "\">" + inner +
+                                   NewElement(qname, rdf, p, items, inner) + descLead + "</" + desc + ">";
                 edits.push_back({LeadOf(m_text, s.rdfClose).begin, 0, text});
                 Apply(m_text, edits);
                 return MetaStatus::Ok;
@@ -965,21 +973,21 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 prefix = base;
                 for (int n = 1; !Resolve(dd.scope, prefix).empty(); ++n)
                     prefix = base + std::to_string(n);
-                const std::size_t closeAt =
-                    dd.selfClosed ? dd.open.end - 2 : dd.open.end - 1; // "/>" or ">"
+                const std::size_t closeAt = dd.selfClosed ? dd.open.end - 2 : dd.open.end - 1; // "/>" or ">"
                 edits.push_back({closeAt, 0, " xmlns:" + prefix + "=\"" + Escape(p.ns, '"') + "\""});
             }
             const std::string qname = prefix + ":" + p.name;
             const std::string descLead(Slice(m_text, dd.lead));
             if (dd.selfClosed) {
                 const std::string lead = Deeper(descLead);
-                edits.push_back({dd.open.end - 2, 2,
-                                 ">" + lead + NewElement(qname, rdf, p, items, lead) + descLead + "</" + dd.qname +
-                                     ">"});
+                edits.push_back(
+                    {dd.open.end - 2, 2,
+                     ">" + lead + NewElement(qname, rdf, p, items, lead) + descLead + "</" + dd.qname + ">"});
             } else {
-                const std::string lead = dd.lastChildStart != kNone
-                                             ? std::string(Slice(m_text, {dd.lastChildLead, dd.lastChildStart}))
-                                             : Deeper(descLead);
+                const std::string lead =
+                    dd.lastChildStart != kNone
+                        ? std::string(Slice(m_text, {dd.lastChildLead, dd.lastChildStart}))
+                        : Deeper(descLead);
                 // Behind the last child, before the white space of the end tag.
                 const std::size_t where = LeadOf(m_text, dd.closeStart).begin;
                 edits.push_back({where, 0, lead + NewElement(qname, rdf, p, items, lead)});
