@@ -9,10 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "field_checks.h"
 #include "iptc_fields.h"
-#include "iptc_status.h"
-#include "xmp_fields.h"
+#include "status_texts.h"
+
+using status_text::Count;
+using status_text::DisplayName;
 
 namespace {
 
@@ -85,8 +86,6 @@ constexpr bool EachFieldOnce(const Control (&controls)[N], const std::array<Fiel
 static_assert(EachFieldOnce(kFieldControls, kTextFields), "every text field needs exactly one edit box");
 static_assert(EachFieldOnce(kListControls, kListFields), "every list needs exactly one list box");
 
-constexpr const char* kDateForms = "a date looks like 20240501, 2024-05-01 or 2024:05:01";
-
 // The keys of the window and of its boxes.
 constexpr ACCEL kWindowKeys[] = {
     {FVIRTKEY | FCONTROL, VK_NEXT, ID_NEXT_PHOTO},
@@ -113,138 +112,6 @@ constexpr MenuCommand kCategoryMenu[] = {{"Add…", ID_CATEGORY_ADD, false},
                                          {"Remove", ID_CATEGORY_REMOVE, true}};
 constexpr MenuCommand kCaptionMenu[] = {{"Edit in a larger box…", ID_CAPTION_EDIT, false}};
 constexpr MenuCommand kInstructionsMenu[] = {{"Edit in a larger box…", ID_INSTRUCTIONS_EDIT, false}};
-
-// The file's name as the status line shows it: the last part of the path,
-// or the path itself when it ends in a slash (a folder).
-std::string DisplayName(const CString& path)
-{
-    const std::string& s = path.Str();
-    const auto slash = s.find_last_of('/');
-    if (slash == std::string::npos)
-        return s;
-    if (slash + 1 == s.size()) {
-        const auto before = s.find_last_of('/', slash == 0 ? 0 : slash - 1);
-        return slash == 0 || before == std::string::npos ? s : s.substr(before + 1);
-    }
-    return s.substr(slash + 1);
-}
-
-std::string Count(std::size_t n, const char* one, const char* many)
-{
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-std::string LoadedStatus(const CIptcData& record, const std::string& name)
-{
-    int fields = 0;
-    for (const auto& f : kTextFields)
-        fields += (record.*f.member).IsEmpty() ? 0 : 1;
-    std::string text = "Loaded " + Count(static_cast<std::size_t>(fields), "field", "fields");
-    const int categories = record.m_saSupplementalCategories.GetSize();
-    if (categories > 0)
-        text += ", " + Count(static_cast<std::size_t>(categories), "supplemental category",
-                             "supplemental categories");
-    return text + " and " +
-           Count(static_cast<std::size_t>(record.m_saKeywords.GetSize()), "keyword", "keywords") + " from " +
-           name;
-}
-
-bool HasAnyValue(const CIptcData& record)
-{
-    for (const auto& f : kTextFields)
-        if (!(record.*f.member).IsEmpty())
-            return true;
-    for (const auto& f : kListFields)
-        if (!(record.*f.member).IsEmpty())
-            return true;
-    return false;
-}
-
-// Where the sources of the shown values disagree, which one each came
-// from: "; sources differ in 2 fields: Caption, City from XMP".
-std::string SourcesStatus(const PhotoSources& sources)
-{
-    std::string text;
-    if (sources.unreadable > 0)
-        text += sources.packets > 1 ? "; an XMP packet cannot be read" : "; the XMP packet cannot be read";
-    const std::vector<const char*> differing = DifferingLabels(sources);
-    if (differing.empty())
-        return text;
-    text += "; sources differ in " + Count(differing.size(), "field", "fields") + ": ";
-    bool firstGroup = true;
-    for (const meta::MwgSource from :
-         {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim, meta::MwgSource::None}) {
-        std::string labels;
-        const auto add = [&](const std::vector<FieldOrigin>& origins, std::size_t i, const char* label) {
-            if (i < origins.size() && origins[i].differs && origins[i].from == from)
-                labels += (labels.empty() ? "" : ", ") + std::string(label);
-        };
-        for (std::size_t i = 0; i < kTextFields.size(); ++i)
-            add(sources.text, i, kTextFields[i].label);
-        for (std::size_t i = 0; i < kListFields.size(); ++i)
-            add(sources.lists, i, kListFields[i].label);
-        if (labels.empty())
-            continue;
-        text += (firstGroup ? "" : "; ") + labels +
-                (from == meta::MwgSource::None ? " empty" : std::string(" from ") + SourceName(from));
-        firstGroup = false;
-    }
-    return text;
-}
-
-std::string LoadFailedStatus(const IptcOutcome& outcome, const std::string& name)
-{
-    switch (outcome.status) {
-    case IptcStatus::NotJpeg: return "Not a JPEG file: " + name;
-    case IptcStatus::CannotOpen:
-        return "Cannot open " + name +
-               (outcome.osError != 0 ? ": " + std::string(std::strerror(outcome.osError)) : "");
-    default: return "Cannot read " + name + ": " + outcome.Message();
-    }
-}
-
-std::string SaveFailedStatus(const IptcOutcome& outcome, const std::string& name)
-{
-    // "read-only" already says what the system's "Permission denied" would.
-    const std::string reason =
-        outcome.status == IptcStatus::ReadOnly ? StatusMessage(outcome.status) : outcome.Message();
-    return "Cannot save " + name + ": " + reason;
-}
-
-// Values longer than IIM allows are saved whole; the status line says
-// which, so that the user can shorten them for tools that cut them.
-std::string LengthWarnings(const CIptcData& record)
-{
-    std::string text;
-    for (const OverlongValue& v : OverlongValues(record))
-        text += "; warning: " + Describe(v);
-    return text;
-}
-
-bool SameLists(const CIptcData& a, const CIptcData& b)
-{
-    for (const auto& f : kListFields)
-        if (!(a.*f.member == b.*f.member))
-            return false;
-    return true;
-}
-
-// Two paths name one file when they lead to the same inode; a path to no
-// file is compared as written.
-bool SameFile(const CString& a, const CString& b)
-{
-    std::error_code ec;
-    const bool same = std::filesystem::equivalent(a.Str(), b.Str(), ec);
-    return ec ? a == b : same;
-}
-
-bool Contains(const CStringArray& list, const CString& item)
-{
-    for (const CString& s : list)
-        if (s == item)
-            return true;
-    return false;
-}
 
 // The index in the record's list of the list box's entry: equal entries
 // stand in the list box in the record's order (each goes behind its
@@ -316,8 +183,6 @@ void CMainDlg::DoDataExchange(CDataExchange* pDX)
         DDX_Control(pDX, c.id, this->*c.box);
     DDX_Control(pDX, IDC_PREVIEW, m_preview);
     DDX_Text(pDX, IDC_FILE_PATH, m_strFilePath);
-    for (const auto& c : kFieldControls)
-        DDX_Text(pDX, c.id, m_iptc.*c.member);
 }
 
 BOOL CMainDlg::OnInitDialog()
@@ -352,7 +217,7 @@ BOOL CMainDlg::OnInitDialog()
         SetDoubleClickCommand(this, h, b.doubleClick);
     }
 
-    SetStatus("Type the path of a JPEG file and press \"Show Me!\".");
+    SetStatus(status_text::kStart);
     if (!m_strOpenAtStart.IsEmpty()) {
         SetDlgItemText(IDC_FILE_PATH, m_strOpenAtStart);
         LoadFile(m_strOpenAtStart);
@@ -387,33 +252,46 @@ HCURSOR CMainDlg::OnQueryDragIcon()
     return m_hIcon;
 }
 
-bool CMainDlg::HasTypedWork()
+void CMainDlg::PullBoxes()
 {
-    // The boxes as they are against what was loaded or saved; the record
-    // keeps the loaded values until "Save", but its lists are edited in
-    // place.
     for (const auto& c : kFieldControls) {
         CString text;
         GetDlgItem(c.id)->GetWindowText(text);
-        if (!(text == m_shown.*c.member))
-            return true;
+        m_session.SetText(c.member, text);
     }
-    return !SameLists(m_iptc, m_shown);
+}
+
+void CMainDlg::ShowRecord()
+{
+    for (const auto& c : kFieldControls)
+        SetDlgItemText(c.id, m_session.Edited().*c.member);
+    ShowLists();
+}
+
+void CMainDlg::ShowLists()
+{
+    for (const auto& c : kListControls) {
+        CListBox& box = this->*c.box;
+        const CStringArray& list = m_session.Edited().*c.member;
+        box.ResetContent();
+        for (int i = 0; i < list.GetSize(); i++)
+            box.AddString(list.GetAt(i));
+    }
 }
 
 bool CMainDlg::KeepTypedWork()
 {
-    if (!HasTypedWork())
-        return true;
-    if (m_loadedPath.IsEmpty()) {
-        // Typed before any photo was loaded: there is no file to save to.
-        return AskQuestion(this, "Discard the fields typed so far?",
-                           {{"Discard", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDNO;
+    PullBoxes();
+    switch (m_session.BeforeLeaving()) {
+    case CSession::Leave::Go: return true;
+    case CSession::Leave::AskDiscard:
+        return AskQuestion(this, m_session.LeaveQuestion(), {{"Discard", IDNO}, {"Cancel", IDCANCEL}},
+                           IDCANCEL) == IDNO;
+    case CSession::Leave::AskSave: break;
     }
-    const std::string name = DisplayName(m_loadedPath);
-    switch (AskQuestion(this, "Save changes to " + name + "?",
+    switch (AskQuestion(this, m_session.LeaveQuestion(),
                         {{"Save", IDYES}, {"Discard", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
-    case IDYES: return SaveFields(m_loadedPath);
+    case IDYES: return SaveFields(m_session.Path());
     case IDNO: return true;
     default: return false;
     }
@@ -421,46 +299,15 @@ bool CMainDlg::KeepTypedWork()
 
 bool CMainDlg::LoadFile(const CString& path, const std::string& where)
 {
-    const std::string name = DisplayName(path);
-    // The file goes into a fresh record, which replaces the dialog's only
-    // when the load succeeds: a failed load leaves the dialog, and what the
-    // user typed into it, as it was.
-    CIptcData loaded;
-    IptcOutcome outcome;
-    CLoadedPhoto photo;
-    const BOOL ok = loaded.LoadFromFile(path, &outcome, photo);
-    const CFileStamp stamp = photo.m_stamp;
-    const PhotoSources sources = photo.m_sources;
-    photo.Release();
-    if (!ok && !IsNoIptcBlock(outcome.status)) {
-        SetStatus(LoadFailedStatus(outcome, name) + where);
-        return false;
+    const CSession::LoadResult r = m_session.Load(path);
+    if (r.ok) {
+        ShowRecord();
+        m_strFilePath = path;
+        SetDlgItemText(IDC_FILE_PATH, path);
+        m_preview.ShowFile(path);
     }
-    // A file without an IPTC block loads as an empty record, ready to be
-    // filled in and saved with a new block.
-    m_iptc = loaded;
-    m_shown = loaded;
-    m_loadedPath = path;
-    m_stamp = stamp;
-
-    for (const auto& c : kListControls) {
-        CListBox& box = this->*c.box;
-        const CStringArray& list = m_iptc.*c.member;
-        box.ResetContent();
-        for (int i = 0; i < list.GetSize(); i++)
-            box.AddString(list.GetAt(i));
-    }
-    m_strFilePath = path;
-    UpdateData(FALSE);
-    m_preview.ShowFile(path);
-
-    const bool hasBlock = ok && outcome.status == IptcStatus::Loaded;
-    std::string status = hasBlock               ? LoadedStatus(m_iptc, name)
-                         : !HasAnyValue(m_iptc) ? "No IPTC data in " + name
-                                                : LoadedStatus(m_iptc, name) + " (XMP; no IPTC block yet)";
-    status += SourcesStatus(sources);
-    SetStatus(status + where);
-    return true;
+    SetStatus(r.status + where);
+    return r.ok;
 }
 
 void CMainDlg::OnShowMe()
@@ -468,7 +315,7 @@ void CMainDlg::OnShowMe()
     CString path;
     GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
     if (path.IsEmpty()) {
-        SetStatus("Type the path of a JPEG file first.");
+        SetStatus(status_text::kTypePathFirst);
         return;
     }
     if (!KeepTypedWork())
@@ -482,104 +329,51 @@ void CMainDlg::OnSave()
     CString path;
     GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
     if (path.IsEmpty()) {
-        SetStatus("Type the path of a JPEG file first.");
+        SetStatus(status_text::kTypePathFirst);
         return;
-    }
-    // Fields go into another photo only by choice.
-    if (!m_loadedPath.IsEmpty() && !SameFile(path, m_loadedPath)) {
-        const std::string question = "The fields come from " + DisplayName(m_loadedPath) +
-                                     ". Write them into " + DisplayName(path) + "?";
-        if (AskQuestion(this, question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) != IDOK) {
-            SetStatus("Nothing saved: " + DisplayName(path) + " keeps its fields");
-            return;
-        }
     }
     SaveFields(path);
 }
 
 bool CMainDlg::SaveFields(const CString& path)
 {
-    const std::string name = DisplayName(path);
-    const CString typedPath = m_strFilePath;
-    UpdateData(TRUE);
-    m_strFilePath = typedPath;
-
-    // Date Created is stored as IIM has it, CCYYMMDD.
-    std::string date;
-    if (!NormalizeIimDate(m_iptc.m_strDateCreated.View(), date)) {
-        SetStatus("Nothing saved: DateCreated \"" + m_iptc.m_strDateCreated.Str() + "\" is no date; " +
-                  kDateForms);
-        return false;
-    }
-    if (CString(date) != m_iptc.m_strDateCreated) {
-        m_iptc.m_strDateCreated = date;
-        SetDlgItemText(IDC_DATE_CREATED, date);
-    }
-
-    // Only the file the fields came from is checked for a change by
-    // another program; a copy into another photo replaces what it holds.
-    // Only the file the fields came from is checked for a change by
-    // another program since the load; a copy into another photo replaces
-    // what it holds. "Overwrite" saves all the same, "Reload" shows the
-    // other program's version and drops what was typed (the user's choice).
-    const bool own = !m_loadedPath.IsEmpty() && SameFile(path, m_loadedPath);
-    const CFileStamp* loaded = own ? &m_stamp : nullptr;
-    const auto overwrite = [&] {
-        switch (AskQuestion(this,
-                            name + " was changed by another program since it was loaded. Overwrite that "
-                                   "change with these fields, or reload the photo?",
-                            {{"Overwrite", IDYES}, {"Reload", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
-        case IDYES: return true;
-        case IDNO: LoadFile(path); return false;
-        default: SetStatus("Nothing saved: " + name + " keeps the other program's change"); return false;
+    PullBoxes();
+    CSession::SaveAnswers answers;
+    for (;;) {
+        const CSession::SaveResult r = m_session.Save(path, answers);
+        // The date as it was stored (CCYYMMDD).
+        CString shownDate;
+        GetDlgItem(IDC_DATE_CREATED)->GetWindowText(shownDate);
+        if (shownDate != m_session.Edited().m_strDateCreated)
+            SetDlgItemText(IDC_DATE_CREATED, m_session.Edited().m_strDateCreated);
+        bool yes = false;
+        switch (r.ask) {
+        case CSession::SaveAsk::None: SetStatus(r.status); return r.saved;
+        case CSession::SaveAsk::WriteIntoOther:
+            yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
+            answers.writeIntoOther = true;
+            break;
+        case CSession::SaveAsk::OverwriteChange:
+            // "Overwrite" saves all the same, "Reload" shows the other
+            // program's version and drops what was typed (the user's choice).
+            switch (AskQuestion(this, r.question,
+                                {{"Overwrite", IDYES}, {"Reload", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
+            case IDYES: yes = true; break;
+            case IDNO: LoadFile(path); return false;
+            default: break;
+            }
+            answers.overwriteChange = true;
+            break;
+        case CSession::SaveAsk::AddIptc:
+            yes = MessageBox(r.question, CString(), MB_OKCANCEL | MB_ICONQUESTION, "Add") == IDOK;
+            answers.addIptc = true;
+            break;
         }
-    };
-    IptcOutcome outcome;
-    BOOL ok = m_iptc.SaveToFile(path, &outcome, FALSE, loaded);
-    if (!ok && outcome.status == IptcStatus::FileChanged) {
-        if (!overwrite())
-            return false;
-        loaded = nullptr;
-        ok = m_iptc.SaveToFile(path, &outcome);
-    }
-    bool created = false;
-    if (!ok && outcome.status == IptcStatus::NoBlockToReplace) {
-        // A photo without IPTC data gets a new block, but only when asked.
-        const CString question = name + " has no IPTC data yet. Add it?";
-        if (MessageBox(question, CString(), MB_OKCANCEL | MB_ICONQUESTION, "Add") != IDOK) {
-            SetStatus("Nothing saved: " + name + " still has no IPTC data");
+        if (!yes) {
+            SetStatus(CSession::Refused(r.ask, path));
             return false;
         }
-        ok = m_iptc.SaveToFile(path, &outcome, TRUE, loaded);
-        created = true;
     }
-    if (!ok) {
-        SetStatus(SaveFailedStatus(outcome, name));
-        return false;
-    }
-
-    std::string text = "Saved " + name;
-    if (created)
-        text += " with new IPTC data";
-    if (outcome.status == IptcStatus::SavedInPlace)
-        text += " in place";
-    else if (outcome.status == IptcStatus::SavedNotDurable)
-        text += ", but the change may not yet be durable";
-    // What the save had to leave as it was, e.g. an XMP packet that cannot
-    // be read: other programs may still show the old values.
-    for (const IptcStatus note : outcome.notes)
-        text += std::string("; ") + StatusMessage(note);
-    SetStatus(text + LengthWarnings(m_iptc));
-
-    // The boxes now show what the file holds.
-    m_shown = m_iptc;
-    m_loadedPath = path;
-    // The file is now the one saved: the next save starts from it.
-    CFileStamp::OfPath(path, m_stamp);
-    m_stationery = m_iptc;
-    m_stationeryPath = path;
-    m_haveStationery = true;
-    return true;
 }
 
 void CMainDlg::OnDropFiles(HDROP hDropInfo)
@@ -615,9 +409,9 @@ void CMainDlg::Step(int direction)
 {
     // From the file the last step went to, so that one that cannot be read
     // is stepped over, not met again.
-    const CString from = !m_stepPath.IsEmpty() ? m_stepPath : m_loadedPath;
+    const CString from = !m_stepPath.IsEmpty() ? m_stepPath : m_session.Path();
     if (from.IsEmpty()) {
-        SetStatus("Load a photo first: Ctrl+Page Down and Ctrl+Page Up step through its folder.");
+        SetStatus(status_text::kLoadFirst);
         return;
     }
     const std::vector<CString> listing = ListJpegFiles(FolderOf(from));
@@ -629,52 +423,28 @@ void CMainDlg::Step(int direction)
     } else if (direction < 0 && at > 0) {
         to = at - 1;
     } else {
-        SetStatus(DisplayName(from) + (direction > 0 ? " is the last" : " is the first") +
-                  " JPEG in its folder" +
-                  (listing.empty() ? std::string() : " (" + Count(listing.size(), "photo", "photos") + ")"));
+        SetStatus(status_text::AtEndOfFolder(DisplayName(from), direction > 0, listing.size()));
         return;
     }
     if (!KeepTypedWork())
         return;
     m_stepPath = listing[to];
     SetDlgItemText(IDC_FILE_PATH, listing[to]);
-    LoadFile(listing[to], " (" + std::to_string(to + 1) + " of " + std::to_string(listing.size()) + ")");
+    LoadFile(listing[to], status_text::StepPosition(to + 1, listing.size()));
 }
 
 void CMainDlg::OnPasteStationery()
 {
-    if (!m_haveStationery) {
-        SetStatus("Nothing to paste yet: Ctrl+Shift+V fills the empty boxes from the last photo saved here.");
-        return;
-    }
-    // Into the boxes only; the record takes them on "Save".
-    std::size_t filled = 0;
-    for (const auto& c : kFieldControls) {
-        CString value;
-        GetDlgItem(c.id)->GetWindowText(value);
-        const CString& given = m_stationery.*c.member;
-        if (value.IsEmpty() && !given.IsEmpty()) {
-            SetDlgItemText(c.id, given);
-            ++filled;
-        }
-    }
-    std::vector<std::string> parts = {Count(filled, "box", "boxes")};
-    for (const auto& c : kListControls) {
-        CStringArray& list = m_iptc.*c.member;
-        std::size_t n = 0;
-        for (const CString& item : m_stationery.*c.member)
-            if (!Contains(list, item)) {
-                list.Add(item);
-                (this->*c.box).AddString(item);
-                ++n;
-            }
-        if (n > 0)
-            parts.push_back(Count(n, c.item, c.items));
-    }
-    std::string what = parts.front();
-    for (std::size_t i = 1; i < parts.size(); ++i)
-        what += (i + 1 == parts.size() ? " and " : ", ") + parts[i];
-    SetStatus("Filled " + what + " from " + DisplayName(m_stationeryPath) + "; \"Save\" writes them");
+    // Into the record and the boxes; the file takes them on "Save".
+    PullBoxes();
+    const CSession::PasteResult r = m_session.PasteStationery();
+    for (const auto& c : kFieldControls)
+        for (const auto member : r.filled)
+            if (member == c.member)
+                SetDlgItemText(c.id, m_session.Edited().*c.member);
+    if (r.listsChanged)
+        ShowLists();
+    SetStatus(r.status);
 }
 
 void CMainDlg::AddListItem(const ListControl& c)
@@ -683,13 +453,11 @@ void CMainDlg::AddListItem(const ListControl& c)
     if (!InputBox(this, std::string("Add ") + c.item, std::string("New ") + c.item + ":", item) ||
         item.IsEmpty())
         return;
-    CStringArray& list = m_iptc.*c.member;
-    CListBox& box = this->*c.box;
-    if (Contains(list, item)) {
+    if (m_session.AddItem(c.member, item) == CSession::ListChange::AlreadyThere) {
         SetStatus("\"" + item.Str() + "\" is already a " + c.item);
         return;
     }
-    list.Add(item);
+    CListBox& box = this->*c.box;
     const int at = box.AddString(item);
     box.SetSel(-1, FALSE);
     box.SetSel(at, TRUE);
@@ -704,24 +472,25 @@ void CMainDlg::EditListItem(const ListControl& c)
         SetStatus(std::string("Select a ") + c.item + " to edit.");
         return;
     }
-    CStringArray& list = m_iptc.*c.member;
+    const CStringArray& list = m_session.Edited().*c.member;
     const int entry = selected.front();
     const int index = RecordIndex(box, list, entry);
     if (index < 0)
         return;
-    CString item = list[index];
-    const CString before = item;
-    if (!InputBox(this, std::string("Edit ") + c.item, std::string(c.title) + ":", item) || item == before)
+    const CString before = list[index];
+    CString item = before;
+    if (!InputBox(this, std::string("Edit ") + c.item, std::string(c.title) + ":", item))
         return;
-    if (item.IsEmpty()) {
+    switch (m_session.EditItem(c.member, index, item)) {
+    case CSession::ListChange::Done: break;
+    case CSession::ListChange::Empty:
         SetStatus(std::string("A ") + c.item + " cannot be empty; Delete removes it.");
         return;
-    }
-    if (Contains(list, item)) {
+    case CSession::ListChange::AlreadyThere:
         SetStatus("\"" + item.Str() + "\" is already a " + c.item);
         return;
+    default: return;
     }
-    list[index] = item; // in its place: the record keeps the file's order
     box.DeleteString(entry);
     const int at = box.AddString(item);
     box.SetSel(-1, FALSE);
@@ -738,14 +507,13 @@ void CMainDlg::RemoveListItems(const ListControl& c)
         SetStatus(std::string("Select the ") + c.items + " to remove.");
         return;
     }
-    CStringArray& list = m_iptc.*c.member;
-    // From the last, so that the entries before keep their places.
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
-        const int index = RecordIndex(box, list, *it);
-        if (index >= 0)
-            list.RemoveAt(index);
+    // The record's indexes of the entries, all taken before any goes.
+    std::vector<int> indexes;
+    for (const int entry : selected)
+        indexes.push_back(RecordIndex(box, m_session.Edited().*c.member, entry));
+    m_session.RemoveItems(c.member, indexes);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         box.DeleteString(*it);
-    }
     SetStatus("Removed " + Count(selected.size(), c.item, c.items) + "; \"Save\" writes the list");
 }
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-// CMainDlg: the main dialog. It owns the one caption record, shows its
-// fields in the edit boxes, its lists in the two list boxes and the photo
-// in the preview, loads it with "Show Me!" and writes it back with "Save".
-// Typed work is never dropped without a question.
+// CMainDlg: the main dialog. It shows the session (session.h) - the
+// record's fields in the edit boxes, its lists in the two list boxes, the
+// photo in the preview - and hands it what the user does: "Show Me!"
+// loads, "Save" writes, and the answers to the session's questions.
 #pragma once
 
 #include <string>
 
-#include "file_stamp.h"
 #include "iptc_data.h"
 #include "resource.h"
+#include "session.h"
 #include "ui.h"
 
 class CMainDlg : public CDialog {
@@ -21,7 +21,7 @@ public:
     CListBox m_lbSupplementalCategories;
     CPreview m_preview;
     CString m_strFilePath;
-    CIptcData m_iptc; // the edit boxes exchange straight with its text fields
+    CSession m_session;
     HICON m_hIcon;
     // A photo to load as the window opens, as if typed and "Show Me!"
     // pressed (`norvane FILE`).
@@ -59,7 +59,11 @@ private:
     // Asks "Save changes to x.jpg?" when a box or a list differs from what
     // was last loaded or saved; true when the action may go on.
     bool KeepTypedWork();
-    bool HasTypedWork();
+    // The boxes' texts into the session's record, and the record into the
+    // boxes and lists.
+    void PullBoxes();
+    void ShowRecord();
+    void ShowLists();
     // Loads the file into the dialog; false, with the boxes as they were,
     // when it cannot be read. where is added to the status line.
     bool LoadFile(const CString& path, const std::string& where = std::string());
@@ -72,11 +76,5 @@ private:
     void EditInLargerBox(int id);
     void SetStatus(const CString& text);
 
-    CIptcData m_shown;    // what the boxes and lists held after the last load or save
-    CString m_loadedPath; // the file they came from; empty before the first load
-    CFileStamp m_stamp;   // that file as it was then
-    CString m_stepPath;   // the file the last step went to, loaded or not
-    bool m_haveStationery = false;
-    CIptcData m_stationery; // the last record saved in this window
-    CString m_stationeryPath;
+    CString m_stepPath; // the file the last step went to, loaded or not
 };

@@ -3,17 +3,24 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cctype>
 
+#include "ascii_case.h"
+#include "fail.h"
 #include "suggest.h"
 
 namespace norvane::cli {
 
 namespace {
 
+struct LongName {
+    std::string name; // "--caption"
+    bool anyCase;     // the option was given ignore_case: "--CAPTION-ABSTRACT" is it too
+    bool takesValue;
+    bool other; // not the option's first name: an IIM name ("--Caption-Abstract")
+};
+
 struct Known {
-    std::vector<std::string> longNames; // "--caption"
-    std::vector<bool> longTakesValue;
+    std::vector<LongName> longNames;
     std::string shortFlags;  // letters of options without a value
     std::string shortValued; // letters of options with one
 };
@@ -25,22 +32,13 @@ Known KnownOptions(const CLI::App& app)
         if (o->get_positional() && o->get_lnames().empty() && o->get_snames().empty())
             continue;
         const bool valued = o->get_type_size_max() > 0;
-        for (const auto& l : o->get_lnames()) {
-            k.longNames.push_back("--" + l);
-            k.longTakesValue.push_back(valued);
-        }
+        const auto& lnames = o->get_lnames();
+        for (std::size_t i = 0; i < lnames.size(); ++i)
+            k.longNames.push_back({"--" + lnames[i], o->get_ignore_case(), valued, i > 0});
         for (const auto& s : o->get_snames())
             (valued ? k.shortValued : k.shortFlags) += s;
     }
     return k;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool HasUpper(std::string_view s)
@@ -49,24 +47,9 @@ bool HasUpper(std::string_view s)
                        [](char c) { return std::isupper(static_cast<unsigned char>(c)); });
 }
 
-std::string Lower(std::string s)
-{
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
-bool Fail(std::string* error, std::string message)
-{
-    if (error)
-        *error = std::move(message);
-    return false;
-}
-
 } // namespace
 
-bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app,
-                      const std::vector<OptionAlias>& aliases, std::string* error)
+bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::string* error)
 {
     const CLI::App* command = nullptr;
     Known known = KnownOptions(app);
@@ -75,7 +58,7 @@ bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app,
         commandNames.push_back(sub->get_name());
 
     for (std::size_t i = 1; i < args.size(); ++i) {
-        std::string& a = args[i];
+        const std::string a = args[i];
         if (a == "--")
             return true;
         if (a.size() < 2 || a[0] != '-') {
@@ -94,26 +77,34 @@ bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app,
         const std::string where = command ? command->get_name() + ": " : "";
         if (a[1] == '-') {
             const std::size_t eq = a.find('=');
-            std::string name = a.substr(0, eq);
-            for (const auto& alias : aliases)
-                if (command && alias.command == command->get_name() && EqualNoCase(name, alias.name)) {
-                    a = alias.option + (eq == std::string::npos ? "" : a.substr(eq));
-                    name = alias.option;
-                    break;
-                }
-            const auto at = std::find(known.longNames.begin(), known.longNames.end(), name);
+            const std::string name = a.substr(0, eq);
+            const auto at =
+                std::find_if(known.longNames.begin(), known.longNames.end(), [&](const LongName& l) {
+                    return l.anyCase ? EqualNoCase(l.name, name) : l.name == name;
+                });
             if (at == known.longNames.end()) {
-                // The other names first: the name people know is the better guess.
+                // The other names first: the name people know is the better
+                // guess, in the case they type.
                 std::vector<std::string> candidates;
-                for (const auto& alias : aliases)
-                    if (command && alias.command == command->get_name())
-                        candidates.push_back(HasUpper(name) ? alias.name : Lower(alias.name));
-                candidates.insert(candidates.end(), known.longNames.begin(), known.longNames.end());
+                for (const auto& l : known.longNames)
+                    if (l.other)
+                        candidates.push_back(HasUpper(name) ? l.name : Lower(l.name));
+                for (const auto& l : known.longNames)
+                    if (!l.other)
+                        candidates.push_back(l.name);
                 return Fail(error, where + "unknown option " + name + DidYouMean(name, candidates));
             }
-            if (known.longTakesValue[static_cast<std::size_t>(at - known.longNames.begin())] &&
-                eq == std::string::npos)
+            if (!at->takesValue)
+                continue;
+            if (eq == std::string::npos) {
                 ++i; // its value, whatever it looks like
+            } else if (eq + 1 == a.size()) {
+                // "--caption=" is an empty value; the parser would take the
+                // next argument for it instead.
+                args[i] = name;
+                args.insert(args.begin() + static_cast<std::ptrdiff_t>(i) + 1, std::string());
+                ++i;
+            }
             continue;
         }
         // Short options, perhaps several together (-rq); one that takes a

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The command line before the parser sees it: each option checked against
-// the options of its command (an unknown one is a usage error that names
-// the close ones), and the other names of an option put in its place.
+// the options of its command, so that an unknown one is a usage error that
+// names the close ones, and an empty "--option=" value made an argument of
+// its own, which the parser would otherwise take from the next argument.
 #pragma once
 
 #include <string>
@@ -13,17 +14,8 @@ class App;
 
 namespace norvane::cli {
 
-// Another name of a command's option, matched in any case: an IIM name as
-// exiftool spells it ("--By-line") for the option ("--byline").
-struct OptionAlias {
-    std::string command;
-    std::string name;
-    std::string option;
-};
-
 // False, with the message of the usage error, at the first option that
 // neither the program nor its command knows, or a command that is none.
-bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app,
-                      const std::vector<OptionAlias>& aliases, std::string* error);
+bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::string* error);
 
 } // namespace norvane::cli

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "file_list.h"
-#include "iptc_fields.h"
+#include "set_run.h"
 
 namespace CLI {
 class App;
@@ -39,32 +39,19 @@ struct ShowOptions {
 void AddShowCommand(CLI::App& app, ShowOptions& options);
 int RunShow(const ShowOptions& options);
 
+// set's command line: what the parser fills in, and the field options it
+// was given, so that their edits can be taken in the order given.
 struct SetOptions {
     struct Bound {
         CLI::Option* option;
-        const IptcTextField* text;
-        const IptcListField* list;
-        ListEdit action;
+        FieldRef field;
+        EditAction action;
     };
     CLI::App* command = nullptr;
     std::vector<Bound> options;
-    bool create = false;
-    bool preserveTime = false;
-    bool dryRun = false;
-    bool quiet = false;
-    std::string jsonFile;
-    std::string csvFile;
-    std::string copyFrom;
-    FileSources sources;
+    SetRun run;
 };
 void AddSetCommand(CLI::App& app, SetOptions& options);
 int RunSet(const SetOptions& options);
-// The command line with every empty "--option=" value of `set` made a
-// separate empty argument, which the parser then takes as the value.
-std::vector<std::string> SplitEmptyValues(std::vector<std::string> args);
-
-struct OptionAlias;
-// The IIM names of set's field options.
-std::vector<OptionAlias> SetAliases();
 
 } // namespace norvane::cli

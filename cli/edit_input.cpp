@@ -3,18 +3,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "fail.h"
 #include "show_output.h"
 
 namespace norvane::cli {
 
 namespace {
-
-bool Fail(std::string* error, const std::string& message)
-{
-    if (error)
-        *error = message;
-    return false;
-}
 
 // Keys of show's output that are about the read, or what the XMP packet
 // holds, not the fields to set.

@@ -12,6 +12,13 @@
 
 namespace norvane::cli {
 
+using ops::AllFields;
+using ops::FieldRef;
+using ops::FindFieldByIimName;
+using ops::FindFieldByKey;
+using ops::IimMaxLength;
+using ops::IimName;
+
 // One field's new value: text for a text field, the whole new list for a
 // list field.
 struct FieldEdit {

@@ -4,12 +4,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sys/stat.h>
+
+#include "ascii_case.h"
 
 namespace norvane::cli {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -18,23 +21,10 @@ std::string SystemReason(const char* what, int err)
     return std::string(what) + ": " + std::strerror(err);
 }
 
-bool EndsWithNoCase(const std::string& s, std::string_view suffix)
-{
-    if (s.size() < suffix.size())
-        return false;
-    return std::equal(suffix.begin(), suffix.end(), s.end() - static_cast<std::ptrdiff_t>(suffix.size()),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
 bool IsDirectory(const std::string& path)
 {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-std::string Join(const std::string& dir, const std::string& name)
-{
-    return !dir.empty() && dir.back() == '/' ? dir + name : dir + '/' + name;
+    std::error_code ec;
+    return fs::is_directory(path, ec);
 }
 
 } // namespace
@@ -99,43 +89,33 @@ void FileLister::Visit(const std::string& path, const std::function<void(const L
 
 void FileLister::Walk(const std::string& dir, const std::function<void(const ListedFile&)>& visit)
 {
-    DIR* d = ::opendir(dir.c_str());
-    if (!d) {
-        visit({dir, SystemReason("cannot open the directory", errno)});
+    std::error_code ec;
+    fs::directory_iterator it(dir, ec);
+    if (ec) {
+        visit({dir, SystemReason("cannot open the directory", ec.value())});
         return;
     }
     struct Entry {
+        fs::path path;
         std::string name;
-        unsigned char type;
     };
     std::vector<Entry> entries;
-    int readError = 0;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(d);
-        if (!e) {
-            readError = errno;
+    for (const fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
             break;
-        }
-        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
-            continue;
-        entries.push_back({e->d_name, e->d_type});
+        entries.push_back({it->path(), it->path().filename().string()});
     }
-    ::closedir(d);
+    const std::error_code readError = ec;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
 
     for (const auto& e : entries) {
-        const std::string path = Join(dir, e.name);
-        unsigned char type = e.type;
-        if (type == DT_UNKNOWN) {
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0) {
-                visit({path, SystemReason("cannot examine the entry", errno)});
-                continue;
-            }
-            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_REG;
+        const std::string path = e.path.string();
+        const fs::file_status st = fs::symlink_status(e.path, ec);
+        if (ec) {
+            visit({path, SystemReason("cannot examine the entry", ec.value())});
+            continue;
         }
-        if (type == DT_DIR) {
+        if (fs::is_directory(st)) {
             Walk(path, visit);
             continue;
         }
@@ -143,12 +123,12 @@ void FileLister::Walk(const std::string& dir, const std::function<void(const Lis
             continue;
         // A link to a directory is not followed (it could lead in a circle
         // or out of the tree); a link to a file is that file.
-        if (type == DT_LNK && IsDirectory(path))
+        if (fs::is_symlink(st) && fs::is_directory(e.path, ec))
             continue;
         visit({path, {}});
     }
-    if (readError != 0)
-        visit({dir, SystemReason("cannot read the directory", readError)});
+    if (readError)
+        visit({dir, SystemReason("cannot read the directory", readError.value())});
 }
 
 } // namespace norvane::cli

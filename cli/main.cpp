@@ -43,12 +43,11 @@ int main(int argc, char** argv)
 
     std::vector<std::string> args(argv, argv + argc);
     std::string usage;
-    if (!norvane::cli::PrepareArguments(args, app, norvane::cli::SetAliases(), &usage)) {
+    if (!norvane::cli::PrepareArguments(args, app, &usage)) {
         norvane::cli::ReportUsage(usage);
         return norvane::cli::kExitUsage;
     }
     try {
-        args = norvane::cli::SplitEmptyValues(args);
         std::vector<char*> argvSplit;
         for (auto& a : args)
             argvSplit.push_back(a.data());

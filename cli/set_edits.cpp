@@ -3,48 +3,12 @@
 
 #include <algorithm>
 
-#include "field_checks.h"
-#include "text_codec.h"
+#include "fail.h"
 
 namespace norvane::cli {
 
-namespace {
-
-bool Fail(UsageError* error, std::string message)
-{
-    if (error)
-        error->message = std::move(message);
-    return false;
-}
-
-bool IsDateField(const FieldRef& f)
-{
-    return f.text && f.text->member == &CIptcData::m_strDateCreated;
-}
-
-std::vector<std::string> Shown(const CStringArray& list)
-{
-    std::vector<std::string> items;
-    for (const auto& item : list)
-        items.push_back(BytesToText(item.View()));
-    return items;
-}
-
-} // namespace
-
-bool CheckEditValue(Edit& edit, const std::string& where, UsageError* error)
-{
-    if (!IsDateField(edit.field) || edit.action != EditAction::SetText)
-        return true;
-    std::string stored;
-    if (!NormalizeIimDate(edit.value, stored))
-        return Fail(error, where + edit.value + " is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)");
-    edit.value = std::move(stored);
-    return true;
-}
-
 bool EditsOfObject(const EditObject& object, const std::string& inputName, std::vector<Edit>& edits,
-                   UsageError* error)
+                   std::string* error)
 {
     for (const auto& e : object.edits) {
         Edit edit;
@@ -66,7 +30,7 @@ bool EditsOfObject(const EditObject& object, const std::string& inputName, std::
 
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
                       const std::vector<std::string>& files, std::vector<std::vector<Edit>>& perFile,
-                      UsageError* error)
+                      std::string* error)
 {
     perFile.resize(files.size());
     const bool copy = objects.size() == 1 && objects[0].file &&
@@ -87,75 +51,6 @@ bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string&
                                    ", which is not among the files named");
     }
     return true;
-}
-
-bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
-{
-    const CIptcData before = record;
-    std::vector<CStringArray*> replaced;
-    for (const auto& e : edits) {
-        if (e.field.text) {
-            CString& value = record.*(e.field.text->member);
-            if (e.fromInput && BytesToText(value.View()) == e.value)
-                continue;
-            value = CString(e.value);
-            continue;
-        }
-        CStringArray& list = record.*(e.field.list->member);
-        const CString value(e.value);
-        switch (e.action) {
-        case EditAction::SetList: {
-            if (e.fromInput && Shown(list) == e.items)
-                break;
-            list.RemoveAll();
-            for (const auto& item : e.items)
-                list.Add(CString(item));
-            break;
-        }
-        case EditAction::Replace:
-            if (std::find(replaced.begin(), replaced.end(), &list) == replaced.end()) {
-                list.RemoveAll();
-                replaced.push_back(&list);
-            }
-            list.Add(value);
-            break;
-        case EditAction::Add: list.Add(value); break;
-        case EditAction::Remove:
-            for (int i = list.GetSize() - 1; i >= 0; --i)
-                if (list[i] == value)
-                    list.RemoveAt(i);
-            break;
-        case EditAction::Clear: list.RemoveAll(); break;
-        case EditAction::SetText: break;
-        }
-    }
-    for (const auto& f : kTextFields)
-        if (!(record.*f.member == before.*f.member))
-            return true;
-    for (const auto& f : kListFields)
-        if (!(record.*f.member == before.*f.member))
-            return true;
-    return false;
-}
-
-std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData& after)
-{
-    std::vector<std::string> warnings;
-    for (const OverlongValue& v : OverlongValues(after)) {
-        // A value that was there already is the file's, not this edit's.
-        bool old = false;
-        for (const auto& f : kTextFields)
-            if (v.item < 0 && f.dataset == v.dataset)
-                old = after.*f.member == before.*f.member;
-        for (const auto& f : kListFields)
-            if (v.item >= 0 && f.dataset == v.dataset) {
-                const CStringArray& was = before.*f.member;
-                old = std::find(was.begin(), was.end(), (after.*f.member)[v.item]) != was.end();
-            }
-        if (!old)
-            warnings.push_back(Describe(v));
-    }
-    return warnings;
 }
 
 } // namespace norvane::cli

@@ -6,16 +6,19 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <sys/stat.h>
 
 #include "batch_save.h"
 #include "checked_output.h"
 #include "commands.h"
-#include "file_lock.h"
+#include "photo_read.h"
 #include "show_output.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
+
+using ops::BatchSave;
+using ops::FileReport;
+using ops::SaveRequest;
 
 namespace {
 
@@ -23,28 +26,6 @@ int Usage(const std::string& message)
 {
     ReportUsage("set: " + message);
     return kExitUsage;
-}
-
-// The load of one file for set: its record, or the reason it has none. A
-// file without an IPTC block loads with what its XMP and Exif hold (an
-// empty record without them); whether it may be given a block is the
-// save's to say.
-// With photo, the photo read is kept there for the save (loaded_photo.h), so
-// that the save reads it no more, and stamp is its stamp.
-bool LoadForSet(const std::string& path, CIptcData& record, std::string& reason, CFileStamp* stamp = nullptr,
-                CLoadedPhoto* photo = nullptr)
-{
-    IptcOutcome outcome;
-    const BOOL ok = photo ? record.LoadFromFile(CString(path), &outcome, *photo)
-                          : record.LoadFromFile(CString(path), &outcome, stamp);
-    if (photo && stamp)
-        *stamp = photo->m_stamp;
-    if (ok)
-        return true;
-    if (IsNoIptcBlock(outcome.status))
-        return true;
-    reason = outcome.Message();
-    return false;
 }
 
 // The input file's objects: --json, --csv, or --copy-from's photo as one
@@ -55,9 +36,9 @@ bool ReadInput(const SetRun& run, std::vector<EditObject>& objects, std::string&
     if (!run.copyFrom.empty()) {
         inputName = "--copy-from";
         CIptcData source;
-        std::string reason;
-        if (!LoadForSet(run.copyFrom, source, reason)) {
-            error = "--copy-from: " + BytesToText(run.copyFrom) + ": " + reason;
+        IptcOutcome why;
+        if (!ops::LoadForEdit(run.copyFrom, source, why)) {
+            error = "--copy-from: " + BytesToText(run.copyFrom) + ": " + why.Message();
             return false;
         }
         EditObject object;
@@ -112,10 +93,10 @@ int RunSetCommand(SetRun run)
     if (!CheckFileSources(run.sources))
         return kExitUsage;
 
-    UsageError usage;
+    std::string usage;
     for (auto& edit : run.optionEdits)
         if (!CheckEditValue(edit, "--date-created: ", &usage))
-            return Usage(usage.message);
+            return Usage(usage);
 
     // Every file first: an input's object for a file not among them is a
     // usage error before anything is written.
@@ -138,7 +119,7 @@ int RunSetCommand(SetRun run)
         for (const auto& f : listed)
             paths.push_back(f.path);
         if (!AssignInputEdits(objects, inputName, paths, perFile, &usage))
-            return Usage(usage.message);
+            return Usage(usage);
     }
 
     int status = kExitOk;
@@ -171,28 +152,9 @@ int RunSetCommand(SetRun run)
         SaveRequest request;
         request.path = listed[i].path;
         request.create = run.create;
-        struct stat st {};
-        if (run.preserveTime && ::stat(request.path.c_str(), &st) == 0) {
-            request.keepTimes = true;
-            request.atime = st.st_atim;
-            request.mtime = st.st_mtim;
-        }
-        batch.BeforeLoad(request.path);
-        // Held from the load to the save, so that another `set` on the same
-        // photo starts from what this one wrote; the save says so when
-        // another holds it.
-        request.lock = std::make_unique<CFileLock>();
-        if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
-            IptcOutcome busy;
-            busy.status = IptcStatus::FileBusy;
-            report.errors.push_back(busy.Message());
-            batch.Report(std::move(report));
-            continue;
-        }
-        std::string reason;
-        request.photo = std::make_unique<CLoadedPhoto>();
-        if (!LoadForSet(request.path, request.record, reason, &request.loaded, request.photo.get())) {
-            report.errors.push_back(reason);
+        IptcOutcome why;
+        if (!ops::LoadForSave(batch, request, run.preserveTime, why)) {
+            report.errors.push_back(why.Message());
             batch.Report(std::move(report));
             continue;
         }
@@ -201,7 +163,7 @@ int RunSetCommand(SetRun run)
         edits.insert(edits.end(), run.optionEdits.begin(), run.optionEdits.end());
         // Only edits from an input can leave a record as it was; a file the
         // options name is saved as it always was, even unchanged.
-        if (!ApplyEdits(edits, request.record) && run.optionEdits.empty()) {
+        if (!ApplyEdits(edits, request.record) && !ops::SavesUnchanged(edits)) {
             if (run.dryRun)
                 report.notes.push_back("unchanged");
             batch.Report(std::move(report));

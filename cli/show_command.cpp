@@ -8,7 +8,7 @@
 #include "checked_output.h"
 #include "commands.h"
 #include "file_list.h"
-#include "iptc_data.h"
+#include "photo_read.h"
 #include "show_output.h"
 #include "suggest.h"
 #include "text_codec.h"
@@ -119,33 +119,19 @@ int RunShow(const ShowOptions& options)
     CheckedOutput& out = Out();
     auto writer = MakeShowWriter(writerOptions, out);
     int status = kExitOk;
-    CIptcData record;
-    CLoadedPhoto photo;
+    ops::PhotoRead read;
     lister.ForEach([&](const ListedFile& listed) {
-        std::string reason = listed.error;
-        bool iptc = false;
-        bool read = false;
-        if (reason.empty()) {
-            record = CIptcData();
-            IptcOutcome outcome;
-            // One read gives the record as readers see it and where each
-            // value came from. A JPEG without an IPTC block is no failure:
-            // its fields come from XMP and Exif, if anywhere.
-            if (record.LoadFromFile(CString(listed.path), &outcome, photo)) {
-                iptc = outcome.status == IptcStatus::Loaded;
-                read = true;
-            } else if (!IsNoIptcBlock(outcome.status)) {
-                reason = outcome.Message();
-            } else {
-                read = true;
-            }
-        }
+        if (listed.error.empty())
+            ops::ReadPhoto(listed.path, read);
+        else
+            read = ops::PhotoRead();
+        const std::string& reason = listed.error.empty() ? read.error : listed.error;
         if (!reason.empty()) {
             status = kExitFailed;
             ReportFailure(listed.path, reason);
         }
-        writer->File({listed.path, reason, iptc, &record, read ? &photo.m_sources : nullptr});
-        photo.Release();
+        writer->File(
+            {listed.path, reason, read.iptc, &read.record, reason.empty() ? &read.sources : nullptr});
     });
     writer->End();
     if (!out.Finish())

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "show_output.h"
 
+#include "photo_read.h"
 #include "text_codec.h"
-#include "xmp_fields.h"
 
 namespace norvane::cli {
 
@@ -66,8 +66,7 @@ bool IsEmpty(const CIptcData& r)
     return true;
 }
 
-// What each source holds where they disagree: "Source of Caption: XMP (IIM:
-// old text)".
+// Each field whose sources disagree, with its key, label and origin.
 template <typename Fn> void ForEachDiffering(const PhotoSources& s, Fn&& fn)
 {
     for (std::size_t i = 0; i < s.text.size() && i < kTextFields.size(); ++i)
@@ -114,7 +113,7 @@ public:
 
 private:
     // Where the sources disagree, which one each shown value came from and
-    // what the others hold.
+    // what the others hold: "Source of Caption: XMP (IIM: old text)".
     void SourceLines(const PhotoSources& s)
     {
         if (s.packets > 1)
@@ -126,7 +125,6 @@ private:
         if (s.lenient > 0)
             Line("XMP: the packet is not well-formed XML; its fields were read from its text");
         ForEachDiffering(s, [&](const char*, const char* label, const FieldOrigin& o, bool) {
-            std::string line = std::string("Source of ") + label + ": " + SourceName(o.from);
             std::string others;
             const auto add = [&](meta::MwgSource src, bool has, const std::vector<std::string>& v) {
                 if (has && src != o.from)
@@ -136,7 +134,8 @@ private:
             add(meta::MwgSource::Iim, o.iimHas, o.iim);
             add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
             add(meta::MwgSource::Exif, o.exifHas, o.exif);
-            Line(line + (others.empty() ? "" : " (" + others + ")"));
+            Line(std::string("Source of ") + label + ": " + SourceName(o.from) +
+                 (others.empty() ? "" : " (" + others + ")"));
         });
     }
 
@@ -303,8 +302,7 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         j["xmp"] = std::move(x);
     }
     // "sources": where the sources disagree, the one each shown value came
-    // from and what each holds; and the packets that were not read as
-    // they should be.
+    // from and what each holds; and the packets not read as they should be.
     auto src = nlohmann::ordered_json::object();
     if (s.packets > 1)
         src["xmpPackets"] = s.packets;

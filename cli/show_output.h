@@ -16,6 +16,13 @@
 
 namespace norvane::cli {
 
+using ops::AllFields;
+using ops::FieldRef;
+using ops::FindFieldByIimName;
+using ops::FindFieldByKey;
+using ops::IimMaxLength;
+using ops::IimName;
+
 enum class ShowFormat { Text, Json, JsonLines, Csv, Fields };
 
 // One file as show read it: a failure with its reason, or its record and

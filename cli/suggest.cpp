@@ -4,14 +4,11 @@
 #include <algorithm>
 #include <cctype>
 
+#include "ascii_case.h"
+
 namespace norvane::cli {
 
 namespace {
-
-char Lower(char c)
-{
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 
 std::string_view WithoutDashes(std::string_view s)
 {
@@ -22,8 +19,7 @@ std::string_view WithoutDashes(std::string_view s)
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix)
 {
-    return s.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), s.begin(),
-                                                   [](char a, char b) { return Lower(a) == Lower(b); });
+    return s.size() >= prefix.size() && EqualNoCase(s.substr(0, prefix.size()), prefix);
 }
 
 } // namespace
@@ -37,9 +33,10 @@ std::size_t EditDistance(std::string_view a, std::string_view b)
     for (std::size_t i = 1; i <= a.size(); ++i) {
         cur[0] = i;
         for (std::size_t j = 1; j <= b.size(); ++j) {
-            const std::size_t cost = Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1;
+            const std::size_t cost = LowerChar(a[i - 1]) == LowerChar(b[j - 1]) ? 0 : 1;
             cur[j] = std::min({prev[j] + 1, cur[j - 1] + 1, prev[j - 1] + cost});
-            if (i > 1 && j > 1 && Lower(a[i - 1]) == Lower(b[j - 2]) && Lower(a[i - 2]) == Lower(b[j - 1]))
+            if (i > 1 && j > 1 && LowerChar(a[i - 1]) == LowerChar(b[j - 2]) &&
+                LowerChar(a[i - 2]) == LowerChar(b[j - 1]))
                 cur[j] = std::min(cur[j], before[j - 2] + 1);
         }
         before.swap(prev);

@@ -40,7 +40,7 @@ bool FileHead::Reserve(std::size_t n)
     return true;
 }
 
-IptcStatus FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
+Step FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
 {
     n = static_cast<std::size_t>(std::min<ULONGLONG>(n, m_length - std::min<ULONGLONG>(at, m_length)));
     if (!Reserve(at + n))
@@ -50,7 +50,7 @@ IptcStatus FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
     file.Seek(static_cast<LONGLONG>(at), CFile::begin);
     const std::size_t got = file.ReadBig(m_data.get() + at, n);
     m_size = at + got;
-    return got < n ? IptcStatus::ShortRead : IptcStatus::Loaded;
+    return got < n ? Step(IptcStatus::ShortRead) : Step();
 }
 
 bool FileHead::Filled(std::size_t at, std::size_t n) const
@@ -73,14 +73,14 @@ ImageView FileHead::View() const
     return v;
 }
 
-IptcStatus FileHead::Read(CFile& file, ULONGLONG length, WantPayload want)
+Step FileHead::Read(CFile& file, ULONGLONG length, WantPayload want)
 {
-    if (IptcStatus s = ReadStart(file, length); s != IptcStatus::Loaded)
+    if (Step s = ReadStart(file, length); s.Failed())
         return s;
     return ReadToScan(file, want);
 }
 
-IptcStatus FileHead::ReadStart(CFile& file, ULONGLONG length)
+Step FileHead::ReadStart(CFile& file, ULONGLONG length)
 {
     m_length = length;
     m_size = 0;
@@ -89,16 +89,16 @@ IptcStatus FileHead::ReadStart(CFile& file, ULONGLONG length)
     return ReadAt(file, 0, kLoadFirstRead);
 }
 
-IptcStatus FileHead::ReadToScan(CFile& file, WantPayload want)
+Step FileHead::ReadToScan(CFile& file, WantPayload want)
 {
     if (m_toScan)
-        return IptcStatus::Loaded;
+        return {};
     m_toScan = true;
     const BYTE* d = nullptr; // m_data, again after each read
     // Makes [at, at + n) of the file readable (as far as the file goes),
     // reading on from the end when needed.
-    auto have = [&](std::size_t at, std::size_t n) -> IptcStatus {
-        IptcStatus s = IptcStatus::Loaded;
+    auto have = [&](std::size_t at, std::size_t n) -> Step {
+        Step s;
         if (at + n <= m_size)
             return s;
         if (at < m_size) // the rest of what is wanted, and a little more
@@ -113,12 +113,12 @@ IptcStatus FileHead::ReadToScan(CFile& file, WantPayload want)
     // it stops, the walks stop too, or ask for the whole file.
     std::size_t p = 2;
     while (p < m_length) {
-        if (IptcStatus s = have(p, 4); s != IptcStatus::Loaded)
+        if (Step s = have(p, 4); s.Failed())
             return s;
         std::size_t q = p; // behind any fill bytes
         while (q < m_size && d[q] == kMarker)
             if (++q == m_size && q < m_length)
-                if (IptcStatus s = have(q, 4); s != IptcStatus::Loaded)
+                if (Step s = have(q, 4); s.Failed())
                     return s;
         if (q == p || q + 3 > m_size || d[q] == kSos)
             break; // no marker, the end of the file, or the scan
@@ -129,18 +129,18 @@ IptcStatus FileHead::ReadToScan(CFile& file, WantPayload want)
             break; // a broken segment: the walks tell what is wrong
         if (end > m_size) {
             const std::size_t peek = std::min(end - payload, kHeadPeek);
-            if (IptcStatus s = have(payload, peek); s != IptcStatus::Loaded)
+            if (Step s = have(payload, peek); s.Failed())
                 return s;
             if (want(d[q], d + payload, peek))
-                if (IptcStatus s = have(payload, end - payload); s != IptcStatus::Loaded)
+                if (Step s = have(payload, end - payload); s.Failed())
                     return s;
         }
         p = end;
     }
-    return IptcStatus::Loaded;
+    return {};
 }
 
-IptcStatus FileHead::ReadAll(CFile& file)
+Step FileHead::ReadAll(CFile& file)
 {
     if (!Reserve(static_cast<std::size_t>(m_length)))
         return IptcStatus::OutOfMemory;
@@ -153,5 +153,5 @@ IptcStatus FileHead::ReadAll(CFile& file)
     m_toScan = true;
     if (m_size < m_length)
         return ReadAt(file, m_size, static_cast<std::size_t>(m_length - m_size));
-    return IptcStatus::Loaded;
+    return {};
 }

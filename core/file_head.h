@@ -14,6 +14,7 @@
 #include "file.h"
 #include "image_view.h"
 #include "iptc_status.h"
+#include "step.h"
 #include "types.h"
 
 // Says whether a segment's payload is to be read: its marker code, and the
@@ -34,19 +35,22 @@ public:
     // read of its beginning (ReadStart), and behind that a small read at
     // each segment's header (ReadToScan, which does nothing a second time).
     // Stops behind the SOS marker, at a byte where a marker should stand
-    // but none does, or at the end of the file. Loaded, OutOfMemory or
+    // but none does, or at the end of the file. Done, OutOfMemory or
     // ShortRead (the file ended before its length); a failing read raises.
-    IptcStatus Read(CFile& file, ULONGLONG length, WantPayload want);
-    IptcStatus ReadStart(CFile& file, ULONGLONG length);
-    IptcStatus ReadToScan(CFile& file, WantPayload want);
+    Step Read(CFile& file, ULONGLONG length, WantPayload want);
+    Step ReadStart(CFile& file, ULONGLONG length);
+    Step ReadToScan(CFile& file, WantPayload want);
     // Reads what the head left out: the holes and the rest of the file, so
     // that the head is the whole file. For a walk that met a hole, or that
     // needs more than the head.
-    IptcStatus ReadAll(CFile& file);
+    Step ReadAll(CFile& file);
 
     // The head as one walk sees it: complete when it is the whole file. A
     // new view forgets that an earlier walk met a hole.
     ImageView View() const;
+    // What the first read brought, as a partial image: enough to tell a
+    // JPEG's start.
+    ImageView StartView() const { return ImageView{m_data.get(), m_size, false}; }
     // The walk over the last view read from a hole.
     bool MetHole() const { return m_metHole; }
 
@@ -57,6 +61,12 @@ public:
     const std::vector<ImageHole>& Holes() const { return m_holes; }
     // [at, at + n) was read.
     bool Filled(std::size_t at, std::size_t n) const;
+    // The bytes [at, at + n) of the file where the head holds them all; null
+    // where not.
+    const BYTE* Held(std::size_t at, std::size_t n) const
+    {
+        return Filled(at, n) ? m_data.get() + at : nullptr;
+    }
 
 private:
     struct Free {
@@ -65,7 +75,7 @@ private:
     bool Reserve(std::size_t n);
     // Reads [at, at + n) of the file (at most to its end) into the head,
     // at or behind what was read; a gap becomes a hole.
-    IptcStatus ReadAt(CFile& file, std::size_t at, std::size_t n);
+    Step ReadAt(CFile& file, std::size_t at, std::size_t n);
 
     std::unique_ptr<BYTE, Free> m_data;
     std::size_t m_capacity = 0;

@@ -28,21 +28,22 @@ std::vector<std::string> XmpItems(const CStringArray& list)
     return out;
 }
 
-IptcStatus FindXmpPackets(const ImageView& image, std::vector<App1Segment>& out)
+Step FindXmpPackets(const ImageView& image, std::vector<App1Segment>& out)
 {
     static constexpr BYTE kMarkerApp1 = 0xE1;
     out.clear();
     SegmentWalk walk(ByteCursor(image, 2));
+    const auto ended = [](const Step& s) { return s.Is(IptcStatus::NeedMore) ? s : Step(); };
     for (;;) {
         BYTE code = 0;
         std::size_t start = 0;
-        if (IptcStatus s = walk.NextMarker(code, start); s != IptcStatus::Loaded)
-            return s == IptcStatus::NeedMore ? s : IptcStatus::Loaded;
+        if (const Step s = walk.NextMarker(code, start); s.Failed())
+            return ended(s);
         if (code == kMarkerSosCode)
-            return IptcStatus::Loaded;
+            return {};
         ByteCursor payload(image);
-        if (IptcStatus s = walk.Payload(payload); s != IptcStatus::Loaded)
-            return s == IptcStatus::NeedMore ? s : IptcStatus::Loaded;
+        if (const Step s = walk.Payload(payload); s.Failed())
+            return ended(s);
         if (code != kMarkerApp1 || !payload.StartsWith(kXmpSignature.data(), kXmpSignature.size()))
             continue;
         const std::size_t lengthAt = payload.Offset() - 2, end = payload.End();
@@ -66,7 +67,7 @@ meta::DigestState DigestOf(const PhotoshopData& ps)
     const ByteCursor data(ps.data);
     std::size_t at = 0;
     std::vector<std::size_t> starts;
-    WalkResources(data, at, &starts);
+    (void)WalkResources(data, at, &starts); // the resources met, up to where the walk ends
     std::string_view block, stored;
     for (const std::size_t start : starts) {
         ByteCursor c(ps.data, start + 4);
@@ -161,20 +162,20 @@ FieldOrigin Weigh(const Field& f, bool list, const std::vector<std::string>& iim
 
 } // namespace
 
-IptcStatus ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
+Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
 {
     PhotoSources out;
     std::vector<App1Segment> packets;
-    if (FindXmpPackets(image, packets) == IptcStatus::NeedMore)
+    if (FindXmpPackets(image, packets).Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
     App1Segment exifSegment;
-    const IptcStatus exifFound = FindApp1(image, kExifSignature, exifSegment);
-    if (exifFound == IptcStatus::NeedMore)
+    const Step exifFound = FindApp1(image, kExifSignature, exifSegment);
+    if (exifFound.Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
     out.digest = meta::DigestState::NoIim;
     if (hasIim) {
         PhotoshopData ps;
-        if (FindPhotoshopData(image, ps) == IptcStatus::Loaded)
+        if (FindPhotoshopData(image, ps).Ok())
             out.digest = DigestOf(ps);
     }
     if (image.MetHole())
@@ -203,7 +204,7 @@ IptcStatus ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image
 
     meta::ExifIfd0 exif;
     const bool exifRead =
-        exifFound == IptcStatus::Loaded &&
+        exifFound.Ok() &&
         exif.Walk(std::string_view(exifSegment.body.data() - kExifSignature.size(),
                                    exifSegment.body.size() + kExifSignature.size())) == meta::MetaStatus::Ok;
 
@@ -240,15 +241,15 @@ IptcStatus ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image
     }
     record = shown;
     sources = std::move(out);
-    return IptcStatus::Loaded;
+    return {};
 }
 
-IptcStatus ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources)
+Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources)
 {
-    IptcStatus s = ReconcileImage(record, hasIim, head.View(), sources);
-    for (int step = 0; s == IptcStatus::NeedMore && step < 2; ++step) {
-        const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
-        if (more != IptcStatus::Loaded)
+    Step s = ReconcileImage(record, hasIim, head.View(), sources);
+    for (int step = 0; s.Is(IptcStatus::NeedMore) && step < 2; ++step) {
+        if (const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+            more.Failed())
             return more;
         s = ReconcileImage(record, hasIim, head.View(), sources);
     }

@@ -14,6 +14,7 @@
 #include "file_head.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
+#include "step.h"
 
 // Reconciles the IIM the record holds (as a load of this image left it;
 // hasIim when the image has a block) with the image's XMP and Exif: each
@@ -21,11 +22,11 @@
 // every value came from. NeedMore when the image does not hold all the
 // walks need (a partial image, or a walk that met a hole); the record is
 // then as it was.
-IptcStatus ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources);
+Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources);
 
 // The same on the head of an open file, reading on as far as the walks
 // need. A failing read raises.
-IptcStatus ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources);
+Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources);
 
 // A field's value as the XMP side weighs it: a text field as one item
 // (none when it is empty), a list as its items.

@@ -8,7 +8,7 @@
 #include "jpeg_format.h"
 
 // Every APP1 segment before SOS behind the XMP signature, in file order:
-// Loaded (none found is no failure), or NeedMore at the end of a partial
+// done (none found is no failure), or NeedMore at the end of a partial
 // image or at a payload the image has not read. A broken segment ends the
 // walk with what it found.
-IptcStatus FindXmpPackets(const ImageView& image, std::vector<App1Segment>& out);
+Step FindXmpPackets(const ImageView& image, std::vector<App1Segment>& out);

@@ -68,8 +68,9 @@ void CheckLoad(const std::uint8_t* data, std::size_t size)
     CIptcData shown = whole;
     if (wo.status == IptcStatus::Loaded || IsNoIptcBlock(wo.status)) {
         PhotoSources sources;
-        FUZZ_CHECK(ReconcileImage(shown, wo.status == IptcStatus::Loaded, ImageView{data, size, true},
-                                  sources) == IptcStatus::Loaded);
+        FUZZ_CHECK(
+            ReconcileImage(shown, wo.status == IptcStatus::Loaded, ImageView{data, size, true}, sources)
+                .Ok());
         FUZZ_CHECK(sources.text.size() == kTextFields.size() && sources.lists.size() == kListFields.size());
         FUZZ_CHECK(sources.unreadable + sources.lenient <= sources.packets);
     }

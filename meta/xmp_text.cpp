@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "utf8.h"
+#include "text_codec.h"
 
 namespace meta {
 
@@ -730,7 +730,7 @@ MetaStatus CheckValue(std::string_view v)
 {
     if (v.find('\0') != std::string_view::npos)
         return MetaStatus::XmpValueHasNul;
-    if (!IsUtf8(v))
+    if (!IsValidUtf8(v))
         return MetaStatus::XmpValueNotUtf8;
     for (char c : v)
         if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
@@ -764,7 +764,7 @@ MetaStatus XmpText::Load(std::string_view packet)
             if (!FromUtf16(body, m_encoding == XmpEncoding::Utf16Be, m_text))
                 return MetaStatus::XmpUnparsable;
         } else {
-            if (!IsUtf8(packet))
+            if (!IsValidUtf8(packet))
                 return MetaStatus::XmpUnparsable;
             m_text.assign(packet);
         }

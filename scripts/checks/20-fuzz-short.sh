@@ -10,7 +10,7 @@ cd "$ROOT"
 
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
 BUILD="${NORVANE_FUZZ_BUILD:-build-fuzz-short}"
-CXX_FUZZ="$(command -v clang++-14 || command -v clang++)"
+CXX_FUZZ="$(command -v clang++-14)"
 
 CXX="$CXX_FUZZ" cmake -S . -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNORVANE_BUILD_FUZZ=ON \
     -DNORVANE_BUILD_UI=OFF -DNORVANE_BUILD_TESTS=OFF >/dev/null

@@ -15,7 +15,7 @@ cd "$ROOT"
 build="${BUILD_DIR:-build}"
 bin="$build/bin/norvane"
 if [ ! -x "$bin" ]; then
-    echo "window under Xvfb: skipped, $build has no window (norvane)"
+    skip_check "$build has no window (norvane) to start"
     exit 0
 fi
 shot="$build/window-xvfb.png"

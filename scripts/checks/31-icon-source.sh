@@ -7,7 +7,7 @@ source "$(dirname "$0")/../lib.sh"
 cd "$ROOT"
 
 if ! command -v python3 >/dev/null; then
-    echo "icon source: skipped, no python3"
+    skip_check "python3 not installed: it redraws the icon to compare"
     exit 0
 fi
 out="$(mktemp)"

@@ -9,7 +9,7 @@ cd "$ROOT"
 
 build="${BUILD_DIR:-build}"
 if [ ! -x "$build/bin/norvane" ]; then
-    echo "desktop entry: skipped, $build has no window (norvane) to install"
+    skip_check "$build has no window (norvane) to install"
     exit 0
 fi
 stage="$(mktemp -d)"

@@ -3,7 +3,12 @@
 # CI only (it takes minutes): builds the .deb, installs it into a fresh
 # Debian 12 root made with debootstrap, runs the installed programs there,
 # validates the installed desktop entry, then purges the package and checks
-# that it left no file behind.
+# that it left no file behind. Then, in a second copy of the fresh root, it
+# does what the README's set-up asks of a new user: from a clean clone,
+# ./scripts/run.sh and ./scripts/test.sh, with nothing installed by hand
+# and CI=true (so a skip for a missing package fails there too).
+# NORVANE_FRESH_SCOPE is test.sh's NORVANE_TEST_SCOPE there (default ctest:
+# the normal build's CTest; all, normal: see scripts/test.sh).
 #
 # Everything, the root included, lives in the package's build directory
 # (build-deb, or $NORVANE_DEB_BUILD). The mirror is the one this machine's
@@ -18,14 +23,20 @@ fi
 started=$SECONDS
 
 build="$ROOT/${NORVANE_DEB_BUILD:-build-deb}"
-install_packages scripts/packages/package.txt
+install_packages scripts/packages/package.txt scripts/packages/build.txt
 deb="$(bash scripts/package.sh "$build" | tail -n 1)"
 echo "50-deb-install: package $deb"
 
 root="$build/debian12-root"
+setup="$build/debian12-setup"
 remove_root() {
-    if mountpoint -q "$root/proc" 2>/dev/null; then umount "$root/proc"; fi
-    [ ! -e "$root" ] || rm -rf --one-file-system "$root"
+    local r m
+    for r in "$root" "$setup"; do
+        for m in proc sys dev; do
+            if mountpoint -q "$r/$m" 2>/dev/null; then umount -R "$r/$m"; fi
+        done
+        [ ! -e "$r" ] || rm -rf --one-file-system "$r"
+    done
 }
 trap remove_root EXIT
 remove_root
@@ -83,6 +94,7 @@ debootstrap --variant=minbase --cache-dir="$build/debootstrap-cache" bookworm "$
     exit 1
 }
 echo "50-deb-install: root ready after $((SECONDS - started)) s"
+cp -a "$root" "$setup"
 
 mount -t proc proc "$root/proc"
 in_root() {
@@ -171,6 +183,33 @@ files_in_root >"$build/files-after.txt"
 if ! diff -u "$build/files-before.txt" "$build/files-after.txt" >"$build/files-left.diff"; then
     fail "the purge left the root changed:"
     cat "$build/files-left.diff" >&2
+fi
+
+# The README's set-up, as a new user meets it: a clean clone in a fresh root
+# with the kernel's file systems in place and nothing installed by hand.
+setup_started=$SECONDS
+mount -t proc proc "$setup/proc"
+for m in sys dev; do
+    mount --rbind "/$m" "$setup/$m"
+    mount --make-rslave "$setup/$m"
+done
+chmod 1777 "$setup/tmp"
+git clone -q --no-local "$ROOT" "$setup/root/norvane"
+in_setup() {
+    chroot "$setup" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb JOBS="$JOBS" \
+        CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-ctest}" sh -c "cd /root/norvane && $1"
+}
+setup_log="$build/setup.log"
+shown="$(cd "$ROOT" && "$built" show docs/sample.jpg | head -n 1)"
+if ! in_setup ./scripts/run.sh >"$setup_log" 2>&1 || ! grep -qxF "$shown" "$setup_log"; then
+    tail -n 40 "$setup_log" >&2
+    fail "./scripts/run.sh failed in a fresh root (log: $setup_log)"
+elif ! in_setup ./scripts/test.sh >>"$setup_log" 2>&1; then
+    tail -n 60 "$setup_log" >&2
+    fail "./scripts/test.sh failed in a fresh root (log: $setup_log)"
+else
+    sed -n '/^== Tests run$/,$p' "$setup_log"
+    echo "50-deb-install: the README's set-up passed in a fresh root in $((SECONDS - setup_started)) s"
 fi
 
 if [ $failed -eq 0 ]; then

@@ -237,7 +237,7 @@ TEST(FileCopy, BetweenTwoFileSystemsTheCopyArrives)
     TempDir probe;
     if (::stat("/dev/shm", &shm) != 0 || ::access("/dev/shm", W_OK) != 0 ||
         ::stat(probe.Path().c_str(), &tmp) != 0 || shm.st_dev == tmp.st_dev)
-        GTEST_SKIP() << "no second file system at /dev/shm";
+        GTEST_SKIP() << "no second file system at /dev/shm: the copy between two file systems needs one";
     Files f(kCopyBufferBytes + 999, "/dev/shm");
     const CopyOutcome out = CopyFileRange(f.from, 0, f.to, 0, f.source.size());
     EXPECT_TRUE(out.Complete(f.source.size())) << out.osError;

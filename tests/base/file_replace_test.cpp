@@ -17,6 +17,7 @@
 #include "file_replace.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -131,8 +132,8 @@ TEST(FileReplace, KeepsOwnerModeAttributesAndAcl)
     ASSERT_EQ(::chown(path.c_str(), 12346, 12345), 0);
     ASSERT_EQ(::chmod(path.c_str(), 06751), 0);
     if (::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0)
-        GTEST_SKIP() << "no user attributes on this file system";
-    const bool acl = HaveTool("setfacl");
+        GTEST_SKIP() << "no user extended attributes on the file system of TMPDIR: the replace must keep one";
+    const bool acl = NeedTool("setfacl", "it sets the ACL the replace must keep");
     if (acl) {
         ASSERT_EQ(std::system(("setfacl -m u:65534:r " + path).c_str()), 0);
     }

@@ -6,6 +6,7 @@
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -42,8 +43,11 @@ bool Has(const std::vector<std::string>& words, const std::string& w)
 
 TEST(Completion, OffersCommandsOptionsNamesKeysAndFiles)
 {
-    if (!HaveTool("bash") || ReadFile(kBashCompletion).empty())
-        GTEST_SKIP() << "bash-completion is not installed";
+    if (!NeedTool("bash", "it runs the completion"))
+        return;
+    if (ReadFile(kBashCompletion).empty())
+        GTEST_SKIP() << "bash-completion not installed (no " << kBashCompletion
+                     << "): the completion runs on its library";
     TempDir dir;
     WriteFile(dir.File("photo.JPG"), "x");
     WriteFile(dir.File("notes.txt"), "x");

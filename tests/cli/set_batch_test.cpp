@@ -12,6 +12,7 @@
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -93,7 +94,7 @@ TEST(SetBatch, FailuresInTheMiddleLeaveTheRestSaved)
     EXPECT_EQ(ReadFile(dir.File("notes.txt")), "just text");
     EXPECT_EQ(ListDir(dir.Path()),
               (std::vector<std::string>{"a.jpg", "b.jpg", "notes.txt", "plain.jpg", "readonly.jpg"}));
-    if (HaveTool("exiv2")) {
+    if (NeedTool("exiv2", "it reads the batch's caption back")) {
         EXPECT_NE(
             fixture::Run("exiv2 -g Iptc.Application2.Caption -Pv " + Quoted(dir.File("b.jpg"))).find("batch"),
             std::string::npos);

@@ -9,6 +9,7 @@
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -66,7 +67,7 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         to.erase("xmp");
         EXPECT_EQ(to, from) << name;
         EXPECT_EQ(ReadFile(dir.File("copy.jpg")), ReadFile(dir.File("to.jpg"))) << name;
-        if (HaveTool("exiftool")) {
+        if (NeedTool("exiftool", "it reads the copied fields back")) {
             // What a peer reads of the copy: the same caption and keywords.
             const auto peer = nlohmann::json::parse(
                 fixture::Run("exiftool -j -charset iptc=utf8 -Caption-Abstract -Keywords -sep '|' " +

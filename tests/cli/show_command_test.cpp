@@ -9,6 +9,7 @@
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -102,8 +103,8 @@ TEST(ShowFiles, AnUnreadableDirectoryIsOneFailureAndTheRestIsShown)
 
 TEST(ShowOutputForms, JsonLinesCsvAndFieldsSayWhatJsonSays)
 {
-    if (!HaveTool("python3"))
-        GTEST_SKIP() << "python3 is needed to read the CSV back";
+    if (!NeedTool("python3", "its csv module reads the CSV back"))
+        return;
     TempDir dir;
     WriteFile(dir.File("a.jpg"), kCaptioned);
     WriteFile(dir.File("plain.jpg"), ReadFile(NORVANE_FIXTURES "/plain_jfif.jpg"));
@@ -216,8 +217,8 @@ TEST(ShowOutputForms, TheFormsExcludeEachOtherAndKeysAreChecked)
 
 TEST(ShowOutputForms, MemoryDoesNotGrowWithTheNumberOfFiles)
 {
-    if (!HaveTool("/usr/bin/time"))
-        GTEST_SKIP() << "/usr/bin/time is needed";
+    if (!NeedTool("/usr/bin/time", "it measures the peak memory"))
+        return;
     TempDir dir;
     WriteFile(dir.File("a.jpg"), kCaptioned);
     std::string list;

@@ -102,7 +102,7 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
         CFile file;
         ASSERT_TRUE(file.Open(CString(path), CFile::modeRead));
         FileHead head;
-        ASSERT_EQ(head.Read(file, file.GetLength(), Want), IptcStatus::Loaded);
+        ASSERT_TRUE(head.Read(file, file.GetLength(), Want).Ok());
 
         const ImageView view = head.View();
         std::size_t read = view.size;
@@ -136,7 +136,7 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
         // A broken file needs all of it to tell what is broken.
         EXPECT_EQ(headOutcome.status == IptcStatus::NeedMore, c.needsAll) << headOutcome.Message();
         if (headOutcome.status == IptcStatus::NeedMore) {
-            ASSERT_EQ(head.ReadAll(file), IptcStatus::Loaded);
+            ASSERT_TRUE(head.ReadAll(file).Ok());
             headOk = fromHead.LoadFromImage(head.View(), &headOutcome);
         }
         const BOOL fileOk = fromFile.LoadFromFile(CString(path), &fileOutcome);
@@ -176,7 +176,7 @@ TEST(FileHead, AWalkThatMeetsAHoleConcludesNothing)
         CFile file;
         ASSERT_TRUE(file.Open(CString(path), CFile::modeRead));
         FileHead head;
-        ASSERT_EQ(head.Read(file, file.GetLength(), WantNothing), IptcStatus::Loaded);
+        ASSERT_TRUE(head.Read(file, file.GetLength(), WantNothing).Ok());
         Loaded fromHead;
         fromHead.record.m_strCity = "kept";
         const ImageView view = head.View();
@@ -191,7 +191,7 @@ TEST(FileHead, AWalkThatMeetsAHoleConcludesNothing)
             EXPECT_EQ(fromHead.outcome.status, whole.outcome.status);
         }
 
-        ASSERT_EQ(head.ReadAll(file), IptcStatus::Loaded);
+        ASSERT_TRUE(head.ReadAll(file).Ok());
         EXPECT_TRUE(head.Holes().empty());
         ASSERT_EQ(head.Size(), c.bytes.size());
         EXPECT_EQ(Bytes(reinterpret_cast<const char*>(head.Data()), head.Size()), c.bytes);

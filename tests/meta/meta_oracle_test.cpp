@@ -12,6 +12,7 @@
 #include "jpeg_builder.h"
 #include "meta_support.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 #include "xmp_packet.h"
 
@@ -24,9 +25,10 @@ using nlohmann::json;
 
 namespace {
 
-bool HaveOracles()
+bool NeedOracles(const std::source_location at = std::source_location::current())
 {
-    return HaveTool("exiftool") && HaveTool("exiv2") && HaveTool("djpeg");
+    return NeedTools({"exiftool", "exiv2", "djpeg"},
+                     "they read the saved photo back, and djpeg decodes its picture", at);
 }
 
 std::string Exiv2(const std::string& args, const std::string& path)
@@ -65,8 +67,8 @@ json Without(json j, std::initializer_list<const char*> keys)
 
 TEST(MetaOracleTest, XmpEditsReadBackByExifToolAndExiv2)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg is not installed";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path = MakePhoto(dir);
     const std::string original = ReadFile(path);
@@ -103,8 +105,8 @@ TEST(MetaOracleTest, XmpEditsReadBackByExifToolAndExiv2)
 
 TEST(MetaOracleTest, ExifEditsReadBackAndTheThumbnailStays)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg is not installed";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path = MakePhoto(dir);
     const std::string original = ReadFile(path);
@@ -143,8 +145,8 @@ TEST(MetaOracleTest, ExifEditsReadBackAndTheThumbnailStays)
 // the Exif value first, so the Exif edit is what it sees.
 TEST(MetaOracleTest, AnMwgReaderSeesTheExifEdit)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg is not installed";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path = MakePhoto(dir);
     const auto mwg = [](const std::string& p) {

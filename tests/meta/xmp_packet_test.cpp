@@ -9,6 +9,7 @@
 #include "jpeg_builder.h"
 #include "meta_support.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 #include "xmp_packet.h"
 
@@ -103,8 +104,8 @@ class XmpEdit : public testing::TestWithParam<EditCase> {};
 
 TEST_P(XmpEdit, WritesTheEditAndKeepsTheRest)
 {
-    if (!HaveTool("exiftool"))
-        GTEST_SKIP() << "exiftool is not installed";
+    if (!NeedTool("exiftool", "it reads the written packet back"))
+        return;
     TempDir dir;
     WriteFile(dir.File("before.xmp"), kRich);
     const json before = ExifToolTags(dir.File("before.xmp"));
@@ -184,8 +185,8 @@ INSTANTIATE_TEST_SUITE_P(
 // text; both texts survive here, in every namespace and inside structures.
 TEST(XmpPacketTest, TwoLanguagesStayApart)
 {
-    if (!HaveTool("exiftool"))
-        GTEST_SKIP() << "exiftool is not installed";
+    if (!NeedTool("exiftool", "it reads the written packet back"))
+        return;
     const std::string text = Packet(R"(
 <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old caption</rdf:li><rdf:li xml:lang='de'>Alte Beschriftung</rdf:li></rdf:Alt></dc:description>
 <dc:rights><rdf:Alt><rdf:li xml:lang='en-GB'>British</rdf:li><rdf:li xml:lang='x-default'>Default</rdf:li></rdf:Alt></dc:rights>

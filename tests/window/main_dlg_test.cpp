@@ -226,7 +226,8 @@ void MainDlgTest::showMeFillsFieldsAndSortedLists()
         QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"alpha", "dusk", "Fjord", "fjord", "Norway"}));
         QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"arts", "Travel"}));
         // The record keeps the file's order.
-        QCOMPARE(ToList(dlg.m_iptc.m_saKeywords), QStringList({"dusk", "Fjord", "alpha", "Norway", "fjord"}));
+        QCOMPARE(ToList(dlg.m_session.Edited().m_saKeywords),
+                 QStringList({"dusk", "Fjord", "alpha", "Norway", "fjord"}));
         QCOMPARE(Status(dlg), "Loaded 16 fields, 2 supplemental categories and 5 keywords from all.jpg");
     });
 }
@@ -288,7 +289,7 @@ void MainDlgTest::failedShowMeKeepsTypedEdits()
         QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(f.missing));
         QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"alpha", "dusk", "Fjord", "fjord", "Norway"}));
         QCOMPARE(Status(dlg), "Cannot open missing.jpg: No such file or directory");
-        QCOMPARE(dlg.m_iptc.m_strByline, CString("Ingrid Haugen"));
+        QCOMPARE(dlg.m_session.Shown().m_strByline, CString("Ingrid Haugen"));
     });
 }
 

@@ -15,6 +15,7 @@
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -22,9 +23,9 @@ using nlohmann::json;
 
 namespace {
 
-bool HavePeers()
+bool NeedPeers(const std::source_location at = std::source_location::current())
 {
-    return HaveTool("exiftool") && HaveTool("exiv2");
+    return NeedTools({"exiftool", "exiv2"}, "they read the saved photo back", at);
 }
 
 std::string Quoted(const std::string& path)
@@ -146,8 +147,8 @@ class ListOrder : public ::testing::TestWithParam<ListCase> {};
 
 TEST_P(ListOrder, EveryReaderSeesTheRecordsOrderAndASecondSaveChangesNothing)
 {
-    if (!HavePeers())
-        GTEST_SKIP() << "exiftool or exiv2 missing";
+    if (!NeedPeers())
+        return;
     const ListCase& c = GetParam();
     TempDir dir;
     std::string path = dir.File("photo.jpg");
@@ -214,8 +215,8 @@ class RepeatedFields : public ::testing::TestWithParam<RepeatCase> {};
 
 TEST_P(RepeatedFields, AFieldTheUserLeftAloneKeepsEveryOccurrence)
 {
-    if (!HavePeers())
-        GTEST_SKIP() << "exiftool or exiv2 missing";
+    if (!NeedPeers())
+        return;
     const RepeatCase& c = GetParam();
     TempDir dir;
     const std::string path = MadeByExifTool(
@@ -346,8 +347,8 @@ class DateCreated : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(DateCreated, IsWrittenOnlyWithAValueAndNoReaderWarns)
 {
-    if (!HavePeers())
-        GTEST_SKIP() << "exiftool or exiv2 missing";
+    if (!NeedPeers())
+        return;
     const DateCase& c = GetParam();
     TempDir dir;
     const std::string path = MadeByExifTool(dir, c.exiftoolArgs);
@@ -395,8 +396,8 @@ class CharacterSets : public ::testing::TestWithParam<CharsetCase> {};
 
 TEST_P(CharacterSets, EveryReaderReadsEveryValueAfterAnEditInUtf8)
 {
-    if (!HavePeers())
-        GTEST_SKIP() << "exiftool or exiv2 missing";
+    if (!NeedPeers())
+        return;
     const CharsetCase& c = GetParam();
     TempDir dir;
     // Windows-1252 values and no 1:90, as older tools write.

@@ -18,6 +18,7 @@
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 #include "xmp_fields.h"
 
@@ -26,9 +27,10 @@ using nlohmann::json;
 
 namespace {
 
-bool HaveOracles()
+bool NeedOracles(const std::source_location at = std::source_location::current())
 {
-    return HaveTool("exiftool") && HaveTool("exiv2") && HaveTool("djpeg");
+    return NeedTools({"exiftool", "exiv2", "djpeg"},
+                     "they read the saved photo back, and djpeg decodes its picture", at);
 }
 
 // IIM and XMP holding the same values, another language of the caption and
@@ -156,8 +158,8 @@ class MwgSave : public ::testing::TestWithParam<MwgCase> {};
 
 TEST_P(MwgSave, EveryReaderSeesTheEdit)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     const MwgCase& c = GetParam();
     TempDir dir;
     const std::string path = Make(dir, c.args, c.later);
@@ -271,8 +273,8 @@ INSTANTIATE_TEST_SUITE_P(States, MwgSave, ::testing::ValuesIn(Cases()),
 // cannot be found at all is left byte for byte, and the save says so.
 TEST(MwgSaveTest, ABrokenPacketIsEditedWhereItCanBeReadAndLeftWhereNot)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     const struct {
         const char* name;
         const char* from;
@@ -318,8 +320,8 @@ TEST(MwgSaveTest, ABrokenPacketIsEditedWhereItCanBeReadAndLeftWhereNot)
 // new; exiv2 warns of nothing.
 TEST(MwgSaveTest, TheDigestIsUpdatedInDataOverTwoSegments)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path = Make(dir, kAgreeing + "-IPTCDigest=new");
     std::string bytes = ReadFile(path);
@@ -350,8 +352,8 @@ TEST(MwgSaveTest, TheDigestIsUpdatedInDataOverTwoSegments)
 // not fit at all, and nothing is written.
 TEST(MwgSaveTest, APacketNearTheLimitDropsItsPaddingOrRefusesTheSave)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string filler(61000, 'f');
     const std::string path = Make(dir, kAgreeing + "'-XMP-dc:Source=" + filler + "'");
@@ -376,8 +378,8 @@ TEST(MwgSaveTest, APacketNearTheLimitDropsItsPaddingOrRefusesTheSave)
 // the IIM is made and XMP takes the fields set.
 TEST(MwgSaveTest, XmpOnlyNeedsCreate)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path = Make(dir, "'-XMP-dc:Description=Only in XMP'");
     const std::string bytes = ReadFile(path);
@@ -426,8 +428,8 @@ TEST(MwgSaveTest, TheXmpReadReadsOnAsFarAsItNeeds)
 // in a line for each such field.
 TEST(MwgSaveTest, ShowTellsWhatXmpHolds)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path =
         Make(dir, "'-IPTC:Caption-Abstract=IIM caption' -IPTC:Keywords=a -IPTC:City=Oslo "

@@ -13,6 +13,7 @@
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -20,9 +21,10 @@ using nlohmann::json;
 
 namespace {
 
-bool HaveOracles()
+bool NeedOracles(const std::source_location at = std::source_location::current())
 {
-    return HaveTool("exiftool") && HaveTool("exiv2") && HaveTool("djpeg");
+    return NeedTools({"exiftool", "exiv2", "djpeg"},
+                     "they read the saved photo back, and djpeg decodes its picture", at);
 }
 
 // exiftool's reading: every tag by group, without the file system's.
@@ -167,8 +169,8 @@ class RoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RoundTrip, OtherToolsReadOurValuesAndEverythingElseAsBefore)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path = dir.File("photo.jpg");
     WriteFile(path, ReadFile(std::string(NORVANE_FIXTURES "/") + GetParam()));
@@ -218,8 +220,8 @@ class CreateRoundTrip : public ::testing::TestWithParam<CreateOracleCase> {};
 
 TEST_P(CreateRoundTrip, OtherToolsReadTheCreatedBlockWithoutAWarning)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     TempDir dir;
     const std::string path = dir.File("photo.jpg");
     WriteFile(path, GetParam().file);
@@ -287,8 +289,8 @@ class SegmentsRoundTrip : public ::testing::TestWithParam<SegmentsOracleCase> {}
 
 TEST_P(SegmentsRoundTrip, PeersReadTheValuesWithoutAWarningAndTheOtherResourcesAsBefore)
 {
-    if (!HaveOracles())
-        GTEST_SKIP() << "exiftool, exiv2 or djpeg missing";
+    if (!NeedOracles())
+        return;
     const auto& row = GetParam();
     TempDir dir;
     const std::string path = dir.File("photo.jpg");
@@ -450,8 +452,8 @@ void ExpectAgreesWithExifTool(const Field& f, std::map<std::string, TagTable>& i
 
 TEST(FieldTable, NamesAndLimitsAgreeWithExifTool)
 {
-    if (!HaveTool("exiftool"))
-        GTEST_SKIP() << "exiftool missing";
+    if (!NeedTool("exiftool", "its tables are the names and limits compared"))
+        return;
     auto iptc = ExifToolTables("-IPTC:All", {"IPTC::ApplicationRecord"});
     auto xmp = ExifToolTables("-f -XMP:All", {"XMP::dc", "XMP::photoshop"});
     ASSERT_FALSE(iptc["IPTC::ApplicationRecord"].empty());

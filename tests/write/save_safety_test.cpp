@@ -25,6 +25,7 @@
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -520,8 +521,10 @@ TEST(SaveSafety, AFullDiskIsRefused)
 // saved by another member of the group.
 TEST(SaveSafety, ThePhotoKeepsItsMetadata)
 {
-    if (!Privileged() || !HaveTool("setfattr") || !HaveTool("setfacl"))
-        GTEST_SKIP() << "needs root, setfattr and setfacl";
+    if (!Privileged())
+        GTEST_SKIP() << "needs root to give photos other owners and act as other users";
+    if (!NeedTools({"setfattr", "setfacl"}, "they give the photo the attributes and ACL to keep"))
+        return;
     TempDir top;
     ASSERT_EQ(::chmod(top.Path().c_str(), 0777), 0);
     auto attrs = [](const std::string& p) {
@@ -558,7 +561,7 @@ TEST(SaveSafety, ThePhotoKeepsItsMetadata)
         EXPECT_EQ(r.err, c.warning ? InPlaceWarning(path, c.warning) : "");
         EXPECT_EQ(attrs(path), before);
         EXPECT_EQ(Load(path).m_strCaption, CString("kept"));
-        if (HaveTool("exiftool")) {
+        if (NeedTool("exiftool", "it reads the kept caption back")) {
             EXPECT_EQ(fixture::Run("exiftool -s3 -IPTC:Caption-Abstract " + path), "kept\n");
         }
         std::remove(path.c_str());

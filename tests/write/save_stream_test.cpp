@@ -16,6 +16,7 @@
 #include "jpeg_builder.h"
 #include "save_plan.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -76,15 +77,8 @@ Bytes InMemory(const CIptcData& record, const Bytes& before, BOOL create)
 {
     SavePlan plan;
     ULONGLONG offset = 0;
-    EXPECT_EQ(PlanSave(record, View(before), create != FALSE, plan, offset), IptcStatus::Saved);
-    Bytes out;
-    std::size_t from = 0;
-    for (const Splice& s : plan.splices) {
-        out += before.substr(from, s.offset - from);
-        out.append(reinterpret_cast<const char*>(s.bytes.get()), s.size);
-        from = s.offset + s.removed;
-    }
-    return out + before.substr(from);
+    EXPECT_TRUE(PlanSave(record, View(before), create != FALSE, plan, offset).Ok());
+    return plan.edits.Apply(before);
 }
 
 TEST(StreamedSave, EveryHeadOverALargeTailGivesTheInMemoryPlansFile)
@@ -134,7 +128,7 @@ TEST(StreamedSave, EveryHeadOverALargeTailGivesTheInMemoryPlansFile)
             ASSERT_EQ(after.size(), expected.size());
             EXPECT_TRUE(after == expected) << "the saved file differs from the plan's";
             EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"photo.jpg"});
-            if (!handOver && HaveTool("exiv2")) {
+            if (!handOver && NeedTool("exiv2", "it reads the streamed caption back")) {
                 const std::string peer = fixture::Run("exiv2 -q -pi '" + path + "' 2>/dev/null");
                 EXPECT_NE(peer.find("Streamed caption"), std::string::npos) << peer;
             }

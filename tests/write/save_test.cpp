@@ -440,7 +440,7 @@ TEST(Save, AFileOf4GiBOrMoreIsRefusedBeforeAnythingIsRead)
     WriteFile(path, ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
     // Sparse: no disk is used for the hole.
     if (::truncate(path.c_str(), 0x100000000LL) != 0)
-        GTEST_SKIP() << "no sparse file of 4 GiB here";
+        GTEST_SKIP() << "no sparse file of 4 GiB on the file system of TMPDIR: the refusal is tested on one";
     CIptcData record;
     IptcOutcome outcome;
     EXPECT_FALSE(record.SaveToFile(CString(path), &outcome));

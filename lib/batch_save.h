@@ -20,15 +20,24 @@
 #include "iptc_data.h"
 #include "save_steps.h"
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 // What is said about one file: lines for standard error and output.
 struct FileReport {
     std::string path;
-    std::vector<std::string> errors;   // failures: the file counts as failed
-    std::vector<std::string> warnings; // "warning: ...", unless -q
-    std::vector<std::string> notices;  // a save's own words (in place, not yet durable), unless -q
-    std::vector<std::string> notes;    // on standard output (a dry run's)
+    std::vector<std::string> errors;         // failures: the file counts as failed
+    std::vector<std::string> warnings;       // "warning: ...", unless -q
+    std::vector<std::string> notices;        // a save's own words (in place, not yet durable), unless -q
+    std::vector<std::string> notes;          // on standard output (a dry run's)
+    IptcStatus failure = IptcStatus::NotRun; // of the first error a save gave
+    bool afterward = false;                  // a word about a file reported before (its directory's sync)
+
+    void Fail(const IptcOutcome& outcome)
+    {
+        errors.push_back(outcome.Message());
+        if (failure == IptcStatus::NotRun)
+            failure = outcome.status;
+    }
 };
 
 struct SaveRequest {
@@ -109,4 +118,4 @@ private:
     SyncPool m_syncs;
 };
 
-} // namespace norvane::cli
+} // namespace norvane::ops

@@ -1,10 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "field_names.h"
 
-#include <algorithm>
-#include <cctype>
+#include "ascii_case.h"
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 std::optional<FieldRef> FindFieldByKey(std::string_view key)
 {
@@ -16,18 +15,6 @@ std::optional<FieldRef> FindFieldByKey(std::string_view key)
             return FieldRef{nullptr, &f};
     return std::nullopt;
 }
-
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
-} // namespace
 
 const char* IimName(const FieldRef& field)
 {
@@ -57,4 +44,4 @@ std::vector<FieldRef> AllFields()
     return all;
 }
 
-} // namespace norvane::cli
+} // namespace norvane::ops

@@ -9,7 +9,7 @@
 
 #include "iptc_fields.h"
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 struct FieldRef {
     const IptcTextField* text = nullptr;
@@ -34,4 +34,4 @@ std::optional<FieldRef> FindFieldByIimName(std::string_view name);
 // Every field, in the order show prints them.
 std::vector<FieldRef> AllFields();
 
-} // namespace norvane::cli
+} // namespace norvane::ops

@@ -11,7 +11,7 @@
 #include "temp_names.h"
 #include "text_codec.h"
 
-namespace norvane::cli {
+namespace norvane::ops {
 
 namespace {
 
@@ -157,7 +157,7 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     IptcOutcome outcome;
     if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
                           r.photo.get()))
-        p->report.errors.push_back(outcome.Message());
+        p->report.Fail(outcome);
     else if (m_dryRun) {
         p->report.notes.push_back("would be saved");
         for (const IptcStatus note : outcome.notes)
@@ -207,13 +207,11 @@ void BatchSave::SyncDirectories()
     // Each directory once, for every replace in it.
     for (auto& d : m_directories)
         if (const int err = d.save->SyncDirectory()) {
-            IptcOutcome o;
-            o.status = IptcStatus::SavedNotDurable;
-            o.osError = err;
-            o.operation = "directory sync failed";
+            const IptcOutcome o = NotDurableOutcome(err);
             for (const auto& file : d.files) {
                 FileReport r;
                 r.path = file;
+                r.afterward = true;
                 r.notices.push_back(o.Message());
                 m_deliver(r);
             }
@@ -241,7 +239,7 @@ void BatchSave::Flush()
         if (IsSaved(outcome.status) && p.save->Pending())
             p.save->Commit(&outcome);
         if (!IsSaved(outcome.status)) {
-            p.report.errors.push_back(outcome.Message());
+            p.report.Fail(outcome);
         } else {
             Said(outcome, p.report);
             KeepTimes(*p.request, p.report);
@@ -273,4 +271,4 @@ void BatchSave::DeliverDone()
     }
 }
 
-} // namespace norvane::cli
+} // namespace norvane::ops

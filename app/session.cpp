@@ -1,0 +1,244 @@
+// SPDX-License-Identifier: MIT
+#include "session.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "field_checks.h"
+#include "iptc_fields.h"
+#include "status_texts.h"
+#include "xmp_fields.h"
+
+using status_text::DisplayName;
+
+namespace {
+
+bool Contains(const CStringArray& list, const CString& item)
+{
+    for (const CString& s : list)
+        if (s == item)
+            return true;
+    return false;
+}
+
+// Two paths name one file when they lead to the same inode; a path to no
+// file is compared as written.
+bool SameFile(const CString& a, const CString& b)
+{
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(a.Str(), b.Str(), ec);
+    return ec ? a == b : same;
+}
+
+} // namespace
+
+void CSession::SetText(CString CIptcData::*field, const CString& value)
+{
+    m_edited.*field = value;
+}
+
+CSession::ListChange CSession::AddItem(CStringArray CIptcData::*list, const CString& item)
+{
+    if (item.IsEmpty())
+        return ListChange::Empty;
+    CStringArray& items = m_edited.*list;
+    if (Contains(items, item))
+        return ListChange::AlreadyThere;
+    items.Add(item);
+    return ListChange::Done;
+}
+
+CSession::ListChange CSession::EditItem(CStringArray CIptcData::*list, int index, const CString& item)
+{
+    CStringArray& items = m_edited.*list;
+    if (index < 0 || index >= items.GetSize())
+        return ListChange::NoSuchItem;
+    if (items[index] == item)
+        return ListChange::Unchanged;
+    if (item.IsEmpty())
+        return ListChange::Empty;
+    if (Contains(items, item))
+        return ListChange::AlreadyThere;
+    items[index] = item; // in its place: the record keeps the file's order
+    return ListChange::Done;
+}
+
+void CSession::RemoveItems(CStringArray CIptcData::*list, std::vector<int> indexes)
+{
+    CStringArray& items = m_edited.*list;
+    // From the last, so that the items before keep their places.
+    std::sort(indexes.begin(), indexes.end());
+    indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
+    for (auto it = indexes.rbegin(); it != indexes.rend(); ++it)
+        if (*it >= 0 && *it < items.GetSize())
+            items.RemoveAt(*it);
+}
+
+std::vector<const char*> CSession::Differing() const
+{
+    std::vector<const char*> keys;
+    for (const auto& f : kTextFields)
+        if (!(m_edited.*f.member == m_shown.*f.member))
+            keys.push_back(f.key);
+    for (const auto& f : kListFields)
+        if (!(m_edited.*f.member == m_shown.*f.member))
+            keys.push_back(f.key);
+    return keys;
+}
+
+CSession::Leave CSession::BeforeLeaving() const
+{
+    if (!Differs())
+        return Leave::Go;
+    // Typed before any photo was loaded: there is no file to save to.
+    return HasPhoto() ? Leave::AskSave : Leave::AskDiscard;
+}
+
+std::string CSession::LeaveQuestion() const
+{
+    return HasPhoto() ? status_text::AskSaveChanges(DisplayName(m_path)) : status_text::AskDiscardUnloaded();
+}
+
+CSession::LoadResult CSession::Load(const CString& path)
+{
+    LoadResult r;
+    const std::string name = DisplayName(path);
+    // The file goes into a fresh record, which replaces the session's only
+    // when the load succeeds: a failed load leaves what was typed.
+    // One read gives the record as readers see it (IIM, XMP and Exif
+    // reconciled), where each value came from, and the stamp.
+    CIptcData loaded;
+    CLoadedPhoto photo;
+    const BOOL ok = loaded.LoadFromFile(path, &r.outcome, photo);
+    const CFileStamp stamp = photo.m_stamp;
+    const PhotoSources sources = photo.m_sources;
+    photo.Release();
+    if (!ok && !IsNoIptcBlock(r.outcome.status)) {
+        r.status = status_text::LoadFailed(r.outcome, name);
+        return r;
+    }
+    // A file without an IPTC block loads with what its XMP and Exif hold
+    // (an empty record without them), ready to be saved with a new block.
+    r.ok = true;
+    m_edited = loaded;
+    m_shown = loaded;
+    m_path = path;
+    m_stamp = stamp;
+    const bool block = ok && r.outcome.status == IptcStatus::Loaded;
+    r.status = block ? status_text::Loaded(loaded, name)
+               : status_text::IsEmpty(loaded)
+                   ? status_text::NoIptcData(name)
+                   : status_text::Loaded(loaded, name) + " (XMP; no IPTC block yet)";
+    // Where the sources disagree, which one each shown value came from.
+    m_sourceNote = status_text::Sources(sources);
+    r.status += m_sourceNote;
+    return r;
+}
+
+std::string CSession::Refused(SaveAsk ask, const CString& path)
+{
+    const std::string name = DisplayName(path);
+    switch (ask) {
+    case SaveAsk::WriteIntoOther: return status_text::KeptItsFields(name);
+    case SaveAsk::OverwriteChange: return status_text::KeptOthersChange(name);
+    case SaveAsk::AddIptc: return status_text::StillNoIptc(name);
+    case SaveAsk::None: break;
+    }
+    return std::string();
+}
+
+CSession::SaveResult CSession::Save(const CString& path)
+{
+    return Save(path, SaveAnswers());
+}
+
+CSession::SaveResult CSession::Save(const CString& path, const SaveAnswers& answers)
+{
+    SaveResult r;
+    const std::string name = DisplayName(path);
+    // Fields go into another photo only by choice.
+    const bool own = HasPhoto() && SameFile(path, m_path);
+    if (HasPhoto() && !own && !answers.writeIntoOther) {
+        r.ask = SaveAsk::WriteIntoOther;
+        r.question = status_text::AskWriteIntoOther(DisplayName(m_path), name);
+        return r;
+    }
+    std::string date;
+    if (!NormalizeIimDate(m_edited.m_strDateCreated.View(), date)) {
+        r.status = status_text::NotADate(m_edited.m_strDateCreated);
+        return r;
+    }
+    m_edited.m_strDateCreated = date;
+
+    // Only the file the fields came from is checked for a change by
+    // another program since the load; a copy into another photo replaces
+    // what it holds.
+    const CFileStamp* loaded = own && !answers.overwriteChange ? &m_stamp : nullptr;
+    IptcOutcome outcome;
+    BOOL ok = m_edited.SaveToFile(path, &outcome, answers.addIptc ? TRUE : FALSE, loaded);
+    if (!ok && outcome.status == IptcStatus::FileChanged) {
+        r.ask = SaveAsk::OverwriteChange;
+        r.question = status_text::AskOverwriteChange(name);
+        return r;
+    }
+    if (!ok && outcome.status == IptcStatus::NoBlockToReplace) {
+        // A photo without IPTC data gets a new block, but only when asked.
+        r.ask = SaveAsk::AddIptc;
+        r.question = status_text::AskAddIptc(name);
+        return r;
+    }
+    if (!ok) {
+        r.status = status_text::SaveFailed(outcome, name);
+        return r;
+    }
+    r.saved = true;
+    r.status = status_text::Saved(outcome, name, answers.addIptc, m_edited);
+    // The record now is what the file holds, and the next save starts from
+    // the file as saved.
+    m_shown = m_edited;
+    m_path = path;
+    CFileStamp::OfPath(path, m_stamp);
+    m_stationery = m_edited;
+    m_stationeryPath = path;
+    m_haveStationery = true;
+    return r;
+}
+
+CSession::PasteResult CSession::PasteStationery()
+{
+    PasteResult r;
+    if (!m_haveStationery) {
+        r.status = status_text::kNothingToPaste;
+        return r;
+    }
+    for (const auto& f : kTextFields) {
+        const CString& given = m_stationery.*f.member;
+        if ((m_edited.*f.member).IsEmpty() && !given.IsEmpty()) {
+            m_edited.*f.member = given;
+            r.filled.push_back(f.member);
+        }
+    }
+    // The lists in the window's words, keywords first.
+    struct ListWords {
+        CStringArray CIptcData::*member;
+        const char* one;
+        const char* many;
+    };
+    constexpr ListWords kLists[] = {
+        {&CIptcData::m_saKeywords, "keyword", "keywords"},
+        {&CIptcData::m_saSupplementalCategories, "supplemental category", "supplemental categories"},
+    };
+    std::vector<std::string> parts;
+    for (const ListWords& l : kLists) {
+        std::size_t n = 0;
+        for (const CString& item : m_stationery.*l.member)
+            if (AddItem(l.member, item) == ListChange::Done)
+                ++n;
+        if (n > 0)
+            parts.push_back(status_text::Count(n, l.one, l.many));
+        r.listsChanged = r.listsChanged || n > 0;
+    }
+    r.status = status_text::Pasted(r.filled.size(), parts, DisplayName(m_stationeryPath));
+    return r;
+}

@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+#include "status_texts.h"
+
+#include <cstring>
+
+#include "field_checks.h"
+#include "iptc_fields.h"
+
+namespace status_text {
+
+std::string DisplayName(const CString& path)
+{
+    const std::string& s = path.Str();
+    const auto slash = s.find_last_of('/');
+    if (slash == std::string::npos)
+        return s;
+    if (slash + 1 == s.size()) {
+        const auto before = s.find_last_of('/', slash == 0 ? 0 : slash - 1);
+        return slash == 0 || before == std::string::npos ? s : s.substr(before + 1);
+    }
+    return s.substr(slash + 1);
+}
+
+std::string Count(std::size_t n, const char* one, const char* many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string JoinAnd(const std::vector<std::string>& parts)
+{
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return out;
+}
+
+std::string Loaded(const CIptcData& record, const std::string& name)
+{
+    std::size_t fields = 0;
+    for (const auto& f : kTextFields)
+        fields += (record.*f.member).IsEmpty() ? 0 : 1;
+    std::string text = "Loaded " + Count(fields, "field", "fields");
+    const auto categories = static_cast<std::size_t>(record.m_saSupplementalCategories.GetSize());
+    if (categories > 0)
+        text += ", " + Count(categories, "supplemental category", "supplemental categories");
+    return text + " and " +
+           Count(static_cast<std::size_t>(record.m_saKeywords.GetSize()), "keyword", "keywords") + " from " +
+           name;
+}
+
+std::string NoIptcData(const std::string& name)
+{
+    return "No IPTC data in " + name;
+}
+
+std::string LoadFailed(const IptcOutcome& outcome, const std::string& name)
+{
+    switch (outcome.status) {
+    case IptcStatus::NotJpeg: return "Not a JPEG file: " + name;
+    case IptcStatus::CannotOpen:
+        return "Cannot open " + name +
+               (outcome.osError != 0 ? ": " + std::string(std::strerror(outcome.osError)) : "");
+    default: return "Cannot read " + name + ": " + outcome.Message();
+    }
+}
+
+bool IsEmpty(const CIptcData& record)
+{
+    for (const auto& f : kTextFields)
+        if (!(record.*f.member).IsEmpty())
+            return false;
+    for (const auto& f : kListFields)
+        if (!(record.*f.member).IsEmpty())
+            return false;
+    return true;
+}
+
+std::string Sources(const PhotoSources& sources)
+{
+    std::string text;
+    if (sources.unreadable > 0)
+        text += sources.packets > 1 ? "; an XMP packet cannot be read" : "; the XMP packet cannot be read";
+    const std::vector<const char*> differing = DifferingLabels(sources);
+    if (differing.empty())
+        return text;
+    text += "; sources differ in " + Count(differing.size(), "field", "fields") + ": ";
+    bool firstGroup = true;
+    for (const meta::MwgSource from :
+         {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim, meta::MwgSource::None}) {
+        std::string labels;
+        const auto add = [&](const std::vector<FieldOrigin>& origins, std::size_t i, const char* label) {
+            if (i < origins.size() && origins[i].differs && origins[i].from == from)
+                labels += (labels.empty() ? "" : ", ") + std::string(label);
+        };
+        for (std::size_t i = 0; i < kTextFields.size(); ++i)
+            add(sources.text, i, kTextFields[i].label);
+        for (std::size_t i = 0; i < kListFields.size(); ++i)
+            add(sources.lists, i, kListFields[i].label);
+        if (labels.empty())
+            continue;
+        text += (firstGroup ? "" : "; ") + labels +
+                (from == meta::MwgSource::None ? " empty" : std::string(" from ") + SourceName(from));
+        firstGroup = false;
+    }
+    return text;
+}
+
+std::string NotADate(const CString& typed)
+{
+    return "Nothing saved: DateCreated \"" + typed.Str() + "\" is no date; " + kDateForms;
+}
+
+std::string Saved(const IptcOutcome& outcome, const std::string& name, bool created, const CIptcData& record)
+{
+    std::string text = "Saved " + name;
+    if (created)
+        text += " with new IPTC data";
+    if (outcome.status == IptcStatus::SavedInPlace)
+        text += " in place";
+    else if (outcome.status == IptcStatus::SavedNotDurable)
+        text += ", but the change may not yet be durable";
+    // What the save had to leave as it was, e.g. an XMP packet that cannot
+    // be read: other programs may still show the old values.
+    for (const IptcStatus note : outcome.notes)
+        text += std::string("; ") + StatusMessage(note);
+    // Values longer than IIM allows are saved whole; say which, so that the
+    // user can shorten them for tools that cut them.
+    for (const OverlongValue& v : OverlongValues(record))
+        text += "; warning: " + Describe(v);
+    return text;
+}
+
+std::string SaveFailed(const IptcOutcome& outcome, const std::string& name)
+{
+    // "read-only" already says what the system's "Permission denied" would.
+    const std::string reason =
+        outcome.status == IptcStatus::ReadOnly ? StatusMessage(outcome.status) : outcome.Message();
+    return "Cannot save " + name + ": " + reason;
+}
+
+std::string KeptOthersChange(const std::string& name)
+{
+    return "Nothing saved: " + name + " keeps the other program's change";
+}
+
+std::string KeptItsFields(const std::string& name)
+{
+    return "Nothing saved: " + name + " keeps its fields";
+}
+
+std::string StillNoIptc(const std::string& name)
+{
+    return "Nothing saved: " + name + " still has no IPTC data";
+}
+
+std::string AskDiscardUnloaded()
+{
+    return "Discard the fields typed so far?";
+}
+
+std::string AskSaveChanges(const std::string& name)
+{
+    return "Save changes to " + name + "?";
+}
+
+std::string AskWriteIntoOther(const std::string& from, const std::string& to)
+{
+    return "The fields come from " + from + ". Write them into " + to + "?";
+}
+
+std::string AskOverwriteChange(const std::string& name)
+{
+    return name + " was changed by another program since it was loaded. Overwrite that change with these "
+                  "fields, or reload the photo?";
+}
+
+std::string AskAddIptc(const std::string& name)
+{
+    return name + " has no IPTC data yet. Add it?";
+}
+
+std::string AtEndOfFolder(const std::string& name, bool last, std::size_t photos)
+{
+    return name + (last ? " is the last" : " is the first") + " JPEG in its folder" +
+           (photos == 0 ? std::string() : " (" + Count(photos, "photo", "photos") + ")");
+}
+
+std::string StepPosition(std::size_t at, std::size_t of)
+{
+    return " (" + std::to_string(at) + " of " + std::to_string(of) + ")";
+}
+
+std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts, const std::string& from)
+{
+    std::vector<std::string> parts = {Count(boxes, "box", "boxes")};
+    parts.insert(parts.end(), listParts.begin(), listParts.end());
+    return "Filled " + JoinAnd(parts) + " from " + from + "; \"Save\" writes them";
+}
+
+} // namespace status_text

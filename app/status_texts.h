@@ -1,0 +1,63 @@
+// SPDX-License-Identifier: MIT
+// Every text the window says in its status line and its questions, in one
+// place, made from values alone so that they can be checked without a
+// window.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "byte_string.h"
+#include "iptc_data.h"
+#include "iptc_status.h"
+#include "xmp_fields.h"
+
+namespace status_text {
+
+// The file's name as the window shows it: the last part of the path, or
+// the path itself when it ends in a slash (a folder).
+std::string DisplayName(const CString& path);
+// "1 keyword", "3 keywords".
+std::string Count(std::size_t n, const char* one, const char* many);
+// "a", "a and b", "a, b and c".
+std::string JoinAnd(const std::vector<std::string>& parts);
+
+inline constexpr const char* kStart = "Type the path of a JPEG file and press \"Show Me!\".";
+inline constexpr const char* kTypePathFirst = "Type the path of a JPEG file first.";
+inline constexpr const char* kLoadFirst =
+    "Load a photo first: Ctrl+Page Down and Ctrl+Page Up step through its folder.";
+inline constexpr const char* kNothingToPaste =
+    "Nothing to paste yet: Ctrl+Shift+V fills the empty boxes from the last photo saved here.";
+inline constexpr const char* kDateForms = "a date looks like 20240501, 2024-05-01 or 2024:05:01";
+
+std::string Loaded(const CIptcData& record, const std::string& name);
+std::string NoIptcData(const std::string& name);
+std::string LoadFailed(const IptcOutcome& outcome, const std::string& name);
+// Whether the record holds no value at all.
+bool IsEmpty(const CIptcData& record);
+// Where the sources of the shown values disagree and which one each came
+// from ("; sources differ in 2 fields: Caption, City from XMP"), and a
+// packet that cannot be read; "" when they agree.
+std::string Sources(const PhotoSources& sources);
+
+std::string NotADate(const CString& typed);
+std::string Saved(const IptcOutcome& outcome, const std::string& name, bool created, const CIptcData& record);
+std::string SaveFailed(const IptcOutcome& outcome, const std::string& name);
+std::string KeptOthersChange(const std::string& name);
+std::string KeptItsFields(const std::string& name);
+std::string StillNoIptc(const std::string& name);
+
+// The questions.
+std::string AskDiscardUnloaded();
+std::string AskSaveChanges(const std::string& name);
+std::string AskWriteIntoOther(const std::string& from, const std::string& to);
+std::string AskOverwriteChange(const std::string& name);
+std::string AskAddIptc(const std::string& name);
+
+std::string AtEndOfFolder(const std::string& name, bool last, std::size_t photos);
+std::string StepPosition(std::size_t at, std::size_t of); // " (3 of 120)"
+
+std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts, const std::string& from);
+
+} // namespace status_text

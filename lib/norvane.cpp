@@ -1,0 +1,275 @@
+// SPDX-License-Identifier: MIT
+// The library's public interface over the same reads, edits and saves as
+// norvane-iptc show and set.
+#include "norvane/norvane.h"
+
+#include "batch_save.h"
+#include "edits.h"
+#include "field_names.h"
+#include "iptc_fields.h"
+#include "photo_read.h"
+#include "text_codec.h"
+
+namespace norvane {
+
+// The public statuses are the outcomes' own, in their order, and one more.
+#define NORVANE_X(name, message)                                                                             \
+    static_assert(static_cast<int>(Status::name) == static_cast<int>(IptcStatus::name));
+NORVANE_IPTC_STATUSES(NORVANE_X)
+#undef NORVANE_X
+#define NORVANE_X(name, message) +1
+static_assert(static_cast<int>(Status::InvalidEdit) == 0 NORVANE_IPTC_STATUSES(NORVANE_X),
+              "a status of the outcomes' list is missing from the public one");
+#undef NORVANE_X
+
+namespace {
+
+constexpr const char* kInvalidEditMessage = "the edit is not one a field takes";
+
+bool IsCoreStatus(Status s)
+{
+    return static_cast<int>(s) >= 0 && s < Status::InvalidEdit;
+}
+
+Error ErrorOf(const std::string& path, const IptcOutcome& outcome)
+{
+    return {static_cast<Status>(outcome.status), path, outcome.Message()};
+}
+
+Error InvalidEdit(const std::string& path, std::string message)
+{
+    return {Status::InvalidEdit, path, std::move(message)};
+}
+
+std::string Text(const CString& value)
+{
+    return BytesToText(value.View());
+}
+
+Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
+{
+    Photo photo;
+    photo.path = path;
+    photo.iptc = read.iptc;
+    for (const auto& f : ops::AllFields()) {
+        Field field{f.Key(), f.list != nullptr, {}, {}};
+        if (f.text)
+            field.text = Text(read.record.*f.text->member);
+        else
+            for (const auto& item : read.record.*f.list->member)
+                field.items.push_back(Text(item));
+        photo.fields.push_back(std::move(field));
+    }
+    const PhotoSources& src = read.sources;
+    if (src.packets > src.unreadable) {
+        std::vector<Field> xmp;
+        for (std::size_t i = 0; i < src.text.size() && i < kTextFields.size(); ++i)
+            if (src.text[i].xmpHas)
+                xmp.push_back({kTextFields[i].key, false, ops::XmpShownText(src.text[i].xmp), {}});
+        for (std::size_t i = 0; i < src.lists.size() && i < kListFields.size(); ++i)
+            if (src.lists[i].xmpHas)
+                xmp.push_back({kListFields[i].key, true, {}, src.lists[i].xmp});
+        photo.xmp = std::move(xmp);
+    }
+    return photo;
+}
+
+// The public edits as set's: Set as --json gives a field, the others as
+// its list options. False, with the command line's words, for an edit no
+// field takes.
+bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std::string& error)
+{
+    for (const Edit& e : edits) {
+        const auto field = ops::FindFieldByKey(e.key);
+        if (!field) {
+            error = "\"" + e.key + "\" is no field";
+            return false;
+        }
+        ops::Edit edit;
+        edit.field = *field;
+        if (e.kind == Edit::Kind::Set) {
+            edit.fromInput = true;
+            if (field->text && e.list) {
+                error = "\"" + e.key + "\" must be text";
+                return false;
+            }
+            if (field->list && !e.list) {
+                error = "\"" + e.key + "\" must be a list of text";
+                return false;
+            }
+            edit.action = field->text ? ops::EditAction::SetText : ops::EditAction::SetList;
+            edit.value = e.value;
+            edit.items = e.items;
+        } else {
+            if (!field->list) {
+                error = "\"" + e.key + "\" is no list";
+                return false;
+            }
+            edit.action = e.kind == Edit::Kind::Add      ? ops::EditAction::Add
+                          : e.kind == Edit::Kind::Remove ? ops::EditAction::Remove
+                                                         : ops::EditAction::Clear;
+            edit.value = e.value;
+        }
+        if (!ops::CheckEditValue(edit, "\"" + e.key + "\": ", &error))
+            return false;
+        out.push_back(std::move(edit));
+    }
+    return true;
+}
+
+} // namespace
+
+const char* StatusName(Status status)
+{
+    switch (status) {
+#define NORVANE_X(name, message)                                                                             \
+    case Status::name: return #name;
+        NORVANE_IPTC_STATUSES(NORVANE_X)
+#undef NORVANE_X
+    case Status::InvalidEdit: return "InvalidEdit";
+    }
+    return "";
+}
+
+const char* StatusMessage(Status status)
+{
+    if (status == Status::InvalidEdit)
+        return kInvalidEditMessage;
+    if (!IsCoreStatus(status))
+        return "";
+    return ::StatusMessage(static_cast<IptcStatus>(status));
+}
+
+const Field* Photo::Find(std::string_view key) const
+{
+    for (const auto& f : fields)
+        if (f.key == key)
+            return &f;
+    return nullptr;
+}
+
+std::string Photo::Text(std::string_view key) const
+{
+    const Field* f = Find(key);
+    return f ? f->text : std::string();
+}
+
+std::vector<std::string> Photo::Items(std::string_view key) const
+{
+    const Field* f = Find(key);
+    return f ? f->items : std::vector<std::string>();
+}
+
+std::vector<std::pair<std::string, bool>> FieldKeys()
+{
+    std::vector<std::pair<std::string, bool>> keys;
+    for (const auto& f : ops::AllFields())
+        keys.emplace_back(f.Key(), f.list != nullptr);
+    return keys;
+}
+
+Result<Photo> Read(const std::string& path)
+{
+    ops::PhotoRead read;
+    ops::ReadPhoto(path, read);
+    if (!read.error.empty())
+        return ErrorOf(path, read.outcome);
+    return PhotoOf(path, read);
+}
+
+std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths)
+{
+    std::vector<Result<Photo>> results;
+    results.reserve(paths.size());
+    ops::PhotoRead read;
+    for (const auto& path : paths) {
+        ops::ReadPhoto(path, read);
+        if (!read.error.empty())
+            results.emplace_back(ErrorOf(path, read.outcome));
+        else
+            results.emplace_back(PhotoOf(path, read));
+    }
+    return results;
+}
+
+Result<Written> Write(const std::string& path, const std::vector<Edit>& edits, const WriteOptions& options)
+{
+    return std::move(WriteMany({{path, edits}}, options).front());
+}
+
+std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const WriteOptions& options)
+{
+    std::vector<std::optional<Result<Written>>> results(jobs.size());
+    std::vector<Written> written(jobs.size());
+    std::vector<std::size_t> delivered; // the job of each report, in the batch's order
+    std::size_t next = 0;
+    auto finish = [&](std::size_t i, const ops::FileReport& r) {
+        if (!r.errors.empty()) {
+            results[i] = Error{static_cast<Status>(r.failure), jobs[i].path, r.errors.front()};
+            return;
+        }
+        Written& w = written[i];
+        w.warnings.insert(w.warnings.end(), r.warnings.begin(), r.warnings.end());
+        w.warnings.insert(w.warnings.end(), r.notices.begin(), r.notices.end());
+        results[i] = w;
+    };
+    ops::BatchSave batch(options.dryRun, [&](const ops::FileReport& r) {
+        if (r.afterward) {
+            // The sync of a directory after its renames: the latest such photo.
+            for (std::size_t k = next; k-- > 0;)
+                if (jobs[delivered[k]].path == r.path && results[delivered[k]]->ok()) {
+                    auto& w = results[delivered[k]]->value();
+                    w.warnings.insert(w.warnings.end(), r.notices.begin(), r.notices.end());
+                    break;
+                }
+            return;
+        }
+        finish(delivered[next++], r);
+    });
+
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const WriteJob& job = jobs[i];
+        written[i].path = job.path;
+        ops::FileReport report;
+        report.path = job.path;
+        std::vector<ops::Edit> edits;
+        std::string invalid;
+        if (!ToOpsEdits(job.edits, edits, invalid)) {
+            results[i] = InvalidEdit(job.path, invalid);
+            continue;
+        }
+        delivered.push_back(i);
+        ops::SaveRequest request;
+        request.path = job.path;
+        request.create = options.create;
+        IptcOutcome why;
+        if (!ops::LoadForSave(batch, request, options.keepTimes, why)) {
+            report.Fail(why);
+            batch.Report(std::move(report));
+            continue;
+        }
+        const CIptcData before = request.record;
+        written[i].changed = ops::ApplyEdits(edits, request.record);
+        if (!written[i].changed && !ops::SavesUnchanged(edits)) {
+            batch.Report(std::move(report));
+            continue;
+        }
+        report.warnings = ops::LengthWarnings(before, request.record);
+        written[i].saved = !options.dryRun;
+        batch.Save(std::move(request), std::move(report));
+    }
+    batch.Finish();
+
+    std::vector<Result<Written>> out;
+    out.reserve(jobs.size());
+    for (auto& r : results)
+        out.push_back(std::move(*r));
+    return out;
+}
+
+const char* Version()
+{
+    return NORVANE_VERSION;
+}
+
+} // namespace norvane

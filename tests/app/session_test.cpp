@@ -1,0 +1,270 @@
+// SPDX-License-Identifier: MIT
+// The window's session without a window: loads, edits of text fields and
+// lists alike, what differs, what the next action must ask, the save's
+// questions and the stationery paste, each as the dialog drives it.
+#include "session.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "jpeg_builder.h"
+#include "status_texts.h"
+#include "temp_dir.h"
+
+using fixture::Ds;
+
+namespace {
+
+struct Photos {
+    TempDir dir;
+    std::string a = dir.File("a.jpg");
+    std::string b = dir.File("b.jpg");
+    std::string bare = dir.File("bare.jpg"); // no IPTC data
+    Photos()
+    {
+        fixture::WriteFile(a, fixture::JfifWithIptc({Ds(80, "Ingrid Haugen"), Ds(90, "Bergen"),
+                                                     Ds(25, "dusk"), Ds(25, "fjord"), Ds(20, "Nature")}));
+        fixture::WriteFile(b, fixture::JfifWithIptc({Ds(80, "Per Olsen"), Ds(25, "harbour")}));
+        fixture::WriteFile(bare, fixture::Jpeg({fixture::Jfif()}));
+    }
+};
+
+CIptcData Read(const std::string& path)
+{
+    CIptcData r;
+    r.LoadFromFile(CString(path));
+    return r;
+}
+
+TEST(Session, LoadsAndSaysWhatItLoaded)
+{
+    Photos p;
+    const struct {
+        std::string path;
+        bool ok;
+        const char* status;
+    } cases[] = {
+        {p.a, true, "Loaded 2 fields, 1 supplemental category and 2 keywords from a.jpg"},
+        {p.bare, true, "No IPTC data in bare.jpg"},
+        {p.dir.File("missing.jpg"), false, "Cannot open missing.jpg: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        CSession s;
+        const CSession::LoadResult r = s.Load(CString(c.path));
+        EXPECT_EQ(r.ok, c.ok) << c.path;
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(s.HasPhoto(), c.ok);
+        EXPECT_FALSE(s.Differs());
+    }
+}
+
+TEST(Session, FailedLoadKeepsTheEditedRecord)
+{
+    Photos p;
+    CSession s;
+    ASSERT_TRUE(s.Load(CString(p.a)).ok);
+    s.SetText(&CIptcData::m_strByline, "typed");
+    EXPECT_FALSE(s.Load(CString(p.dir.File("missing.jpg"))).ok);
+    EXPECT_EQ(s.Edited().m_strByline, CString("typed"));
+    EXPECT_EQ(s.Path(), CString(p.a));
+}
+
+// Text fields and lists are edited the same way: in the edited record,
+// and what differs from the photo is what the next action asks about.
+TEST(Session, EditsOfTextAndListsDifferAlike)
+{
+    Photos p;
+    const struct {
+        const char* name;
+        void (*edit)(CSession&);
+        std::vector<std::string> differing;
+    } cases[] = {
+        {"nothing", [](CSession&) {}, {}},
+        {"a text field", [](CSession& s) { s.SetText(&CIptcData::m_strCity, "Oslo"); }, {"city"}},
+        {"typed back as it was",
+         [](CSession& s) {
+             s.SetText(&CIptcData::m_strCity, "Oslo");
+             s.SetText(&CIptcData::m_strCity, "Bergen");
+         },
+         {}},
+        {"a keyword added", [](CSession& s) { s.AddItem(&CIptcData::m_saKeywords, "boats"); }, {"keywords"}},
+        {"a category removed",
+         [](CSession& s) { s.RemoveItems(&CIptcData::m_saSupplementalCategories, {0}); },
+         {"supplementalCategories"}},
+        {"both",
+         [](CSession& s) {
+             s.SetText(&CIptcData::m_strByline, "x");
+             s.EditItem(&CIptcData::m_saKeywords, 0, "Dusk");
+         },
+         {"byline", "keywords"}},
+    };
+    for (const auto& c : cases) {
+        CSession s;
+        ASSERT_TRUE(s.Load(CString(p.a)).ok);
+        c.edit(s);
+        std::vector<std::string> got;
+        for (const char* k : s.Differing())
+            got.push_back(k);
+        EXPECT_EQ(got, c.differing) << c.name;
+        EXPECT_EQ(s.BeforeLeaving(), c.differing.empty() ? CSession::Leave::Go : CSession::Leave::AskSave)
+            << c.name;
+    }
+    CSession unloaded;
+    unloaded.SetText(&CIptcData::m_strCaption, "typed first");
+    EXPECT_EQ(unloaded.BeforeLeaving(), CSession::Leave::AskDiscard);
+    EXPECT_EQ(unloaded.LeaveQuestion(), "Discard the fields typed so far?");
+}
+
+TEST(Session, ListChanges)
+{
+    Photos p;
+    CSession s;
+    ASSERT_TRUE(s.Load(CString(p.a)).ok);
+    const auto kw = &CIptcData::m_saKeywords;
+    EXPECT_EQ(s.AddItem(kw, "dusk"), CSession::ListChange::AlreadyThere);
+    EXPECT_EQ(s.AddItem(kw, ""), CSession::ListChange::Empty);
+    EXPECT_EQ(s.AddItem(kw, "boats"), CSession::ListChange::Done);
+    EXPECT_EQ(s.EditItem(kw, 0, "fjord"), CSession::ListChange::AlreadyThere);
+    EXPECT_EQ(s.EditItem(kw, 0, ""), CSession::ListChange::Empty);
+    EXPECT_EQ(s.EditItem(kw, 0, "dusk"), CSession::ListChange::Unchanged);
+    EXPECT_EQ(s.EditItem(kw, 7, "x"), CSession::ListChange::NoSuchItem);
+    EXPECT_EQ(s.EditItem(kw, 1, "Fjord"), CSession::ListChange::Done);
+    s.RemoveItems(kw, {2, 0, 2});
+    ASSERT_EQ(s.Edited().m_saKeywords.GetSize(), 1);
+    EXPECT_EQ(s.Edited().m_saKeywords[0], CString("Fjord")); // edited in its place
+}
+
+TEST(Session, SaveWritesTheEditedRecord)
+{
+    Photos p;
+    CSession s;
+    ASSERT_TRUE(s.Load(CString(p.a)).ok);
+    s.SetText(&CIptcData::m_strDateCreated, "2024-05-01");
+    s.AddItem(&CIptcData::m_saKeywords, "boats");
+    const CSession::SaveResult r = s.Save(CString(p.a));
+    EXPECT_TRUE(r.saved);
+    EXPECT_EQ(r.ask, CSession::SaveAsk::None);
+    EXPECT_EQ(r.status, "Saved a.jpg");
+    EXPECT_FALSE(s.Differs());
+    EXPECT_EQ(s.Edited().m_strDateCreated, CString("20240501"));
+    const CIptcData saved = Read(p.a);
+    EXPECT_EQ(saved.m_strDateCreated, CString("20240501"));
+    EXPECT_EQ(saved.m_saKeywords.GetSize(), 3);
+}
+
+// Each question, answered yes and no, as the dialog answers it.
+TEST(Session, SaveAsksBeforeItWrites)
+{
+    const struct {
+        const char* name;
+        CSession::SaveAsk ask;
+        const char* question;
+        const char* refused;
+    } cases[] = {
+        {"into another photo", CSession::SaveAsk::WriteIntoOther,
+         "The fields come from a.jpg. Write them into b.jpg?", "Nothing saved: b.jpg keeps its fields"},
+        {"over another program's change", CSession::SaveAsk::OverwriteChange,
+         "a.jpg was changed by another program since it was loaded. Overwrite that change with these fields, "
+         "or reload the photo?",
+         "Nothing saved: a.jpg keeps the other program's change"},
+        {"a new block", CSession::SaveAsk::AddIptc, "bare.jpg has no IPTC data yet. Add it?",
+         "Nothing saved: bare.jpg still has no IPTC data"},
+    };
+    for (const auto& c : cases) {
+        for (const bool yes : {false, true}) {
+            Photos p;
+            CSession s;
+            std::string target = p.a;
+            if (c.ask == CSession::SaveAsk::AddIptc)
+                target = p.bare;
+            ASSERT_TRUE(s.Load(CString(target)).ok);
+            if (c.ask == CSession::SaveAsk::WriteIntoOther)
+                target = p.b;
+            if (c.ask == CSession::SaveAsk::OverwriteChange) {
+                CIptcData other = Read(p.a);
+                other.m_strCaption = "written by another program";
+                ASSERT_TRUE(other.SaveToFile(CString(p.a)));
+            }
+            s.SetText(&CIptcData::m_strHeadline, "typed");
+            const std::string before = fixture::ReadFile(target);
+            CSession::SaveResult r = s.Save(CString(target));
+            EXPECT_FALSE(r.saved) << c.name;
+            EXPECT_EQ(r.ask, c.ask) << c.name;
+            EXPECT_EQ(r.question, c.question);
+            EXPECT_EQ(fixture::ReadFile(target), before) << c.name;
+            if (!yes) {
+                EXPECT_EQ(CSession::Refused(r.ask, CString(target)), c.refused);
+                continue;
+            }
+            CSession::SaveAnswers answers;
+            answers.writeIntoOther = c.ask == CSession::SaveAsk::WriteIntoOther;
+            answers.overwriteChange = c.ask == CSession::SaveAsk::OverwriteChange;
+            answers.addIptc = c.ask == CSession::SaveAsk::AddIptc;
+            r = s.Save(CString(target), answers);
+            EXPECT_TRUE(r.saved) << c.name << ": " << r.status;
+            EXPECT_EQ(Read(target).m_strHeadline, CString("typed")) << c.name;
+            EXPECT_EQ(s.Path(), CString(target)); // the next save goes where this one went
+        }
+    }
+}
+
+TEST(Session, SaveRefusesWhatItCannotWrite)
+{
+    Photos p;
+    CSession s;
+    ASSERT_TRUE(s.Load(CString(p.a)).ok);
+    s.SetText(&CIptcData::m_strDateCreated, "May Day");
+    CSession::SaveResult r = s.Save(CString(p.a));
+    EXPECT_FALSE(r.saved);
+    EXPECT_EQ(r.status, "Nothing saved: DateCreated \"May Day\" is no date; a date looks like 20240501, "
+                        "2024-05-01 or 2024:05:01");
+    s.SetText(&CIptcData::m_strDateCreated, "");
+    if (geteuid() != 0) { // root writes into anything
+        ASSERT_EQ(chmod(p.dir.Path().c_str(), 0555), 0);
+        ASSERT_EQ(chmod(p.a.c_str(), 0444), 0);
+        r = s.Save(CString(p.a));
+        chmod(p.dir.Path().c_str(), 0755);
+        EXPECT_FALSE(r.saved);
+        EXPECT_EQ(r.status, "Cannot save a.jpg: the file is read-only");
+        EXPECT_TRUE(s.Differs());
+    }
+}
+
+TEST(Session, PasteFillsEmptyFieldsAndAddsMissingItems)
+{
+    Photos p;
+    CSession s;
+    EXPECT_EQ(s.PasteStationery().status,
+              "Nothing to paste yet: Ctrl+Shift+V fills the empty boxes from the last photo saved here.");
+    ASSERT_TRUE(s.Load(CString(p.a)).ok);
+    s.SetText(&CIptcData::m_strHeadline, "Evening light");
+    ASSERT_TRUE(s.Save(CString(p.a)).saved);
+    ASSERT_TRUE(s.Load(CString(p.b)).ok);
+    const CSession::PasteResult r = s.PasteStationery();
+    EXPECT_EQ(r.status,
+              "Filled 2 boxes, 2 keywords and 1 supplemental category from a.jpg; \"Save\" writes them");
+    EXPECT_EQ(s.Edited().m_strByline, CString("Per Olsen")); // not empty: kept
+    EXPECT_EQ(s.Edited().m_strCity, CString("Bergen"));
+    EXPECT_EQ(s.Edited().m_strHeadline, CString("Evening light"));
+    EXPECT_EQ(s.Edited().m_saKeywords.GetSize(), 3);
+    EXPECT_TRUE(s.Differs()); // nothing written until saved
+    EXPECT_EQ(Read(p.b).m_strCity, CString());
+}
+
+TEST(StatusTexts, Words)
+{
+    EXPECT_EQ(status_text::DisplayName(CString("/photos/a.jpg")), "a.jpg");
+    EXPECT_EQ(status_text::DisplayName(CString("/photos/")), "photos/");
+    EXPECT_EQ(status_text::DisplayName(CString("a.jpg")), "a.jpg");
+    EXPECT_EQ(status_text::Count(1, "box", "boxes"), "1 box");
+    EXPECT_EQ(status_text::Count(0, "box", "boxes"), "0 boxes");
+    EXPECT_EQ(status_text::JoinAnd({"a"}), "a");
+    EXPECT_EQ(status_text::JoinAnd({"a", "b", "c"}), "a, b and c");
+    EXPECT_EQ(status_text::AtEndOfFolder("img1.jpg", false, 3),
+              "img1.jpg is the first JPEG in its folder (3 photos)");
+    EXPECT_EQ(status_text::AtEndOfFolder("x.jpg", true, 0), "x.jpg is the last JPEG in its folder");
+    EXPECT_EQ(status_text::StepPosition(3, 120), " (3 of 120)");
+}
+
+} // namespace

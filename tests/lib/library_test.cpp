@@ -1,0 +1,233 @@
+// SPDX-License-Identifier: MIT
+// libnorvane through its public header: reads and writes give what
+// norvane-iptc show and set give, failures the command line's statuses and
+// words.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "../cli/run_tool.h"
+#include "jpeg_builder.h"
+#include "norvane/norvane.h"
+#include "temp_dir.h"
+
+namespace {
+
+using fixture::Ds;
+using fixture::JfifWithIptc;
+using fixture::ReadFile;
+using fixture::WriteFile;
+using norvane::Edit;
+using norvane::Status;
+
+const fixture::Bytes kCaptioned = JfifWithIptc(
+    {Ds(80, "Ingrid Haugen"), Ds(120, "Fjord at dusk"), Ds(25, "fjord"), Ds(25, "dusk"), Ds(25, "fjord")});
+
+struct stat StatOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+TEST(LibraryRead, GivesEveryFieldByItsKeyInShowsOrder)
+{
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), kCaptioned);
+    const auto photo = norvane::Read(dir.File("a.jpg"));
+    ASSERT_TRUE(photo.ok()) << photo.error().message;
+    EXPECT_TRUE(photo->iptc);
+    EXPECT_EQ(photo->Text("byline"), "Ingrid Haugen");
+    EXPECT_EQ(photo->Text("caption"), "Fjord at dusk");
+    EXPECT_EQ(photo->Items("keywords"), (std::vector<std::string>{"fjord", "dusk", "fjord"}));
+    EXPECT_EQ(photo->Find("nothing"), nullptr);
+    const auto keys = norvane::FieldKeys();
+    ASSERT_EQ(photo->fields.size(), keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(photo->fields[i].key, keys[i].first);
+        EXPECT_EQ(photo->fields[i].list, keys[i].second);
+    }
+    EXPECT_FALSE(photo->xmp);
+}
+
+TEST(LibraryRead, FailuresCarryTheCommandLinesStatusAndWords)
+{
+    TempDir dir;
+    WriteFile(dir.File("notes.txt"), "not a photo at all, just some text");
+    WriteFile(dir.File("plain.jpg"), fixture::Jpeg({fixture::Jfif()}));
+    const struct {
+        std::string path;
+        Status status;
+    } rows[] = {
+        {dir.File("notes.txt"), Status::NotJpeg},
+        {dir.File("missing.jpg"), Status::CannotOpen},
+        {dir.Path(), Status::NotRegularFile},
+    };
+    std::vector<std::string> paths;
+    for (const auto& row : rows) {
+        paths.push_back(row.path);
+        const auto read = norvane::Read(row.path);
+        ASSERT_FALSE(read.ok()) << row.path;
+        EXPECT_EQ(read.error().status, row.status) << row.path;
+        EXPECT_EQ(read.error().path, row.path);
+        // The words norvane-iptc prints after "norvane-iptc: FILE: ".
+        const auto shown = fixture::RunTool(dir.Path(), "show " + fixture::Quoted(row.path));
+        EXPECT_EQ(shown.err, "norvane-iptc: " + row.path + ": " + read.error().message + "\n");
+    }
+    // A photo without IPTC data is no failure; in a batch a failure stands
+    // in its place.
+    paths.push_back(dir.File("plain.jpg"));
+    const auto many = norvane::ReadMany(paths);
+    ASSERT_EQ(many.size(), paths.size());
+    for (std::size_t i = 0; i < std::size(rows); ++i)
+        EXPECT_EQ(many[i].error().status, rows[i].status);
+    ASSERT_TRUE(many.back().ok());
+    EXPECT_FALSE(many.back()->iptc);
+    EXPECT_EQ(many.back()->Text("caption"), "");
+}
+
+TEST(LibraryStatus, NamesAndSentencesAreTheOutcomes)
+{
+    EXPECT_STREQ(norvane::StatusName(Status::CannotOpen), "CannotOpen");
+    EXPECT_STREQ(norvane::StatusMessage(Status::NoBlockToReplace), "no IPTC block to replace");
+    EXPECT_STREQ(norvane::StatusName(Status::InvalidEdit), "InvalidEdit");
+    EXPECT_STREQ(norvane::Version(), NORVANE_VERSION);
+}
+
+// Each edit applied by the library and by norvane-iptc set to a copy of the
+// same photo gives the same bytes.
+TEST(LibraryWrite, EachEditGivesTheBytesSetGives)
+{
+    const struct {
+        const char* name;
+        std::vector<Edit> edits;
+        const char* setArgs;
+    } rows[] = {
+        {"text",
+         {Edit::Set("caption", "Boats at dawn"), Edit::Set("city", "Bergen")},
+         "--caption='Boats at dawn' --city=Bergen"},
+        {"list", {Edit::Set("keywords", std::vector<std::string>{"a", "b"})}, "--keyword=a --keyword=b"},
+        {"add", {Edit::Add("keywords", "Norway")}, "--add-keyword=Norway"},
+        {"remove", {Edit::Remove("keywords", "fjord")}, "--remove-keyword=fjord"},
+        {"clear",
+         {Edit::Clear("keywords"), Edit::Add("supplementalCategories", "x")},
+         "--clear-keywords --add-supplemental-category=x"},
+        {"date", {Edit::Set("dateCreated", "2024-05-01")}, "--date-created=2024-05-01"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        WriteFile(dir.File("lib.jpg"), kCaptioned);
+        WriteFile(dir.File("cli.jpg"), kCaptioned);
+        const auto written = norvane::Write(dir.File("lib.jpg"), row.edits);
+        ASSERT_TRUE(written.ok()) << written.error().message;
+        EXPECT_TRUE(written->saved);
+        const auto set = fixture::RunTool(dir.Path(), std::string("set ") + row.setArgs + " cli.jpg");
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(ReadFile(dir.File("lib.jpg")), ReadFile(dir.File("cli.jpg")));
+    }
+}
+
+TEST(LibraryWrite, OptionsAreSetsOptions)
+{
+    TempDir dir;
+    const std::string path = dir.File("a.jpg");
+    const std::string bare = dir.File("bare.jpg");
+    WriteFile(path, kCaptioned);
+    WriteFile(bare, fixture::Jpeg({fixture::Jfif()}));
+
+    // A dry run writes nothing and says what it would do.
+    auto r = norvane::Write(path, {Edit::Set("caption", "new")}, {.dryRun = true});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->changed);
+    EXPECT_FALSE(r->saved);
+    EXPECT_EQ(ReadFile(path), kCaptioned);
+
+    // Set as --json: a value the photo has already leaves the file alone.
+    const auto before = StatOf(path);
+    r = norvane::Write(path, {Edit::Set("caption", "Fjord at dusk")});
+    ASSERT_TRUE(r.ok());
+    EXPECT_FALSE(r->changed);
+    EXPECT_FALSE(r->saved);
+    EXPECT_EQ(StatOf(path).st_ino, before.st_ino);
+
+    // The modification time kept.
+    const struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    r = norvane::Write(path, {Edit::Set("caption", "kept")}, {.keepTimes = true});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(StatOf(path).st_mtim.tv_sec, 1000000000);
+
+    // A photo without a block is given one only when asked.
+    r = norvane::Write(bare, {Edit::Set("caption", "first")});
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().status, Status::NoBlockToReplace);
+    EXPECT_EQ(r.error().message, "no IPTC block to replace");
+    r = norvane::Write(bare, {Edit::Set("caption", "first")}, {.create = true});
+    ASSERT_TRUE(r.ok()) << r.error().message;
+    EXPECT_EQ(norvane::Read(bare)->Text("caption"), "first");
+
+    // An overlong value is written whole, with set's warning.
+    r = norvane::Write(path, {Edit::Set("city", std::string(33, 'x'))});
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->warnings, std::vector<std::string>{"City (2:90) is 33 bytes long; IIM allows 32"});
+}
+
+TEST(LibraryWrite, AnEditNoFieldTakesIsRefusedBeforeTheFileIsTouched)
+{
+    TempDir dir;
+    const std::string path = dir.File("a.jpg");
+    WriteFile(path, kCaptioned);
+    const struct {
+        Edit edit;
+        const char* message;
+    } rows[] = {
+        {Edit::Set("captoin", "x"), "\"captoin\" is no field"},
+        {Edit::Set("keywords", "one"), "\"keywords\" must be a list of text"},
+        {Edit::Set("caption", std::vector<std::string>{"x"}), "\"caption\" must be text"},
+        {Edit::Add("caption", "x"), "\"caption\" is no list"},
+        {Edit::Set("dateCreated", "May"),
+         "\"dateCreated\": May is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
+    };
+    for (const auto& row : rows) {
+        const auto r = norvane::Write(path, {Edit::Set("city", "Oslo"), row.edit});
+        ASSERT_FALSE(r.ok()) << row.message;
+        EXPECT_EQ(r.error().status, Status::InvalidEdit);
+        EXPECT_EQ(r.error().message, row.message);
+        EXPECT_EQ(ReadFile(path), kCaptioned);
+    }
+}
+
+// A batch over two directories with failures among the photos: each
+// result in its place, every photo written as a write of its own writes it.
+TEST(LibraryWriteMany, GivesEachPhotoItsOwnResultInOrder)
+{
+    TempDir dir;
+    ::mkdir(dir.File("one").c_str(), 0755);
+    ::mkdir(dir.File("two").c_str(), 0755);
+    std::vector<norvane::WriteJob> jobs;
+    for (int i = 0; i < 150; ++i) {
+        const std::string path = dir.File(i % 2 ? "one/" : "two/") + std::to_string(i) + ".jpg";
+        WriteFile(path, kCaptioned);
+        jobs.push_back({path, {Edit::Set("caption", "photo " + std::to_string(i))}});
+    }
+    WriteFile(dir.File("one/notes.jpg"), "text");
+    jobs.insert(jobs.begin() + 70, {dir.File("one/notes.jpg"), {Edit::Set("caption", "x")}});
+    jobs.insert(jobs.begin() + 3, {dir.File("one/3.jpg"), {Edit::Set("nothing", "x")}});
+    const auto results = norvane::WriteMany(jobs);
+    ASSERT_EQ(results.size(), jobs.size());
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        SCOPED_TRACE(jobs[i].path);
+        if (i == 3 || i == 71) {
+            ASSERT_FALSE(results[i].ok());
+            EXPECT_EQ(results[i].error().status, i == 3 ? Status::InvalidEdit : Status::NotJpeg);
+            EXPECT_EQ(results[i].error().path, jobs[i].path);
+            continue;
+        }
+        ASSERT_TRUE(results[i].ok()) << results[i].error().message;
+        EXPECT_TRUE(results[i]->saved);
+        EXPECT_EQ(norvane::Read(jobs[i].path)->Text("caption"), jobs[i].edits[0].value);
+    }
+}
+
+} // namespace
