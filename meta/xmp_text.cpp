@@ -357,15 +357,22 @@ Scan ScanText(const std::string& t)
             std::string name = t.substr(p + 2, e - p - 2);
             while (!name.empty() && IsSpace(name.back()))
                 name.pop_back();
-            // Lenient: an end tag that closes nothing open is passed over;
-            // one that closes an outer element closes the inner ones too.
+            // Lenient outside the RDF: an end tag that closes nothing open
+            // is passed over; one that closes an outer element closes the
+            // inner ones too.
             std::size_t depth = stack.size();
             while (depth > 0 && stack[depth - 1].qname != name)
                 --depth;
+            const bool insideRdf = s.rdfOpenEnd != kNone && !rdfClosed;
             if (depth == 0) {
+                // Inside the RDF, where the edits go, nesting must hold.
+                if (insideRdf)
+                    return fail();
                 p = e + 1;
                 continue;
             }
+            if (depth != stack.size() && insideRdf)
+                return fail();
             while (stack.size() >= depth) {
                 const Frame f = stack.back();
                 stack.pop_back();

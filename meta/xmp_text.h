@@ -6,9 +6,10 @@
 // exif:DateTimeDigitized, empties xmpMM:DerivedFrom, writes UTF-8 only), and
 // those clean-ups cannot be turned off; so a save edits the text instead.
 //
-// The reading is lenient: a packet need not be well-formed XML as a whole,
-// only around the top-level rdf:Description elements and the properties
-// in them. That also gives the values of packets the toolkit refuses.
+// The reading is lenient: a packet need not be well-formed XML as a whole
+// (an envelope left open, a stray end tag around the RDF), only inside its
+// rdf:RDF, where the properties stand and the edits go. That also gives
+// the values, and an edit, of packets the toolkit refuses.
 #pragma once
 
 #include <cstddef>
