@@ -978,7 +978,11 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             if (prefix.empty()) {
                 const std::string base = ConventionalPrefix(p.ns);
                 prefix = base;
-                for (int n = 1; !Resolve(dd.scope, prefix).empty(); ++n)
+                // A prefix the packet uses nowhere: one that only some
+                // element uses unbound would take on this namespace too.
+                for (int n = 1;
+                     !Resolve(dd.scope, prefix).empty() || m_text.find(prefix + ":") != std::string::npos;
+                     ++n)
                     prefix = base + std::to_string(n);
                 const std::size_t closeAt = dd.selfClosed ? dd.open.end - 2 : dd.open.end - 1; // "/>" or ">"
                 edits.push_back({closeAt, 0, " xmlns:" + prefix + "=\"" + Escape(p.ns, '"') + "\""});
