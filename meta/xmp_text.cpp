@@ -191,6 +191,19 @@ std::string Lower(std::string s)
     return s;
 }
 
+// Whether a declared prefix can name an element: an XML name without a
+// colon (the bytes of a non-ASCII letter let through).
+bool IsPrefix(std::string_view p)
+{
+    if (p.empty() || (p[0] >= '0' && p[0] <= '9') || p[0] == '-' || p[0] == '.')
+        return false;
+    return std::all_of(p.begin(), p.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-' || c == '.';
+    });
+}
+
 std::string Resolve(const std::vector<Binding>& scope, std::string_view prefix)
 {
     for (auto it = scope.rbegin(); it != scope.rend(); ++it)
@@ -851,6 +864,13 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             else
                 edits.push_back({pr.lead.begin, pr.whole.end - pr.lead.begin, ""});
         };
+        // A property written twice (no toolkit would parse that) is read
+        // from its first place; the others go, so that the edit is what
+        // any reading finds.
+        for (const Desc& desc : s.descs)
+            for (const Prop& other : desc.props)
+                if (&other != prop && other.ns == p.ns && other.name == p.name)
+                    removeProp(other);
         const std::string rdf = s.rdfPrefix;
         const std::string li = rdf.empty() ? "li" : rdf + ":li";
 
@@ -973,7 +993,7 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             const Desc& dd = s.descs[target];
             std::string prefix;
             for (auto it = dd.scope.rbegin(); it != dd.scope.rend() && prefix.empty(); ++it)
-                if (it->uri == p.ns && !it->prefix.empty() && Resolve(dd.scope, it->prefix) == p.ns)
+                if (it->uri == p.ns && IsPrefix(it->prefix) && Resolve(dd.scope, it->prefix) == p.ns)
                     prefix = it->prefix;
             if (prefix.empty()) {
                 const std::string base = ConventionalPrefix(p.ns);
