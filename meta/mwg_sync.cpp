@@ -131,9 +131,12 @@ bool EditKept(const XmpPacket& before, std::string_view edited, const std::vecto
         return false;
     const auto others = [&](const XmpPacket& p) {
         std::vector<XmpNode> nodes = p.Nodes();
+        // A schema's own node (no path) comes and goes with its first
+        // property.
         std::erase_if(nodes, [&](const XmpNode& n) {
-            return std::any_of(written.begin(), written.end(),
-                               [&](const MwgField* f) { return XmpPacket::IsUnder(n, f->property); });
+            return n.path.empty() || std::any_of(written.begin(), written.end(), [&](const MwgField* f) {
+                       return XmpPacket::IsUnder(n, f->property);
+                   });
         });
         return nodes;
     };

@@ -207,6 +207,13 @@ std::vector<KeepCase> Cases()
          [](const std::vector<std::string>& before, const std::vector<std::string>& after) {
              EXPECT_EQ(after.at(0), Replaced(before.at(0), ">Old caption<", ">New caption<"));
          }},
+        // A property of a namespace the packet does not declare yet.
+        {"NewNamespace",
+         "'-XMP-dc:Description=Old caption' '-IPTC:Caption-Abstract=Old caption'",
+         Same,
+         "--city=Oslo",
+         {{"XMP-photoshop:City", "Oslo"}},
+         {{"Description", "Old caption"}}},
         // Two standard packets: readers take the later one's caption; the
         // edit goes into both.
         {"TwoPackets",
