@@ -364,7 +364,10 @@ bool CMainDlg::SaveFields(const CString& path)
             SetDlgItemText(IDC_DATE_CREATED, m_session.Edited().m_strDateCreated);
         bool yes = false;
         switch (r.ask) {
-        case CSession::SaveAsk::None: SetStatus(r.status); return r.saved;
+        case CSession::SaveAsk::None:
+            SetStatus(r.status);
+            MarkCurrent();
+            return r.saved;
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
             answers.writeIntoOther = true;
@@ -485,6 +488,7 @@ void CMainDlg::AddListItem(const ListControl& c)
     box.SetSel(-1, FALSE);
     box.SetSel(at, TRUE);
     SetStatus("Added the " + std::string(c.item) + " \"" + item.Str() + "\"; \"Save\" writes it");
+    MarkCurrent();
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
@@ -520,6 +524,7 @@ void CMainDlg::EditListItem(const ListControl& c)
     box.SetSel(at, TRUE);
     SetStatus("Changed the " + std::string(c.item) + " \"" + before.Str() + "\" to \"" + item.Str() +
               "\"; \"Save\" writes it");
+    MarkCurrent();
 }
 
 void CMainDlg::RemoveListItems(const ListControl& c)
@@ -538,6 +543,7 @@ void CMainDlg::RemoveListItems(const ListControl& c)
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         box.DeleteString(*it);
     SetStatus("Removed " + Count(selected.size(), c.item, c.items) + "; \"Save\" writes the list");
+    MarkCurrent();
 }
 
 void CMainDlg::OnAddKeyword()
@@ -616,8 +622,11 @@ void CMainDlg::ShowInStrip(const CString& path)
                               thumbnail = ReadPhotoFacts(photo).thumbnail;
                               CIptcData record;
                               IptcOutcome outcome;
-                              if (!record.LoadFromFile(photo, &outcome))
-                                  mark = IsNoIptcBlock(outcome.status) ? "no IPTC" : "unreadable";
+                              const BOOL ok = record.LoadFromFile(photo, &outcome);
+                              if (IsNoIptcBlock(outcome.status))
+                                  mark = "no IPTC";
+                              else if (!ok)
+                                  mark = "unreadable";
                           });
     }
     // A photo made current in the strip keeps the selection made with it.
