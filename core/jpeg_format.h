@@ -112,6 +112,10 @@ public:
     Step NextMarker(BYTE& code, std::size_t& start);
     // The payload of the segment whose marker was just read, stepped over.
     Step Payload(ByteCursor& payload);
+    // Only the length field of that segment: where its payload starts and
+    // how long it is, whether or not the payload has been read. The walk
+    // stays at the payload.
+    Step Header(std::size_t& payloadAt, std::size_t& payloadLength);
 
 private:
     Step RanOut() const;

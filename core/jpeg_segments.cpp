@@ -34,14 +34,23 @@ Step SegmentWalk::NextMarker(BYTE& code, std::size_t& start)
     return {};
 }
 
-Step SegmentWalk::Payload(ByteCursor& payload)
+Step SegmentWalk::Header(std::size_t& payloadAt, std::size_t& payloadLength)
 {
     std::uint16_t length = 0;
     if (!m_c.U16be(length))
         return RanOut();
     if (length < 2)
         return IptcStatus::MalformedSegment;
-    const std::size_t payloadLength = length - 2u;
+    payloadAt = m_c.Offset();
+    payloadLength = length - 2u;
+    return {};
+}
+
+Step SegmentWalk::Payload(ByteCursor& payload)
+{
+    std::size_t at = 0, payloadLength = 0;
+    if (Step s = Header(at, payloadLength); s.Failed())
+        return s;
     if (!m_c.Has(payloadLength))
         return RanOut(); // the segment runs past the end
     payload = m_c.Sub(payloadLength);
@@ -173,7 +182,7 @@ Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
 
     if (ps.InPlace()) {
         const PhotoshopSegment& s = ps.segments.front();
-        ps.data = ImageView{image.data + s.data, s.end - s.data, closed};
+        ps.data = ImageView{image.Span(s.data, s.end - s.data), s.end - s.data, closed};
         return {};
     }
     std::size_t total = 0;
@@ -185,7 +194,7 @@ Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
     BYTE* p = ps.m_joined.get();
     for (const PhotoshopSegment& s : ps.segments) {
         if (s.end > s.data)
-            std::memcpy(p, image.data + s.data, s.end - s.data);
+            std::memcpy(p, image.Span(s.data, s.end - s.data), s.end - s.data);
         p += s.end - s.data;
     }
     ps.data = ImageView{ps.m_joined.get(), total, closed};
