@@ -253,14 +253,21 @@ struct PadRow {
     QString value;
 };
 
-// Fills the pad when it next opens and presses the button.
+// Fills the pad when it next opens and presses the button; several calls
+// answer the pad's openings in the order they were made.
+int g_padCalls = 0;
+int g_padAnswered = 0;
 void FillPad(const std::vector<PadRow>& rows, const QString& button, const QString& recent = QString())
 {
     auto* timer = new QTimer;
+    const int turn = g_padCalls++;
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr || w->accessibleName() != "Stationery pad")
+        if (w == nullptr || w->accessibleName() != "Stationery pad" || g_padAnswered != turn ||
+            w->property("norvane_answered").toBool())
             return;
+        w->setProperty("norvane_answered", true);
+        ++g_padAnswered;
         timer->stop();
         timer->deleteLater();
         for (const PadRow& r : rows) {
