@@ -8,7 +8,7 @@ A call is read, without running anything, as the first word of a command:
 of a shell line or of each piece of it between `|`, `;`, `&&`, `(`, `$(`
 and the like, and of each string literal in C++ and Python of more than one word (what
 the tests hand to a shell) or naming a path, and the tools the tests look
-for (`NeedTool`, `HaveTool`). Such a word counts when it names a program in
+for (`NeedTool`, `HaveTool`), and the programs a CMakeLists.txt finds. Such a word counts when it names a program in
 /usr/bin, /usr/sbin, /bin or /sbin, or anywhere on PATH. An absolute path
 to an existing file and a Python `import` count too. A word that names no
 program here cannot be judged: the test that calls it fails or skips, and
@@ -165,6 +165,10 @@ def calls(path):
     suffix = os.path.splitext(path)[1]
     with open(path, errors="replace") as f:
         text = f.read()
+    if os.path.basename(path) == "CMakeLists.txt":
+        for m in re.finditer(r"find_program\(\s*\w+\s+(?:NAMES\s+)?([A-Za-z][\w.+-]*)", text):
+            yield text.count("\n", 0, m.start()) + 1, m.group(1)
+        return
     if suffix not in (".cpp", ".h", ".py"):
         functions = set(re.findall(r"^\s*([A-Za-z_][A-Za-z0-9_-]*)\s*\(\)", text, re.M))
         for number, line in shell_lines(text):
@@ -195,7 +199,7 @@ def sources(paths):
             subdirs[:] = sorted(d for d in subdirs if not d.startswith("build") and d not in ("corpus", "regressions"))
             for name in sorted(names):
                 full = os.path.join(directory, name)
-                if name.endswith(SOURCE_SUFFIXES):
+                if name.endswith(SOURCE_SUFFIXES) or name == "CMakeLists.txt":
                     yield full
                 elif "." not in name and os.access(full, os.X_OK):
                     with open(full, errors="replace") as f:
