@@ -204,12 +204,15 @@ shown="$(cd "$ROOT" && "$built" show docs/sample.jpg | head -n 1)"
 if ! in_setup ./scripts/run.sh >"$setup_log" 2>&1 || ! grep -qxF "$shown" "$setup_log"; then
     tail -n 40 "$setup_log" >&2
     fail "./scripts/run.sh failed in a fresh root (log: $setup_log)"
-elif ! in_setup ./scripts/test.sh >>"$setup_log" 2>&1; then
-    tail -n 60 "$setup_log" >&2
-    fail "./scripts/test.sh failed in a fresh root (log: $setup_log)"
 else
-    sed -n '/^== Tests run$/,$p' "$setup_log"
-    echo "50-deb-install: the README's set-up passed in a fresh root in $((SECONDS - setup_started)) s"
+    echo "50-deb-install: ./scripts/run.sh passed in a fresh root after $((SECONDS - setup_started)) s"
+    if ! in_setup ./scripts/test.sh >>"$setup_log" 2>&1; then
+        tail -n 60 "$setup_log" >&2
+        fail "./scripts/test.sh failed in a fresh root (log: $setup_log)"
+    else
+        sed -n '/^== Tests run$/,$p' "$setup_log"
+        echo "50-deb-install: ./scripts/test.sh passed in a fresh root after $((SECONDS - setup_started)) s"
+    fi
 fi
 
 if [ $failed -eq 0 ]; then
