@@ -32,9 +32,8 @@ setup="$build/debian12-setup"
 remove_root() {
     local r m
     for r in "$root" "$setup"; do
-        for m in proc sys dev; do
-            if mountpoint -q "$r/$m" 2>/dev/null; then umount -R "$r/$m"; fi
-        done
+        if mountpoint -q "$r" 2>/dev/null; then umount -R "$r"; fi
+        if mountpoint -q "$r/proc" 2>/dev/null; then umount "$r/proc"; fi
         [ ! -e "$r" ] || rm -rf --one-file-system "$r"
     done
 }
@@ -188,6 +187,10 @@ fi
 # The README's set-up, as a new user meets it: a clean clone in a fresh root
 # with the kernel's file systems in place and nothing installed by hand.
 setup_started=$SECONDS
+# Its / a mount point of its own, as on a machine: the tests that make a
+# mount namespace of their own make / private in it.
+mount --bind "$setup" "$setup"
+mount --make-rslave "$setup"
 mount -t proc proc "$setup/proc"
 for m in sys dev; do
     mount --rbind "/$m" "$setup/$m"
