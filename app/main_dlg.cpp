@@ -91,6 +91,7 @@ constexpr ACCEL kWindowKeys[] = {
     {FVIRTKEY | FCONTROL, VK_NEXT, ID_NEXT_PHOTO},
     {FVIRTKEY | FCONTROL, VK_PRIOR, ID_PREVIOUS_PHOTO},
     {FVIRTKEY | FCONTROL | FSHIFT, 'V', ID_PASTE_STATIONERY},
+    {FVIRTKEY | FCONTROL, 'S', ID_SAVE_PHOTO},
 };
 constexpr ACCEL kKeywordKeys[] = {
     {FVIRTKEY, VK_INSERT, ID_KEYWORD_ADD},
@@ -155,6 +156,7 @@ ON_WM_PAINT()
 ON_WM_QUERYDRAGICON()
 ON_BN_CLICKED(IDC_SHOW_ME, &CMainDlg::OnShowMe)
 ON_BN_CLICKED(IDC_SAVE, &CMainDlg::OnSave)
+ON_COMMAND(ID_SAVE_PHOTO, &CMainDlg::OnSave)
 ON_WM_DROPFILES()
 ON_COMMAND(ID_NEXT_PHOTO, &CMainDlg::OnNextPhoto)
 ON_COMMAND(ID_PREVIOUS_PHOTO, &CMainDlg::OnPreviousPhoto)
@@ -438,10 +440,11 @@ void CMainDlg::OnPasteStationery()
     // Into the record and the boxes; the file takes them on "Save".
     PullBoxes();
     const CSession::PasteResult r = m_session.PasteStationery();
+    // As if typed: Ctrl+Z in a box takes its paste back.
     for (const auto& c : kFieldControls)
         for (const auto member : r.filled)
             if (member == c.member)
-                SetDlgItemText(c.id, m_session.Edited().*c.member);
+                GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().*c.member);
     if (r.listsChanged)
         ShowLists();
     SetStatus(r.status);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Photos that stress the file I/O, as whole processes:
-#  - show on a photo whose IPTC block lies behind 10 MB of APP1 segments,
-#    beside exiv2 and iptc (libiptcdata);
+#  - show on photos whose IPTC block lies behind 10 MB and 100 MB of APP1
+#    segments that are neither Exif nor XMP, beside exiv2 and iptc
+#    (libiptcdata);
 #  - set --caption on photos of 60 KB, 50 MB and 1 GB, on disk and on tmpfs,
 #    beside exiv2 -M and norvane-save-floor (copy the file to a sibling in
 #    the kernel, sync, rename, sync the directory: a safe rewrite with no
@@ -14,15 +15,18 @@
 #
 # RUNS timed rounds (default 10) for the small and middle photo, BIG_RUNS
 # (default 5, after one warm-up) for the largest; SIZES the photos in bytes
-# (default "60000 50000000 1000000000"); photos of 100 MB and more are made
-# sparse. Times are medians in milliseconds.
+# (default "60000 50000000 1000000000"; empty for no saves); AHEADS the
+# bytes in front of the block for show (default "10000000 100000000");
+# photos of 100 MB and more are made sparse. Times are medians in
+# milliseconds.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/paired_timing.sh"
 
 BIN="${1:-build/bin}"
 RUNS="${RUNS:-10}"
 BIG_RUNS="${BIG_RUNS:-5}"
-SIZES="${SIZES:-60000 50000000 1000000000}"
+SIZES="${SIZES-60000 50000000 1000000000}"
+AHEADS="${AHEADS:-10000000 100000000}"
 for tool in exiv2 iptc /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "large_photos.sh: $tool is missing" >&2; exit 1; }
 done
@@ -45,16 +49,20 @@ make_photo() { # path size [ahead]
     "$BIN/norvane-bench" --make-photo="$1" --size="$2" --ahead="${3:-0}" "${sparse[@]}"
 }
 
-# --- show, the IPTC behind 10 MB ------------------------------------------
-make_photo "$work/ahead.jpg" 10060000 10000000
-time_row "show, IPTC behind 10 MB" "$((RUNS * 4))" "$N show --json $work/ahead.jpg" \
-    "exiv2 -pi $work/ahead.jpg" "iptc $work/ahead.jpg"
+# --- show, the IPTC behind 10 MB and 100 MB --------------------------------
+memory=()
+for ahead in $AHEADS; do
+    name="$(label "$ahead")"
+    make_photo "$work/ahead.jpg" "$((ahead + 60000))" "$ahead"
+    time_row "show, IPTC behind $name" "$((RUNS * 4))" "$N show --json $work/ahead.jpg" \
+        "exiv2 -pi $work/ahead.jpg" "iptc $work/ahead.jpg"
+    memory+=("| show, IPTC behind $name | $(peak "$N" show --json "$work/ahead.jpg") | $(peak exiv2 -pi "$work/ahead.jpg") | $(peak iptc "$work/ahead.jpg") | |")
+    rm -f "$work/ahead.jpg"
+done
 echo "show, median milliseconds:"
 echo
 print_rows norvane exiv2 iptc
 echo
-memory=("| show, IPTC behind 10 MB | $(peak "$N" show --json "$work/ahead.jpg") | $(peak exiv2 -pi "$work/ahead.jpg") | $(peak iptc "$work/ahead.jpg") | |")
-rm -f "$work/ahead.jpg"
 
 # --- set --caption ----------------------------------------------------------
 # saves DIR WHERE: every size in DIR; the photos are removed behind it.

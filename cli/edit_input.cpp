@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "edit_input.h"
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
+#include "ascii_case.h"
+#include "csv_list.h"
 #include "fail.h"
-#include "show_output.h"
+#include "text_codec.h"
 
 namespace norvane::cli {
 
@@ -17,79 +21,247 @@ bool IsReportKey(std::string_view key)
     return key == "ok" || key == "iptc" || key == "error" || key == "xmp";
 }
 
-bool ObjectEdits(const nlohmann::json& j, EditObject& object, std::string* error)
+// The XMP prefixes of exiftool's groups ("XMP-dc") for the namespaces the
+// fields map to.
+struct XmpGroup {
+    const char* group;
+    const char* ns;
+};
+constexpr XmpGroup kXmpGroups[] = {{"XMP-dc", kXmpDc}, {"XMP-photoshop", kXmpPhotoshop}};
+
+std::optional<FieldRef> FindFieldByXmp(std::string_view name, const char* ns)
+{
+    for (const auto& f : AllFields()) {
+        const XmpProperty& p = f.text ? f.text->xmp : f.list->xmp;
+        if (EqualNoCase(name, p.name) && (!ns || std::string_view(ns) == p.ns))
+            return f;
+    }
+    return std::nullopt;
+}
+
+// Where invalid UTF-8 stood in a JSON input: each such byte is replaced by
+// this noncharacter (U+FFFF) before parsing, so that the key or value that
+// held it can be named.
+constexpr std::string_view kNotUtf8 = "\xEF\xBF\xBF";
+
+std::string NotUtf8(const std::string& where, const std::string& key)
+{
+    return where + ": \"" + key + "\" is not UTF-8 text";
+}
+
+// The object's edits, its XMP keys' values kept only where no IIM key gave
+// the field one.
+void Settle(EditObject& object, std::vector<FieldEdit>& xmp)
+{
+    for (auto& e : xmp)
+        if (std::none_of(object.edits.begin(), object.edits.end(),
+                         [&](const FieldEdit& d) { return d.field == e.field; }))
+            object.edits.push_back(std::move(e));
+}
+
+void Ignore(EditInput& input, const std::string& key)
+{
+    if (std::find(input.ignored.begin(), input.ignored.end(), key) == input.ignored.end())
+        input.ignored.push_back(key);
+}
+
+// A value of exiftool's JSON as text: strings as they are, numbers as
+// exiftool printed them (it quotes nothing that looks like a number).
+bool JsonText(const nlohmann::ordered_json& v, bool exiftool, std::string& text)
+{
+    if (v.is_string())
+        text = v.get<std::string>();
+    else if (exiftool && v.is_number())
+        text = v.dump();
+    else
+        return false;
+    return true;
+}
+
+bool ObjectEdits(const nlohmann::ordered_json& j, EditInput& input, bool invalidSeen, EditObject& object,
+                 std::string* error)
 {
     if (!j.is_object())
         return Fail(error, object.where + " is not a JSON object");
+    auto bad = [&](const std::string& s) { return invalidSeen && s.find(kNotUtf8) != std::string::npos; };
+    std::vector<FieldEdit> xmp;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
-        const nlohmann::json& v = it.value();
-        if (key == "file") {
+        const nlohmann::ordered_json& v = it.value();
+        if (bad(key))
+            return Fail(error, object.where + ": a key is not UTF-8 text");
+        const InputKey k = ResolveInputKey(key);
+        if (k.kind == InputKey::File) {
             if (!v.is_string())
-                return Fail(error, object.where + ": \"file\" must be text");
-            object.file = v.get<std::string>();
+                return Fail(error, object.where + ": \"" + key + "\" must be text");
+            if (bad(v.get<std::string>()))
+                return Fail(error, NotUtf8(object.where, key));
+            if (v.get<std::string>() != "*") // exiftool's "every file"
+                object.file = v.get<std::string>();
             continue;
         }
-        if (IsReportKey(key))
+        if (k.kind == InputKey::Report)
             continue;
-        const auto field = FindFieldByKey(key);
-        if (!field)
-            return Fail(error, object.where + ": \"" + key + "\" is no field");
+        if (k.kind == InputKey::Unknown) {
+            if (!input.exiftool)
+                return Fail(error, object.where + ": \"" + key + "\" is no field");
+            Ignore(input, key);
+            continue;
+        }
         if (v.is_null())
             continue;
-        FieldEdit edit{*field, {}, {}};
-        if (field->text) {
-            if (!v.is_string())
-                return Fail(error, object.where + ": \"" + key + "\" must be text or null");
-            edit.text = v.get<std::string>();
-        } else {
-            if (!v.is_array())
-                return Fail(error, object.where + ": \"" + key + "\" must be a list of text, or null");
-            for (const auto& item : v) {
-                if (!item.is_string())
-                    return Fail(error, object.where + ": \"" + key + "\" must be a list of text, or null");
-                edit.items.push_back(item.get<std::string>());
+        FieldEdit edit{k.field, {}, {}};
+        if (k.field.text) {
+            if (!JsonText(v, input.exiftool, edit.text)) {
+                // exiftool prints an XMP array (a creator) as a list.
+                if (!(input.exiftool && v.is_array()))
+                    return Fail(error, object.where + ": \"" + key + "\" must be text or null");
+                for (const auto& item : v) {
+                    std::string t;
+                    if (!JsonText(item, true, t))
+                        return Fail(error, object.where + ": \"" + key + "\" must be text or null");
+                    edit.text += (edit.text.empty() ? "" : ", ") + t;
+                }
             }
+            if (bad(edit.text))
+                return Fail(error, NotUtf8(object.where, key));
+        } else {
+            std::string one;
+            if (input.exiftool && JsonText(v, true, one)) {
+                edit.items.push_back(one); // exiftool's single item stands alone
+            } else {
+                if (!v.is_array())
+                    return Fail(error, object.where + ": \"" + key + "\" must be a list of text, or null");
+                for (const auto& item : v) {
+                    std::string t;
+                    if (!JsonText(item, input.exiftool, t))
+                        return Fail(error,
+                                    object.where + ": \"" + key + "\" must be a list of text, or null");
+                    edit.items.push_back(std::move(t));
+                }
+            }
+            for (const auto& item : edit.items)
+                if (bad(item))
+                    return Fail(error, NotUtf8(object.where, key));
         }
+        if (k.kind == InputKey::Xmp) {
+            xmp.push_back(std::move(edit));
+            continue;
+        }
+        if (std::any_of(object.edits.begin(), object.edits.end(),
+                        [&](const FieldEdit& e) { return e.field == edit.field; }))
+            return Fail(error,
+                        object.where + ": \"" + key + "\" gives " + edit.field.Key() + " a second value");
         object.edits.push_back(std::move(edit));
     }
+    Settle(object, xmp);
     const auto ok = j.find("ok");
     if (ok != j.end() && *ok == false)
         object.edits.clear();
     return true;
 }
 
-bool SkipSpace(std::istream& in)
+// The input with every byte that is not part of valid UTF-8 replaced by
+// kNotUtf8; true when there was one.
+bool MarkInvalidUtf8(std::string& text)
 {
-    while (in && std::isspace(in.peek()))
-        in.get();
-    return in.peek() != std::char_traits<char>::eof();
+    if (IsValidUtf8(text))
+        return false;
+    std::string out;
+    out.reserve(text.size() + 16);
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n > 0 && i + n <= text.size() && IsValidUtf8(std::string_view(text).substr(i, n))) {
+            out.append(text, i, n);
+            i += n;
+        } else {
+            out += kNotUtf8;
+            ++i;
+        }
+    }
+    text = std::move(out);
+    return true;
 }
 
 } // namespace
 
-bool ReadJsonEdits(std::istream& in, std::vector<EditObject>& objects, std::string* error)
+InputKey ResolveInputKey(std::string_view key)
 {
-    std::size_t count = 0;
-    while (SkipSpace(in)) {
-        nlohmann::json j;
-        try {
-            in >> j; // one value; what follows is read by the next round
-        } catch (const nlohmann::json::exception& e) {
-            return Fail(error, std::string("not valid JSON: ") + e.what());
+    if (!key.empty() && key.back() == '#')
+        key.remove_suffix(1);
+    if (key == "file" || key == "SourceFile")
+        return {InputKey::File, {}};
+    if (IsReportKey(key))
+        return {InputKey::Report, {}};
+    const std::size_t colon = key.find(':');
+    if (colon != std::string_view::npos) {
+        const std::string_view group = key.substr(0, colon), name = key.substr(colon + 1);
+        if (EqualNoCase(group, "IPTC")) {
+            if (const auto f = FindFieldByIimName(name))
+                return {InputKey::Field, *f};
+        } else if (EqualNoCase(group, "XMP")) {
+            if (const auto f = FindFieldByXmp(name, nullptr))
+                return {InputKey::Xmp, *f};
+        } else {
+            for (const auto& g : kXmpGroups)
+                if (EqualNoCase(group, g.group))
+                    if (const auto f = FindFieldByXmp(name, g.ns))
+                        return {InputKey::Xmp, *f};
         }
-        const bool array = j.is_array();
-        const nlohmann::json items = array ? std::move(j) : nlohmann::json::array({std::move(j)});
-        for (const auto& item : items) {
-            EditObject object;
-            object.where = "object " + std::to_string(++count);
-            if (!ObjectEdits(item, object, error))
-                return false;
-            objects.push_back(std::move(object));
-        }
+        return {};
     }
+    if (const auto f = FindFieldByKey(key))
+        return {InputKey::Field, *f};
+    if (const auto f = FindFieldByIimName(key))
+        return {InputKey::Field, *f};
+    if (const auto f = FindFieldByXmp(key, nullptr))
+        return {InputKey::Xmp, *f};
+    return {};
+}
+
+bool ReadJsonEdits(std::istream& in, EditInput& input, std::string* error)
+{
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (in.bad())
         return Fail(error, "the input could not be read whole");
+    const bool invalid = MarkInvalidUtf8(text);
+    // One value after another (JSON lines, or one array): all of them first,
+    // since a "SourceFile" anywhere makes it exiftool's.
+    std::vector<nlohmann::ordered_json> values;
+    std::istringstream all(std::move(text));
+    for (;;) {
+        while (all && std::isspace(all.peek()))
+            all.get();
+        if (all.peek() == std::char_traits<char>::eof())
+            break;
+        try {
+            nlohmann::ordered_json j;
+            all >> j; // one value; what follows is read by the next round
+            values.push_back(std::move(j));
+        } catch (const nlohmann::ordered_json::exception& e) {
+            return Fail(error, std::string("not valid JSON: ") + e.what());
+        }
+    }
+    std::vector<const nlohmann::ordered_json*> items;
+    for (const auto& v : values) {
+        if (v.is_array())
+            for (const auto& item : v)
+                items.push_back(&item);
+        else
+            items.push_back(&v);
+    }
+    input.exiftool = std::any_of(items.begin(), items.end(), [](const nlohmann::ordered_json* j) {
+        return j->is_object() && j->contains("SourceFile");
+    });
+    std::size_t count = 0;
+    for (const nlohmann::ordered_json* item : items) {
+        EditObject object;
+        object.where = "object " + std::to_string(++count);
+        if (!ObjectEdits(*item, input, invalid, object, error))
+            return false;
+        input.objects.push_back(std::move(object));
+    }
     return true;
 }
 
@@ -135,21 +307,7 @@ bool ReadCsvRecord(std::istream& in, std::vector<std::string>& cells, std::strin
     }
 }
 
-std::vector<std::string> SplitList(std::string_view cell, std::string_view separator)
-{
-    std::vector<std::string> items;
-    if (cell.empty())
-        return items;
-    for (std::size_t start = 0;;) {
-        const std::size_t at = cell.find(separator, start);
-        items.emplace_back(cell.substr(start, at == std::string_view::npos ? at : at - start));
-        if (at == std::string_view::npos)
-            return items;
-        start = at + separator.size();
-    }
-}
-
-bool ReadCsvEdits(std::istream& in, std::vector<EditObject>& objects, std::string* error)
+bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
 {
     if (in.peek() == 0xEF) { // a UTF-8 byte order mark, as spreadsheets write
         char bom[3];
@@ -160,27 +318,38 @@ bool ReadCsvEdits(std::istream& in, std::vector<EditObject>& objects, std::strin
     std::vector<std::string> header;
     if (!ReadCsvRecord(in, header, error))
         return error && !error->empty() ? false : Fail(error, "no header row");
+    input.exiftool = std::find(header.begin(), header.end(), "SourceFile") != header.end();
 
     struct Column {
-        enum { File, Ok, Ignored, Field } kind;
+        enum { File, Ok, Ignored, Field, Xmp } kind;
         FieldRef field;
     };
     std::vector<Column> columns;
     for (std::size_t i = 0; i < header.size(); ++i) {
         const std::string& key = header[i];
+        if (!IsValidUtf8(key))
+            return Fail(error, "line 1: column " + std::to_string(i + 1) + " is not UTF-8 text");
         for (std::size_t k = 0; k < i; ++k)
             if (header[k] == key)
                 return Fail(error, "line 1: the column \"" + key + "\" is there twice");
-        if (key == "file")
-            columns.push_back({Column::File, {}});
-        else if (key == "ok")
-            columns.push_back({Column::Ok, {}});
-        else if (IsReportKey(key))
+        const InputKey k = ResolveInputKey(key);
+        switch (k.kind) {
+        case InputKey::File: columns.push_back({Column::File, {}}); break;
+        case InputKey::Report: columns.push_back({key == "ok" ? Column::Ok : Column::Ignored, {}}); break;
+        case InputKey::Field:
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].kind == Column::Field && columns[c].field == k.field)
+                    return Fail(error, "line 1: \"" + key + "\" gives " + k.field.Key() + " a second column");
+            columns.push_back({Column::Field, k.field});
+            break;
+        case InputKey::Xmp: columns.push_back({Column::Xmp, k.field}); break;
+        case InputKey::Unknown:
+            if (!input.exiftool)
+                return Fail(error, "line 1: \"" + key + "\" is no field");
+            Ignore(input, key);
             columns.push_back({Column::Ignored, {}});
-        else if (const auto field = FindFieldByKey(key))
-            columns.push_back({Column::Field, *field});
-        else
-            return Fail(error, "line 1: \"" + key + "\" is no field");
+            break;
+        }
     }
 
     std::vector<std::string> cells;
@@ -198,24 +367,39 @@ bool ReadCsvEdits(std::istream& in, std::vector<EditObject>& objects, std::strin
                                    " cells where the header has " + std::to_string(columns.size()));
         EditObject object;
         object.where = "row " + std::to_string(row);
+        std::vector<FieldEdit> xmp;
         bool failedRead = false;
         for (std::size_t i = 0; i < cells.size(); ++i) {
             const Column& col = columns[i];
+            if (col.kind == Column::Ignored)
+                continue;
+            if (!IsValidUtf8(cells[i]))
+                return Fail(error, NotUtf8(object.where, header[i]));
             switch (col.kind) {
-            case Column::File: object.file = cells[i]; break;
+            case Column::File:
+                if (cells[i] != "*") // exiftool's "every file"
+                    object.file = cells[i];
+                break;
             case Column::Ok: failedRead = cells[i] == "false"; break;
             case Column::Ignored: break;
             case Column::Field:
+            case Column::Xmp: {
+                if (input.exiftool && cells[i].empty())
+                    break; // exiftool's import leaves such a tag alone
+                FieldEdit e{col.field, {}, {}};
                 if (col.field.text)
-                    object.edits.push_back({col.field, cells[i], {}});
+                    e.text = cells[i];
                 else
-                    object.edits.push_back({col.field, {}, SplitList(cells[i], kCsvListSeparator)});
+                    e.items = ListOfCell(cells[i]);
+                (col.kind == Column::Xmp ? xmp : object.edits).push_back(std::move(e));
                 break;
             }
+            }
         }
+        Settle(object, xmp);
         if (failedRead)
             object.edits.clear();
-        objects.push_back(std::move(object));
+        input.objects.push_back(std::move(object));
     }
     if (in.bad())
         return Fail(error, "the input could not be read whole");

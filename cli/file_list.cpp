@@ -34,6 +34,20 @@ bool HasJpegExtension(const std::string& name)
     return EndsWithNoCase(name, ".jpg") || EndsWithNoCase(name, ".jpeg") || EndsWithNoCase(name, ".jpe");
 }
 
+bool HasExtension(const std::string& name, const std::vector<std::string>& extensions)
+{
+    const std::string_view base = std::string_view(name).substr(name.rfind('/') + 1);
+    for (std::string_view e : extensions) {
+        if (e == "*")
+            return true;
+        if (!e.empty() && e.front() == '.')
+            e.remove_prefix(1);
+        if (base.size() > e.size() && base[base.size() - e.size() - 1] == '.' && EndsWithNoCase(base, e))
+            return true;
+    }
+    return false;
+}
+
 FileLister::FileLister() = default;
 FileLister::~FileLister() = default;
 
@@ -79,11 +93,16 @@ void FileLister::ForEach(const std::function<void(const ListedFile&)>& visit)
     }
 }
 
+bool FileLister::Wanted(const std::string& name) const
+{
+    return m_sources.extensions.empty() ? HasJpegExtension(name) : HasExtension(name, m_sources.extensions);
+}
+
 void FileLister::Visit(const std::string& path, const std::function<void(const ListedFile&)>& visit)
 {
     if (m_sources.recursive && IsDirectory(path))
         Walk(path, visit);
-    else
+    else if (m_sources.extensions.empty() || HasExtension(path, m_sources.extensions))
         visit({path, {}});
 }
 
@@ -103,7 +122,10 @@ void FileLister::Walk(const std::string& dir, const std::function<void(const Lis
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
             break;
-        entries.push_back({it->path(), it->path().filename().string()});
+        std::string name = it->path().filename().string();
+        if (name.front() == '.')
+            continue; // hidden: taken only when named
+        entries.push_back({it->path(), std::move(name)});
     }
     const std::error_code readError = ec;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
@@ -119,7 +141,7 @@ void FileLister::Walk(const std::string& dir, const std::function<void(const Lis
             Walk(path, visit);
             continue;
         }
-        if (!HasJpegExtension(e.name))
+        if (!Wanted(e.name))
             continue;
         // A link to a directory is not followed (it could lead in a circle
         // or out of the tree); a link to a file is that file.

@@ -15,6 +15,9 @@ struct FileSources {
     std::vector<std::string> files;    // FILE arguments, in order
     std::vector<std::string> argFiles; // -@ ARGFILE, "-" for standard input
     bool recursive = false;
+    // --ext: the extensions to take ("jpg", ".JPG" alike; "*" any), in
+    // place of the JPEG ones, named files included.
+    std::vector<std::string> extensions;
 };
 
 // A file to work on, or an entry that could not be listed: a directory
@@ -27,6 +30,8 @@ struct ListedFile {
 
 // A JPEG file by its name, as the walk of a directory picks them.
 bool HasJpegExtension(const std::string& name);
+// Whether the name ends in one of the extensions (as --ext takes them).
+bool HasExtension(const std::string& name, const std::vector<std::string>& extensions);
 
 class FileLister {
 public:
@@ -41,10 +46,12 @@ public:
 
     // The files in order: the FILE arguments, then each argument file's
     // lines. With -r a directory gives its JPEG files (by extension, any
-    // case), in name order, its subdirectories' among them, and symbolic
-    // links to directories are not followed; a directory named as FILE or
-    // in an argument file is walked even when it is a link. Without -r a
-    // directory is passed on as a file, for the load to refuse.
+    // case), in name order, its subdirectories' among them; hidden files
+    // and directories (".name") are passed over and symbolic links to
+    // directories are not followed, while a directory named as FILE or in
+    // an argument file is walked even when it is hidden or a link. Without
+    // -r a directory is passed on as a file, for the load to refuse. With
+    // --ext only files with those extensions are taken, named ones too.
     void ForEach(const std::function<void(const ListedFile&)>& visit);
 
     // Whether the list may hold more than one file: output then says which
@@ -52,6 +59,7 @@ public:
     bool MayHoldSeveral() const;
 
 private:
+    bool Wanted(const std::string& name) const;
     void Visit(const std::string& path, const std::function<void(const ListedFile&)>& visit);
     void Walk(const std::string& dir, const std::function<void(const ListedFile&)>& visit);
 

@@ -59,6 +59,11 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
         ->type_name("FILE");
     set->add_option("--copy-from", options.run.copyFrom, "Copy every field of the photo SRC.")
         ->type_name("SRC");
+    set->add_flag("--all", options.run.all,
+                  "Give the fields of the input's one object to every FILE, whatever file it names.");
+    set->add_flag(
+        "--progress", options.run.progress,
+        "Show how far the run is on standard error (on a terminal it shows by itself after a few seconds).");
     set->add_flag("-P,--preserve-time", options.run.preserveTime,
                   "Keep each FILE's modification and access time.");
     set->add_flag("-n,--dry-run", options.run.dryRun,
@@ -66,12 +71,14 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     set->add_flag("-q,--quiet", options.run.quiet, "Say no warnings.");
     AddFileSourceOptions(*set, options.run.sources);
     set->add_option("FILE", options.run.sources.files, "JPEG files to change.")->type_name("");
-    set->footer("Options act in the order given; TEXT is written as the bytes given.\n"
-                "A FILE without an IPTC block is left alone unless --create is given.\n"
-                "--date-created takes CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD and writes CCYYMMDD.\n"
-                "--json and --csv give each object its \"file\", or every FILE when it names none;\n"
-                "a field that is null or missing is left alone, and a value shown as it is stays as it is.\n"
-                "Each field option also answers to its IIM name (the second name above), in any case.");
+    set->footer(
+        "Options act in the order given; TEXT is written as the bytes given.\n"
+        "A FILE without an IPTC block is left alone unless --create is given.\n"
+        "--date-created takes CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD and writes CCYYMMDD.\n"
+        "--json and --csv give each object its \"file\" (or exiftool's \"SourceFile\"), found by the file\n"
+        "itself, or every FILE when it names none; a field that is null or missing is left alone,\n"
+        "and a value shown as it is stays as it is. A photo that would not change is not written.\n"
+        "Each field option also answers to its IIM name (the second name above), in any case.");
 }
 
 int RunSet(const SetOptions& options)

@@ -23,15 +23,32 @@ using ops::LengthWarnings;
 inline constexpr std::array<EditAction, kListEdits> kListOptionActions{EditAction::Replace, EditAction::Add,
                                                                        EditAction::Remove, EditAction::Clear};
 
+// A file by what it is, not by how its path is spelled: "fg/p1.jpg" and
+// "./p1.jpg" run from fg/ are one photo.
+struct FileId {
+    unsigned long long dev = 0, ino = 0;
+    bool known = false; // false when the path names nothing that can be examined
+    bool operator==(const FileId& o) const { return known && o.known && dev == o.dev && ino == o.ino; }
+};
+FileId IdOf(const std::string& path);
+
+// An object whose file is none of the files given: an error of its own,
+// which gives nothing to any file.
+struct UnmatchedObject {
+    std::string where; // "row 3"
+    std::string file;
+};
+
 // The edits each file gets from the input's objects, in the order of the
-// files: an object with a file goes to that file, one without to every
-// file. A single object whose file is not among the files goes to every
-// file (a copy: show --json a.jpg | set --json=- b.jpg); otherwise an
-// object for a file not named is a usage error. The input's edits come
-// before the options' on every file, so an option has the last word.
+// files: an object with a file goes to the file given that is that file,
+// one without to every file; with all (--all), the one object goes to every
+// file whatever it names. The input's edits come before the options' on
+// every file, so an option has the last word. A single object for a file
+// not given is a usage error (a copy of one photo's fields is --copy-from);
+// among several, such an object is unmatched.
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
-                      const std::vector<std::string>& files, std::vector<std::vector<Edit>>& perFile,
-                      std::string* error);
+                      const std::vector<FileId>& files, bool all, std::vector<std::vector<Edit>>& perFile,
+                      std::vector<UnmatchedObject>& unmatched, std::string* error);
 
 // The edits of an input object, with the date checked.
 bool EditsOfObject(const EditObject& object, const std::string& inputName, std::vector<Edit>& edits,

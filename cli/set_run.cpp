@@ -11,6 +11,7 @@
 #include "checked_output.h"
 #include "commands.h"
 #include "photo_read.h"
+#include "progress.h"
 #include "show_output.h"
 #include "text_codec.h"
 
@@ -30,9 +31,9 @@ int Usage(const std::string& message)
 
 // The input file's objects: --json, --csv, or --copy-from's photo as one
 // object without a file.
-bool ReadInput(const SetRun& run, std::vector<EditObject>& objects, std::string& inputName,
-               std::string& error)
+bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std::string& error)
 {
+    std::vector<EditObject>& objects = input.objects;
     if (!run.copyFrom.empty()) {
         inputName = "--copy-from";
         CIptcData source;
@@ -69,7 +70,7 @@ bool ReadInput(const SetRun& run, std::vector<EditObject>& objects, std::string&
     }
     std::istream& in = name == "-" ? std::cin : file;
     std::string reason;
-    if (!(json ? ReadJsonEdits(in, objects, &reason) : ReadCsvEdits(in, objects, &reason))) {
+    if (!(json ? ReadJsonEdits(in, input, &reason) : ReadCsvEdits(in, input, &reason))) {
         error = inputName + ": " + reason;
         return false;
     }
@@ -110,22 +111,45 @@ int RunSetCommand(SetRun run)
     lister.ForEach([&](const ListedFile& f) { listed.push_back(f); });
 
     std::vector<std::vector<Edit>> perFile(listed.size());
+    std::vector<UnmatchedObject> unmatched;
+    if (inputs == 0 && run.all)
+        return Usage("--all goes with --json or --csv");
     if (inputs > 0) {
-        std::vector<EditObject> objects;
+        EditInput input;
         std::string inputName;
-        if (!ReadInput(run, objects, inputName, error))
+        if (!ReadInput(run, input, inputName, error))
             return Usage(error);
-        std::vector<std::string> paths;
+        if (std::all_of(input.objects.begin(), input.objects.end(),
+                        [](const EditObject& o) { return o.edits.empty(); }))
+            return Usage(inputName + ": the input gives no field to set");
+        std::vector<FileId> ids;
         for (const auto& f : listed)
-            paths.push_back(f.path);
-        if (!AssignInputEdits(objects, inputName, paths, perFile, &usage))
+            ids.push_back(IdOf(f.path));
+        if (!AssignInputEdits(input.objects, inputName, ids, run.all, perFile, unmatched, &usage))
             return Usage(usage);
+        if (!input.ignored.empty() && !run.quiet) {
+            std::string names;
+            for (const auto& key : input.ignored)
+                names += (names.empty() ? "" : ", ") + key;
+            std::cerr << "norvane-iptc: set: " << inputName
+                      << ": warning: read past, as no IPTC caption field: " << names << '\n';
+        }
+        for (auto& u : unmatched)
+            u.where = inputName + ": " + u.where;
     }
 
-    int status = kExitOk;
+    std::size_t updated = 0, unchanged = 0, failed = unmatched.size();
+    Progress progress(listed.size(), run.progress);
+    std::size_t delivered = 0;
+    int status = unmatched.empty() ? kExitOk : kExitFailed;
+    for (const auto& u : unmatched)
+        ReportFailure(u.file, u.where + " is for this file, which is none of the files given");
     CheckedOutput& out = Out();
     BatchSave batch(run.dryRun, [&](const FileReport& r) {
         const std::string name = BytesToText(r.path);
+        const bool quiet = run.quiet || (r.errors.empty() && r.warnings.empty() && r.notices.empty());
+        if (!quiet || !r.errors.empty())
+            progress.Clear();
         // A warning about a value is moot when the file was not saved.
         if (!run.quiet && r.errors.empty()) {
             for (const auto& w : r.warnings)
@@ -134,11 +158,20 @@ int RunSetCommand(SetRun run)
                 ReportFailure(r.path, n);
         }
         for (const auto& e : r.errors)
-            ReportFailure(r.path, e);
+            ReportFailure(r.path, r.failure == IptcStatus::NoBlockToReplace ? e + " (--create adds one)" : e);
         for (const auto& n : r.notes)
             out.Write(name + ": " + n + "\n");
-        if (!r.errors.empty())
+        if (r.afterward)
+            return;
+        if (!r.errors.empty()) {
             status = kExitFailed;
+            ++failed;
+        } else if (r.unchanged) {
+            ++unchanged;
+        } else {
+            ++updated;
+        }
+        progress.Done(++delivered);
     });
 
     for (std::size_t i = 0; i < listed.size(); ++i) {
@@ -161,11 +194,11 @@ int RunSetCommand(SetRun run)
         const CIptcData before = request.record;
         std::vector<Edit>& edits = perFile[i];
         edits.insert(edits.end(), run.optionEdits.begin(), run.optionEdits.end());
-        // Only edits from an input can leave a record as it was; a file the
-        // options name is saved as it always was, even unchanged.
-        if (!ApplyEdits(edits, request.record) && !ops::SavesUnchanged(edits)) {
+        // What the photo holds already is not written again.
+        if (!ApplyEdits(edits, request.record)) {
             if (run.dryRun)
                 report.notes.push_back("unchanged");
+            report.unchanged = true;
             batch.Report(std::move(report));
             continue;
         }
@@ -173,6 +206,17 @@ int RunSetCommand(SetRun run)
         batch.Save(std::move(request), std::move(report));
     }
     batch.Finish();
+    progress.Clear();
+    // exiftool's summary, for a run over more than one photo.
+    if (!run.quiet && listed.size() + unmatched.size() > 1) {
+        std::string summary =
+            std::to_string(updated) + " image files " + (run.dryRun ? "would be " : "") + "updated";
+        if (unchanged)
+            summary += ", " + std::to_string(unchanged) + " unchanged";
+        if (failed)
+            summary += ", " + std::to_string(failed) + " failed";
+        std::cerr << summary << '\n';
+    }
     if (!out.Finish())
         return kExitFailed;
     return status;

@@ -21,6 +21,8 @@ struct SetRun {
     bool preserveTime = false;
     bool dryRun = false;
     bool quiet = false;
+    bool all = false;      // --all: the input's one object goes to every FILE
+    bool progress = false; // --progress
 };
 
 int RunSetCommand(SetRun run);

@@ -52,11 +52,19 @@ void AddShowCommand(CLI::App& app, ShowOptions& options)
 void AddFileSourceOptions(CLI::App& command, FileSources& sources)
 {
     command.add_flag("-r,--recursive", sources.recursive,
-                     "A FILE that is a directory stands for the JPEG files in it and in its subdirectories.");
+                     "A FILE that is a directory stands for the JPEG files in it and in its subdirectories, "
+                     "hidden ones left out.");
     command
         .add_option("-@,--argfile", sources.argFiles,
                     "Read more FILEs from ARGFILE, one path per line (- for standard input).")
         ->type_name("ARGFILE")
+        ->expected(1)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->allow_extra_args(false);
+    command
+        .add_option("--ext", sources.extensions,
+                    "Take only files with this extension (any case; * for any), named ones too; repeatable.")
+        ->type_name("EXT")
         ->expected(1)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);

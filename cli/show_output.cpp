@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "show_output.h"
 
+#include "csv_list.h"
 #include "photo_read.h"
 #include "text_codec.h"
 
@@ -163,8 +164,14 @@ public:
             row += ',';
             if (!ok)
                 continue;
-            row += CsvCell(field.text ? Text(f.record->*field.text->member)
-                                      : Joined(f.record->*field.list->member, kCsvListSeparator));
+            if (field.text) {
+                row += CsvCell(Text(f.record->*field.text->member));
+            } else {
+                std::vector<std::string> items;
+                for (const auto& item : f.record->*field.list->member)
+                    items.push_back(Text(item));
+                row += CsvCell(ListCell(items));
+            }
         }
         row += ',';
         row += CsvCell(f.error);

@@ -52,8 +52,7 @@ std::unique_ptr<ShowWriter> MakeShowWriter(const ShowWriterOptions& options, Che
 // The object show --json prints for a file.
 nlohmann::ordered_json FileToJson(const ShownFile& file);
 
-// The list separators of the CSV cells and the --field lines.
-inline constexpr std::string_view kCsvListSeparator = "; ";
+// The list separator of the --field lines (CSV's: csv_list.h).
 inline constexpr std::string_view kFieldListSeparator = ", ";
 
 // One CSV cell, quoted (RFC 4180) when it holds a comma, a quote, a

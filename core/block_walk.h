@@ -6,12 +6,13 @@
 
 #include "image_view.h"
 #include "iptc_status.h"
+#include "step.h"
 
 class ByteCursor;
 class CIptcData;
 
-// Stores into *pStore when given. Answers NeedMore only for a partial
+// Stores into *pStore when given. Done, or NeedMore only for a partial
 // image, and then before anything would depend on the missing bytes.
-IptcStatus WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore);
+Step WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore);
 // The same walk from a cursor at the block's length bytes.
-IptcStatus WalkBlock(const ByteCursor& block, CIptcData* pStore);
+Step WalkBlock(const ByteCursor& block, CIptcData* pStore);

@@ -9,6 +9,7 @@
 // them in the reverse of the order in which they are made.
 #include <cstring>
 
+#include "be_bytes.h"
 #include "heap.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
@@ -26,8 +27,7 @@ BYTE* CIptcData::PrependDataset(BYTE* pAccum, BYTE nDataset, UINT32& nTotal, CSt
     pNew[0] = 0x1C;
     pNew[1] = 0x02;
     pNew[2] = nDataset;
-    pNew[3] = static_cast<BYTE>(n >> 8);
-    pNew[4] = static_cast<BYTE>(n & 0xFF);
+    PutBe16(pNew + 3, n);
     if (n)
         std::memcpy(pNew + 5, strValue.Bytes(), n);
     if (pAccum) {
@@ -59,8 +59,7 @@ BYTE* CIptcData::BuildBlock(UINT32& nSize) const
     // Two length bytes cannot describe more; such a block is not made.
     BYTE* block = total <= 0xFFFF ? static_cast<BYTE*>(heap::Alloc(total + 2)) : nullptr;
     if (block) {
-        block[0] = static_cast<BYTE>(total >> 8);
-        block[1] = static_cast<BYTE>(total & 0xFF);
+        PutBe16(block, total);
         if (total)
             std::memcpy(block + 2, accum, total);
         nSize = total + 2;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "heap.h"
+#include "jpeg_format.h"
 #include "load_reads.h"
 
 namespace {
@@ -13,145 +13,233 @@ namespace {
 // bytes, and the next headers of short segments.
 constexpr std::size_t kHeaderRead = 4096;
 
-constexpr BYTE kMarker = 0xFF;
-constexpr BYTE kSos = 0xDA;
-
 } // namespace
 
-void FileHead::Free::operator()(BYTE* p) const
+Step FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
 {
-    heap::Free(p);
-}
-
-bool FileHead::Reserve(std::size_t n)
-{
-    if (n <= m_capacity)
-        return true;
-    // Doubling keeps a head of many segments to a few moves. A large buffer
-    // grows by moving its pages (mremap), so a hole's pages are never
-    // touched and take no memory.
-    const std::size_t want = std::max(n, m_capacity * 2);
-    auto* grown = static_cast<BYTE*>(heap::Realloc(m_data.get(), want));
-    if (!grown)
-        return false;
-    m_data.release();
-    m_data.reset(grown);
-    m_capacity = want;
-    return true;
-}
-
-IptcStatus FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
-{
+    const std::size_t end = Size();
+    if (at < end) { // what is held already is not read again
+        n = at + n > end ? at + n - end : 0;
+        at = end;
+    }
     n = static_cast<std::size_t>(std::min<ULONGLONG>(n, m_length - std::min<ULONGLONG>(at, m_length)));
-    if (!Reserve(at + n))
-        return IptcStatus::OutOfMemory;
-    if (at > m_size)
-        m_holes.push_back(ImageHole{m_size, at});
+    if (n == 0)
+        return {};
+    if (n > m_poolCapacity - m_poolSize) {
+        // Doubling keeps a head of many pieces to a few moves, each of what
+        // is held only.
+        const std::size_t want = std::max(m_poolSize + n, m_poolCapacity * 2);
+        auto* grown = static_cast<BYTE*>(heap::Realloc(m_pool.get(), want));
+        if (!grown)
+            return IptcStatus::OutOfMemory;
+        (void)m_pool.release();
+        m_pool.reset(grown);
+        m_poolCapacity = want;
+    }
+    if (m_pieces.empty() || m_pieces.back().at + m_pieces.back().size != at)
+        m_pieces.push_back(Piece{at, 0, m_poolSize});
     file.Seek(static_cast<LONGLONG>(at), CFile::begin);
-    const std::size_t got = file.ReadBig(m_data.get() + at, n);
-    m_size = at + got;
-    return got < n ? IptcStatus::ShortRead : IptcStatus::Loaded;
+    const std::size_t got = file.ReadBig(m_pool.get() + m_poolSize, n);
+    m_pieces.back().size += got;
+    m_poolSize += got;
+    if (m_pieces.back().size == 0)
+        m_pieces.pop_back();
+    return got < n ? Step(IptcStatus::ShortRead) : Step();
 }
 
-bool FileHead::Filled(std::size_t at, std::size_t n) const
+void FileHead::Drop(std::size_t from, std::size_t to)
 {
-    if (at > m_size || n > m_size - at)
-        return false;
-    for (const auto& h : m_holes)
-        if (at < h.end && at + n > h.begin)
-            return false;
-    return true;
+    if (m_pieces.empty())
+        return;
+    Piece& last = m_pieces.back();
+    from = std::max(from, last.at);
+    to = std::min(to, last.at + last.size);
+    if (from >= to)
+        return;
+    BYTE* base = m_pool.get() + last.pool;
+    const std::size_t tail = last.at + last.size - to;
+    // The held bytes behind the dropped ones move down, a new piece.
+    if (tail)
+        std::memmove(base + (from - last.at), base + (to - last.at), tail);
+    const Piece behind{to, tail, last.pool + (from - last.at)};
+    last.size = from - last.at;
+    m_poolSize -= to - from;
+    if (last.size == 0)
+        m_pieces.pop_back();
+    if (tail)
+        m_pieces.push_back(behind);
+}
+
+std::size_t FileHead::Size() const
+{
+    return m_pieces.empty() ? 0 : m_pieces.back().at + m_pieces.back().size;
+}
+
+const BYTE* FileHead::Held(std::size_t at, std::size_t n) const
+{
+    const auto p = std::upper_bound(m_pieces.begin(), m_pieces.end(), at,
+                                    [](std::size_t a, const Piece& x) { return a < x.at + x.size; });
+    if (p == m_pieces.end() || p->at > at || n > p->at + p->size - at)
+        return n == 0 && at <= Size() ? m_pool.get() : nullptr;
+    return m_pool.get() + p->pool + (at - p->at);
+}
+
+const BYTE* FileHead::Data() const
+{
+    const bool whole = m_pieces.size() == 1 && m_pieces.front().at == 0 && m_pieces.front().size == m_length;
+    return whole || m_length == 0 ? m_pool.get() : nullptr;
+}
+
+std::vector<ImageHole> FileHead::Holes() const
+{
+    std::vector<ImageHole> holes;
+    std::size_t from = 0;
+    for (const Piece& p : m_pieces) {
+        if (p.at > from)
+            holes.push_back(ImageHole{from, p.at});
+        from = p.at + p.size;
+    }
+    return holes;
+}
+
+std::size_t FileHead::HeldBytes() const
+{
+    return m_poolCapacity + m_pieces.capacity() * sizeof(Piece) + m_view.capacity() * sizeof(ImagePiece);
 }
 
 ImageView FileHead::View() const
 {
     m_metHole = false;
-    ImageView v{m_data.get(), m_size, m_holes.empty() && m_size == m_length};
-    v.holes = m_holes.data();
-    v.holeCount = m_holes.size();
+    if (m_pieces.size() <= 1 && (m_pieces.empty() || m_pieces.front().at == 0)) {
+        // One run from the start: the image as it would be in memory whole.
+        const std::size_t n = Size();
+        return ImageView{m_pool.get(), n, n == m_length};
+    }
+    m_view.clear();
+    for (const Piece& p : m_pieces)
+        m_view.push_back(ImagePiece{p.at, p.size, m_pool.get() + p.pool});
+    ImageView v{nullptr, Size(), false};
+    v.pieces = m_view.data();
+    v.pieceCount = m_view.size();
     v.metHole = &m_metHole;
     return v;
 }
 
-IptcStatus FileHead::Read(CFile& file, ULONGLONG length, WantPayload want)
+ImageView FileHead::StartView() const
 {
-    if (IptcStatus s = ReadStart(file, length); s != IptcStatus::Loaded)
+    const bool fromStart = !m_pieces.empty() && m_pieces.front().at == 0;
+    return ImageView{m_pool.get(), fromStart ? m_pieces.front().size : 0, false};
+}
+
+Step FileHead::Read(CFile& file, ULONGLONG length, WantPayload want)
+{
+    if (Step s = ReadStart(file, length); s.Failed())
         return s;
     return ReadToScan(file, want);
 }
 
-IptcStatus FileHead::ReadStart(CFile& file, ULONGLONG length)
+Step FileHead::ReadStart(CFile& file, ULONGLONG length)
 {
     m_length = length;
-    m_size = 0;
-    m_holes.clear();
+    m_pieces.clear();
+    m_poolSize = 0;
     m_toScan = false;
     return ReadAt(file, 0, kLoadFirstRead);
 }
 
-IptcStatus FileHead::ReadToScan(CFile& file, WantPayload want)
+Step FileHead::ReadToScan(CFile& file, WantPayload want)
 {
     if (m_toScan)
-        return IptcStatus::Loaded;
+        return {};
     m_toScan = true;
-    const BYTE* d = nullptr; // m_data, again after each read
-    // Makes [at, at + n) of the file readable (as far as the file goes),
-    // reading on from the end when needed.
-    auto have = [&](std::size_t at, std::size_t n) -> IptcStatus {
-        IptcStatus s = IptcStatus::Loaded;
-        if (at + n <= m_size)
-            return s;
-        if (at < m_size) // the rest of what is wanted, and a little more
-            s = ReadAt(file, m_size, at + n - m_size + kHeaderRead);
-        else
-            s = ReadAt(file, at, std::max(n, kHeaderRead));
-        d = m_data.get();
-        return s;
+    // Makes [at, at + n) held, as far as the file goes, reading on from
+    // what is held or from at.
+    auto have = [&](std::size_t at, std::size_t n) -> Step {
+        n = static_cast<std::size_t>(std::min<ULONGLONG>(n, m_length - std::min<ULONGLONG>(at, m_length)));
+        if (Held(at, n))
+            return {};
+        const std::size_t end = Size();
+        if (at < end) // the rest of what is wanted, and a little more
+            return ReadAt(file, end, at + n - end + kHeaderRead);
+        return ReadAt(file, at, std::max(n, kHeaderRead));
     };
-    d = m_data.get();
-    // The walk follows the segment walk's rules (jpeg_segments.cpp); where
-    // it stops, the walks stop too, or ask for the whole file.
+    // Each segment's header as the segment walk reads it (jpeg_segments.cpp),
+    // so that where it stops, the walks over the head stop too.
     std::size_t p = 2;
     while (p < m_length) {
-        if (IptcStatus s = have(p, 4); s != IptcStatus::Loaded)
-            return s;
-        std::size_t q = p; // behind any fill bytes
-        while (q < m_size && d[q] == kMarker)
-            if (++q == m_size && q < m_length)
-                if (IptcStatus s = have(q, 4); s != IptcStatus::Loaded)
-                    return s;
-        if (q == p || q + 3 > m_size || d[q] == kSos)
+        BYTE code = 0;
+        std::size_t start = 0, payloadAt = 0, payloadLength = 0;
+        Step s;
+        for (;;) {
+            // The walk reads from p on only, all of it in the last piece.
+            ImagePiece last;
+            if (!m_pieces.empty())
+                last =
+                    ImagePiece{m_pieces.back().at, m_pieces.back().size, m_pool.get() + m_pieces.back().pool};
+            ImageView tail{nullptr, Size(), false};
+            tail.pieces = &last;
+            tail.pieceCount = m_pieces.empty() ? 0 : 1;
+            tail.data = m_pieces.empty() ? m_pool.get() : nullptr;
+            SegmentWalk walk(ByteCursor(tail, p));
+            s = walk.NextMarker(code, start);
+            if (s.Ok() && code != kMarkerSosCode)
+                s = walk.Header(payloadAt, payloadLength);
+            // Where the held bytes end before the header does, read on.
+            if (!s.Is(IptcStatus::NeedMore) || Size() >= m_length)
+                break;
+            if (Step r = have(std::max(p, Size()), 4); r.Failed())
+                return r;
+        }
+        if (s.Failed() || code == kMarkerSosCode)
             break; // no marker, the end of the file, or the scan
-        const std::size_t length = (std::size_t{d[q + 1]} << 8) | d[q + 2];
-        const std::size_t payload = q + 3;
-        const std::size_t end = q + 1 + length;
-        if (length < 2 || end > m_length)
+        const std::size_t end = payloadAt + payloadLength;
+        if (end > m_length)
             break; // a broken segment: the walks tell what is wrong
-        if (end > m_size) {
-            const std::size_t peek = std::min(end - payload, kHeadPeek);
-            if (IptcStatus s = have(payload, peek); s != IptcStatus::Loaded)
-                return s;
-            if (want(d[q], d + payload, peek))
-                if (IptcStatus s = have(payload, end - payload); s != IptcStatus::Loaded)
-                    return s;
+        const std::size_t peek = std::min(payloadLength, kHeadPeek);
+        if (Step r = have(payloadAt, peek); r.Failed())
+            return r;
+        if (want(code, Held(payloadAt, peek), peek)) {
+            if (Step r = have(payloadAt, payloadLength); r.Failed())
+                return r;
+        } else {
+            // Nobody looks further into it. The first read stays whole: a
+            // photo it holds all of is walked as the whole file.
+            Drop(std::max(payloadAt + peek, kLoadFirstRead), end);
         }
         p = end;
     }
-    return IptcStatus::Loaded;
+    return {};
 }
 
-IptcStatus FileHead::ReadAll(CFile& file)
+Step FileHead::ReadAll(CFile& file)
 {
-    if (!Reserve(static_cast<std::size_t>(m_length)))
+    HeapBytes whole(static_cast<BYTE*>(heap::Alloc(static_cast<std::size_t>(m_length))));
+    if (!whole)
         return IptcStatus::OutOfMemory;
-    for (const auto& h : m_holes) {
-        file.Seek(static_cast<LONGLONG>(h.begin), CFile::begin);
-        if (file.ReadBig(m_data.get() + h.begin, h.end - h.begin) < h.end - h.begin)
+    std::size_t from = 0;
+    auto readGap = [&](std::size_t to) {
+        if (to <= from)
+            return true;
+        file.Seek(static_cast<LONGLONG>(from), CFile::begin);
+        return file.ReadBig(whole.get() + from, to - from) == to - from;
+    };
+    for (const Piece& p : m_pieces) {
+        if (!readGap(p.at))
             return IptcStatus::ShortRead;
+        std::memcpy(whole.get() + p.at, m_pool.get() + p.pool, p.size);
+        from = p.at + p.size;
     }
-    m_holes.clear();
+    const bool full = readGap(static_cast<std::size_t>(m_length));
+    m_pool = std::move(whole);
+    m_poolSize = m_poolCapacity = static_cast<std::size_t>(m_length);
+    m_pieces.assign(1, Piece{0, static_cast<std::size_t>(m_length), 0});
+    m_view.clear();
+    m_view.shrink_to_fit();
     m_toScan = true;
-    if (m_size < m_length)
-        return ReadAt(file, m_size, static_cast<std::size_t>(m_length - m_size));
-    return IptcStatus::Loaded;
+    if (!full) {
+        // What the file gave is held; the rest of the head is not the file's.
+        m_pieces.front().size = from;
+        return IptcStatus::ShortRead;
+    }
+    return {};
 }

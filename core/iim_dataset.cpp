@@ -58,22 +58,22 @@ UINT CIptcData::ReadDataset(const ImageView& image, const BYTE* p, BYTE& nDatase
                                                                             : 0;
 }
 
-IptcStatus WalkBlock(const ByteCursor& block, CIptcData* pStore)
+Step WalkBlock(const ByteCursor& block, CIptcData* pStore)
 {
     ByteCursor c = block;
     std::uint16_t L = 0;
     if (!c.U16be(L))
-        return block.AtFileEnd() ? IptcStatus::Loaded : IptcStatus::NeedMore;
+        return block.AtFileEnd() ? Step() : Step(IptcStatus::NeedMore);
     // L counts the datasets alone, from behind the length bytes; a block
     // whose datasets fill L bytes still has every one start inside them.
     DatasetWalk walk(c, block.Offset() + L);
     for (;;) {
         Dataset d;
         switch (walk.Next(d)) {
-        case DatasetKind::None: return IptcStatus::Loaded;
+        case DatasetKind::None: return {};
         case DatasetKind::Truncated:
             // Complete datasets before it stay stored; the walk ends here.
-            return walk.Rest().AtFileEnd() ? IptcStatus::Loaded : IptcStatus::NeedMore;
+            return walk.Rest().AtFileEnd() ? Step() : Step(IptcStatus::NeedMore);
         case DatasetKind::OtherRecord: break;
         case DatasetKind::Record2:
             if (pStore)
@@ -83,14 +83,14 @@ IptcStatus WalkBlock(const ByteCursor& block, CIptcData* pStore)
     }
 }
 
-IptcStatus WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore)
+Step WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore)
 {
     if (!image.Contains(b))
-        return image.complete ? IptcStatus::Loaded : IptcStatus::NeedMore;
+        return image.complete ? Step() : Step(IptcStatus::NeedMore);
     return WalkBlock(ByteCursor(image, static_cast<std::size_t>(b - image.data)), pStore);
 }
 
 void CIptcData::ParseBlock(const ImageView& image, const BYTE* b)
 {
-    WalkBlock(image, b, this);
+    (void)WalkBlock(image, b, this); // what it found is what it stored
 }

@@ -23,6 +23,22 @@ const char* StatusMessage(IptcStatus status)
     return i < kMessages.size() ? kMessages[i] : "unknown outcome";
 }
 
+IptcOutcome FileBusyOutcome()
+{
+    IptcOutcome o;
+    o.status = IptcStatus::FileBusy;
+    return o;
+}
+
+IptcOutcome NotDurableOutcome(int osError)
+{
+    IptcOutcome o;
+    o.status = IptcStatus::SavedNotDurable;
+    o.osError = osError;
+    o.operation = "directory sync failed";
+    return o;
+}
+
 std::string IptcOutcome::Message() const
 {
     if (status == IptcStatus::SavedInPlace)

@@ -77,6 +77,12 @@ struct IptcOutcome {
     std::string Message() const;
 };
 
+// Outcomes that a caller of the save's steps (save_steps.h) meets itself,
+// made here as the save makes them: another save holds the file's lock,
+// or the directory sync after a replace failed.
+IptcOutcome FileBusyOutcome();
+IptcOutcome NotDurableOutcome(int osError);
+
 // A load that failed, or found nothing, only because the file carries no
 // IPTC block: such a file can be given one.
 inline bool IsNoIptcBlock(IptcStatus status)

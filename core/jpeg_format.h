@@ -14,6 +14,7 @@
 #include "image_view.h"
 #include "iptc_data.h"
 #include "iptc_status.h"
+#include "step.h"
 
 // Lengths and offsets are 32-bit: a larger file is refused whole.
 inline constexpr ULONGLONG kMaxFileBytes = 0xFFFFFFFFull;
@@ -40,19 +41,14 @@ inline bool StartsLikeJpeg(const ImageView& image)
 }
 
 // The one check of a file's start, so that the load and the save give the
-// same reason for the same bytes. Loaded when it starts like a JPEG;
+// same reason for the same bytes. Done when it starts like a JPEG;
 // NeedMore when a partial image is too short to tell.
-inline IptcStatus CheckJpegStart(const ImageView& image)
+inline Step CheckJpegStart(const ImageView& image)
 {
     if (StartsLikeJpeg(image))
-        return IptcStatus::Loaded;
+        return {};
     return image.complete || image.size >= 3 ? IptcStatus::NotJpeg : IptcStatus::NeedMore;
 }
-
-struct HeapFree {
-    void operator()(void* p) const { heap::Free(p); }
-};
-using HeapBytes = std::unique_ptr<BYTE, HeapFree>;
 
 // Whether an outcome is a success: a load that found the data or found
 // none, or a save (in place, or not yet durable, included).
@@ -113,19 +109,23 @@ public:
 
     // The next marker code, fill bytes stepped over; start is the offset of
     // its first 0xFF.
-    IptcStatus NextMarker(BYTE& code, std::size_t& start);
+    Step NextMarker(BYTE& code, std::size_t& start);
     // The payload of the segment whose marker was just read, stepped over.
-    IptcStatus Payload(ByteCursor& payload);
+    Step Payload(ByteCursor& payload);
+    // Only the length field of that segment: where its payload starts and
+    // how long it is, whether or not the payload has been read. The walk
+    // stays at the payload.
+    Step Header(std::size_t& payloadAt, std::size_t& payloadLength);
 
 private:
-    IptcStatus RanOut() const;
+    Step RanOut() const;
 
     ByteCursor m_c;
 };
 
-// The first segment with this marker code before SOS: Loaded and its
+// The first segment with this marker code before SOS: done and its
 // payload, or NoIptcData (SOS came first), MalformedSegment or NeedMore.
-IptcStatus FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
+Step FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
 
 // An APP1 segment: where its length field stands, where it ends, and its
 // payload behind the signature that named it.
@@ -138,10 +138,10 @@ inline constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0"
 inline constexpr std::string_view kExifSignature{"Exif\0\0", 6};
 
 // The first APP1 segment before SOS whose payload starts with the
-// signature: Loaded and the segment, or NoIptcData (SOS came first, or a
+// signature: done and the segment, or NoIptcData (SOS came first, or a
 // broken segment: nothing behind it is found), or NeedMore at the end of a
 // partial image.
-IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segment& out);
+Step FindApp1(const ImageView& image, std::string_view signature, App1Segment& out);
 
 // One "Photoshop 3.0" APP13 segment, by offsets in the image.
 struct PhotoshopSegment {
@@ -171,30 +171,30 @@ public:
     bool InPlace() const { return segments.size() == 1; }
 
 private:
-    friend IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
+    friend Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
     HeapBytes m_joined;
 };
 
-// The walk from the first segment after SOI. Loaded (at least one Photoshop
+// The walk from the first segment after SOI. Done (at least one Photoshop
 // segment); NotPhotoshop (APP13 segments, none of them Photoshop's);
 // NoIptcData (no APP13 before SOS); MalformedSegment or NeedMore when the
 // walk cannot reach an APP13; OutOfMemory. After the first APP13 a broken
 // segment, or the end of the file, ends the walk with what it found.
-IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
+Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
 
 // The resource scan of an APP13 payload or of the joined Photoshop data
 // (photoshop_resources.cpp): start positions are bounded by the cursor, the
-// compared bytes by its image. Loaded and a cursor at the IPTC block (up to
+// compared bytes by its image. Done and a cursor at the IPTC block (up to
 // the end of the image), or NoIptcResource, or NeedMore when the cursor's
 // bounds are not the end of the whole data.
-IptcStatus FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block);
+Step FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block);
 
 // The "8BIM" resources of the joined data walked one behind the other from
-// its start: Saved when the walk ends at the end of the data or at bytes
+// its start: done when the walk ends at the end of the data or at bytes
 // that are no resource, ResourceOverruns (with its offset in the data in
 // at) when a resource runs past the end. *starts, when given, receives the
 // offset of each resource met.
-IptcStatus WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts = nullptr);
+Step WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts = nullptr);
 
 // One IIM dataset as the walk met it (iim_dataset.cpp).
 struct Dataset {

@@ -12,14 +12,14 @@
 #include "iptc_data.h"
 #include "jpeg_format.h"
 
-IptcStatus SegmentWalk::RanOut() const
+Step SegmentWalk::RanOut() const
 {
     // At the end of a partial image the rest of the file may still hold the
     // answer; at the end of the whole file the walk has run out of segments.
     return m_c.AtFileEnd() ? IptcStatus::MalformedSegment : IptcStatus::NeedMore;
 }
 
-IptcStatus SegmentWalk::NextMarker(BYTE& code, std::size_t& start)
+Step SegmentWalk::NextMarker(BYTE& code, std::size_t& start)
 {
     start = m_c.Offset();
     BYTE ff = 0;
@@ -31,38 +31,47 @@ IptcStatus SegmentWalk::NextMarker(BYTE& code, std::size_t& start)
     while (code == kMarkerPrefix) // fill bytes before the marker code
         if (!m_c.U8(code))
             return RanOut();
-    return IptcStatus::Loaded;
+    return {};
 }
 
-IptcStatus SegmentWalk::Payload(ByteCursor& payload)
+Step SegmentWalk::Header(std::size_t& payloadAt, std::size_t& payloadLength)
 {
     std::uint16_t length = 0;
     if (!m_c.U16be(length))
         return RanOut();
     if (length < 2)
         return IptcStatus::MalformedSegment;
-    const std::size_t payloadLength = length - 2u;
+    payloadAt = m_c.Offset();
+    payloadLength = length - 2u;
+    return {};
+}
+
+Step SegmentWalk::Payload(ByteCursor& payload)
+{
+    std::size_t at = 0, payloadLength = 0;
+    if (Step s = Header(at, payloadLength); s.Failed())
+        return s;
     if (!m_c.Has(payloadLength))
         return RanOut(); // the segment runs past the end
     payload = m_c.Sub(payloadLength);
     m_c.Skip(payloadLength);
-    return IptcStatus::Loaded;
+    return {};
 }
 
-IptcStatus FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload)
+Step FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload)
 {
     SegmentWalk walk(from);
     for (;;) {
         BYTE found = 0;
         std::size_t start = 0;
-        if (IptcStatus s = walk.NextMarker(found, start); s != IptcStatus::Loaded)
+        if (Step s = walk.NextMarker(found, start); s.Failed())
             return s;
         if (found == kMarkerSosCode)
             return IptcStatus::NoIptcData;
-        if (IptcStatus s = walk.Payload(payload); s != IptcStatus::Loaded)
+        if (Step s = walk.Payload(payload); s.Failed())
             return s;
         if (found == code)
-            return IptcStatus::Loaded;
+            return {};
     }
 }
 
@@ -70,32 +79,32 @@ const BYTE* CIptcData::FindSegment(const ImageView& image, const BYTE* p, const 
                                    INT32& nPayloadLength, IptcStatus* pWhy)
 {
     nPayloadLength = 0;
-    IptcStatus why = IptcStatus::MalformedSegment;
+    Step why = IptcStatus::MalformedSegment;
     ByteCursor payload(image);
     if (image.Contains(p))
         why = ::FindSegment(ByteCursor(image, static_cast<std::size_t>(p - image.data)), marker[1], payload);
     if (pWhy)
-        *pWhy = why;
-    if (why != IptcStatus::Loaded)
+        *pWhy = why.Ok() ? IptcStatus::Loaded : why.Stop();
+    if (why.Failed())
         return nullptr;
     nPayloadLength = static_cast<INT32>(payload.Remaining());
     return image.data + payload.Offset();
 }
 
-IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segment& out)
+Step FindApp1(const ImageView& image, std::string_view signature, App1Segment& out)
 {
     static constexpr BYTE kMarkerApp1 = 0xE1;
     SegmentWalk walk(ByteCursor(image, 2));
-    auto ended = [](IptcStatus s) { return s == IptcStatus::NeedMore ? s : IptcStatus::NoIptcData; };
+    auto ended = [](Step s) { return s.Is(IptcStatus::NeedMore) ? s : Step(IptcStatus::NoIptcData); };
     for (;;) {
         BYTE code = 0;
         std::size_t start = 0;
-        if (IptcStatus s = walk.NextMarker(code, start); s != IptcStatus::Loaded)
+        if (Step s = walk.NextMarker(code, start); s.Failed())
             return ended(s);
         if (code == kMarkerSosCode)
             return IptcStatus::NoIptcData;
         ByteCursor payload(image);
-        if (IptcStatus s = walk.Payload(payload); s != IptcStatus::Loaded)
+        if (Step s = walk.Payload(payload); s.Failed())
             return ended(s);
         if (code != kMarkerApp1 || !payload.StartsWith(signature.data(), signature.size()))
             continue;
@@ -106,7 +115,7 @@ IptcStatus FindApp1(const ImageView& image, std::string_view signature, App1Segm
         if (!payload.Bytes(payload.Remaining(), all))
             return IptcStatus::NeedMore; // a payload the image has not read (image_view.h)
         out = App1Segment{lengthAt, end, all.substr(signature.size())};
-        return IptcStatus::Loaded;
+        return {};
     }
 }
 
@@ -129,7 +138,7 @@ std::size_t PhotoshopData::FileOffset(std::size_t j) const
     return segments.empty() ? 0 : segments.back().end + j;
 }
 
-IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
+Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
 {
     ps.segments.clear();
     ps.otherApp13 = 0;
@@ -139,18 +148,18 @@ IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
     for (;;) {
         BYTE code = 0;
         std::size_t start = 0;
-        IptcStatus s = walk.NextMarker(code, start);
-        if (s == IptcStatus::Loaded && code == kMarkerSosCode)
+        Step s = walk.NextMarker(code, start);
+        if (s.Ok() && code == kMarkerSosCode)
             break;
         ByteCursor payload(image);
-        if (s == IptcStatus::Loaded)
+        if (s.Ok())
             s = walk.Payload(payload);
-        if (s != IptcStatus::Loaded) {
+        if (s.Failed()) {
             // Before any APP13 the file is broken (or the image too short);
             // behind one, a photo cut short still gives what was found.
-            if (!anyApp13 || (s == IptcStatus::NeedMore && ps.segments.empty()))
+            if (!anyApp13 || (s.Is(IptcStatus::NeedMore) && ps.segments.empty()))
                 return s;
-            closed = s != IptcStatus::NeedMore;
+            closed = !s.Is(IptcStatus::NeedMore);
             break;
         }
         if (code != kMarkerApp13Code)
@@ -173,8 +182,8 @@ IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
 
     if (ps.InPlace()) {
         const PhotoshopSegment& s = ps.segments.front();
-        ps.data = ImageView{image.data + s.data, s.end - s.data, closed};
-        return IptcStatus::Loaded;
+        ps.data = ImageView{image.Span(s.data, s.end - s.data), s.end - s.data, closed};
+        return {};
     }
     std::size_t total = 0;
     for (const PhotoshopSegment& s : ps.segments)
@@ -185,9 +194,9 @@ IptcStatus FindPhotoshopData(const ImageView& image, PhotoshopData& ps)
     BYTE* p = ps.m_joined.get();
     for (const PhotoshopSegment& s : ps.segments) {
         if (s.end > s.data)
-            std::memcpy(p, image.data + s.data, s.end - s.data);
+            std::memcpy(p, image.Span(s.data, s.end - s.data), s.end - s.data);
         p += s.end - s.data;
     }
     ps.data = ImageView{ps.m_joined.get(), total, closed};
-    return IptcStatus::Loaded;
+    return {};
 }

@@ -18,25 +18,26 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
     auto report = [&](const IptcOutcome& o) {
         return Report(pOutcome, image.MetHole() ? Outcome(IptcStatus::NeedMore) : o);
     };
-    if (IptcStatus s = CheckJpegStart(image); s != IptcStatus::Loaded)
-        return report(Outcome(s));
+    if (Step s = CheckJpegStart(image); s.Failed())
+        return report(Outcome(s.Stop()));
 
     // Every read below stays inside the joined Photoshop data: a value
     // never takes bytes from a segment header or from what follows.
     PhotoshopData ps;
-    if (IptcStatus s = FindPhotoshopData(image, ps); s != IptcStatus::Loaded)
-        return report(s == IptcStatus::NotPhotoshop ? OutcomeAt(s, ps.otherApp13) : Outcome(s));
+    if (Step s = FindPhotoshopData(image, ps); s.Failed())
+        return report(s.Is(IptcStatus::NotPhotoshop) ? OutcomeAt(s.Stop(), ps.otherApp13)
+                                                     : Outcome(s.Stop()));
 
     ByteCursor block(ps.data);
-    if (IptcStatus s = ::FindResource(ByteCursor(ps.data), kResourceIptc, block); s != IptcStatus::Loaded)
-        return report(OutcomeAt(s, ps.segments.front().data - kPhotoshopSignatureSize));
+    if (Step s = ::FindResource(ByteCursor(ps.data), kResourceIptc, block); s.Failed())
+        return report(OutcomeAt(s.Stop(), ps.segments.front().data - kPhotoshopSignatureSize));
 
     // Data the image ends inside of may go on in the rest of the file.
-    if (!ps.data.complete && WalkBlock(block, nullptr) == IptcStatus::NeedMore)
+    if (!ps.data.complete && WalkBlock(block, nullptr).Is(IptcStatus::NeedMore))
         return report(Outcome(IptcStatus::NeedMore));
     if (image.MetHole()) // before anything is stored
         return report(Outcome(IptcStatus::NeedMore));
-    WalkBlock(block, this);
+    (void)WalkBlock(block, this); // over a complete image it always goes through
     return report(Outcome(IptcStatus::Loaded));
 }
 
@@ -53,20 +54,20 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutc
 
     // The first read, where most photos hold their block; then the head to
     // the scan by its headers, and at last, where the walk needs it, all.
-    const IptcStatus read = head.ReadStart(file, length);
-    if (read == IptcStatus::OutOfMemory)
-        return Report(pOutcome, read);
-    if (!StartsLikeJpeg(ImageView{head.Data(), head.Size(), false}))
+    const Step read = head.ReadStart(file, length);
+    if (read.Is(IptcStatus::OutOfMemory))
+        return Report(pOutcome, read.Stop());
+    if (!StartsLikeJpeg(head.StartView()))
         return Report(pOutcome, IptcStatus::NotJpeg);
-    if (read != IptcStatus::Loaded)
-        return Report(pOutcome, read);
+    if (read.Failed())
+        return Report(pOutcome, read.Stop());
 
     IptcOutcome outcome;
     record.LoadFromImage(head.View(), &outcome);
     for (int step = 0; outcome.status == IptcStatus::NeedMore && step < 2; ++step) {
-        const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
-        if (more != IptcStatus::Loaded)
-            return Report(pOutcome, more);
+        const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+        if (more.Failed())
+            return Report(pOutcome, more.Stop());
         record.LoadFromImage(head.View(), &outcome);
     }
     return Report(pOutcome, outcome);

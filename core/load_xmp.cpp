@@ -49,7 +49,7 @@ XmpFields FieldsOf(const App1Segment& xmp)
 XmpFields ReadXmpFields(const ImageView& image)
 {
     App1Segment xmp;
-    if (FindApp1(image, kXmpSignature, xmp) != IptcStatus::Loaded)
+    if (FindApp1(image, kXmpSignature, xmp).Failed())
         return XmpFields{};
     return FieldsOf(xmp);
 }
@@ -71,20 +71,20 @@ BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
         if (length > kMaxFileBytes)
             return Report(pOutcome, IptcStatus::FileTooLarge);
         FileHead head;
-        if (const IptcStatus read = head.ReadStart(file, length); read != IptcStatus::Loaded)
-            return Report(pOutcome, read);
+        if (const Step read = head.ReadStart(file, length); read.Failed())
+            return Report(pOutcome, read.Stop());
         App1Segment xmp;
-        IptcStatus s = FindApp1(head.View(), kXmpSignature, xmp);
-        for (int step = 0; s == IptcStatus::NeedMore && step < 2; ++step) {
-            const IptcStatus more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
-            if (more != IptcStatus::Loaded)
-                return Report(pOutcome, more);
+        Step s = FindApp1(head.View(), kXmpSignature, xmp);
+        for (int step = 0; s.Is(IptcStatus::NeedMore) && step < 2; ++step) {
+            const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+            if (more.Failed())
+                return Report(pOutcome, more.Stop());
             const ImageView view = head.View();
             s = FindApp1(view, kXmpSignature, xmp);
-            if (s != IptcStatus::NeedMore && view.MetHole())
+            if (!s.Is(IptcStatus::NeedMore) && view.MetHole())
                 s = IptcStatus::NeedMore;
         }
-        fields = s == IptcStatus::Loaded ? FieldsOf(xmp) : XmpFields{};
+        fields = s.Ok() ? FieldsOf(xmp) : XmpFields{};
         return Report(pOutcome, IptcStatus::Loaded);
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));

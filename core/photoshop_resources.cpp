@@ -13,7 +13,7 @@
 namespace {
 
 // The scan over nLength start positions from `from` on.
-IptcStatus ScanResources(const ByteCursor& from, std::size_t nLength, const BYTE id[2], ByteCursor& block)
+Step ScanResources(const ByteCursor& from, std::size_t nLength, const BYTE id[2], ByteCursor& block)
 {
     if (nLength == 0)
         return IptcStatus::NoIptcResource;
@@ -41,33 +41,33 @@ IptcStatus ScanResources(const ByteCursor& from, std::size_t nLength, const BYTE
                 return IptcStatus::NeedMore;
             block = ByteCursor(at.Image(), at.Image().size);
         }
-        return IptcStatus::Loaded;
+        return {};
     }
     return IptcStatus::NoIptcResource;
 }
 
 } // namespace
 
-IptcStatus FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block)
+Step FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block)
 {
-    const IptcStatus s = ScanResources(payload, payload.Remaining(), id, block);
+    const Step s = ScanResources(payload, payload.Remaining(), id, block);
     // Data that a partial image ends inside of may go on in the file.
-    return s == IptcStatus::NoIptcResource && !payload.AtFileEnd() ? IptcStatus::NeedMore : s;
+    return s.Is(IptcStatus::NoIptcResource) && !payload.AtFileEnd() ? Step(IptcStatus::NeedMore) : s;
 }
 
 const BYTE* CIptcData::FindResource(const ImageView& image, const BYTE* q, const BYTE id[2], UINT32 nLength,
                                     IptcStatus* pWhy)
 {
-    IptcStatus why = IptcStatus::NoIptcResource;
+    Step why = IptcStatus::NoIptcResource;
     ByteCursor block(image);
     if (image.Contains(q))
         why = ScanResources(ByteCursor(image, static_cast<std::size_t>(q - image.data)), nLength, id, block);
     if (pWhy)
-        *pWhy = why;
-    return why == IptcStatus::Loaded ? image.data + block.Offset() : nullptr;
+        *pWhy = why.Ok() ? IptcStatus::Loaded : why.Stop();
+    return why.Ok() ? image.data + block.Offset() : nullptr;
 }
 
-IptcStatus WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts)
+Step WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts)
 {
     static constexpr char kType[] = {'8', 'B', 'I', 'M'};
     ByteCursor c = data;
@@ -88,5 +88,5 @@ IptcStatus WalkResources(const ByteCursor& data, std::size_t& at, std::vector<st
         if ((size & 1) && c.Remaining() > 0)
             c.Skip(1);
     }
-    return IptcStatus::Saved;
+    return {};
 }

@@ -46,56 +46,64 @@ IptcOutcome WithNotes(IptcOutcome o, const SavePlan& plan)
 }
 
 // The file's head (file_head.h) and its status as read, into photo; the
-// file stays open, the source of the new file's copied pieces. A failing
-// read raises.
-IptcOutcome ReadHead(const CString& path, CLoadedPhoto& photo)
+// file stays open, the source of the new file's copied pieces. True, or
+// false with the reason in why. A failing read raises.
+bool ReadHead(const CString& path, CLoadedPhoto& photo, IptcOutcome& why)
 {
     CFileException error;
     if (!photo.m_file.Open(path, CFile::modeRead, &error)) {
-        if (error.m_cause == CFileException::notRegularFile)
-            return Outcome(IptcStatus::NotRegularFile);
-        return OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError);
+        why = error.m_cause == CFileException::notRegularFile
+                  ? Outcome(IptcStatus::NotRegularFile)
+                  : OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError);
+        return false;
     }
     photo.m_status = photo.m_file.GetStatus();
     photo.m_stamp = CFileStamp::Of(photo.m_status);
-    if (photo.m_status.m_size > kMaxFileBytes)
-        return Outcome(IptcStatus::FileTooLarge);
-    if (IptcStatus s = photo.m_head.Read(photo.m_file, photo.m_status.m_size, WalksLookInto);
-        s != IptcStatus::Loaded)
-        return Outcome(s);
-    return Outcome(IptcStatus::Saved);
+    if (photo.m_status.m_size > kMaxFileBytes) {
+        why = Outcome(IptcStatus::FileTooLarge);
+        return false;
+    }
+    if (Step s = photo.m_head.Read(photo.m_file, photo.m_status.m_size, WalksLookInto); s.Failed()) {
+        why = Outcome(s.Stop());
+        return false;
+    }
+    return true;
 }
 
 // Plans on the head. A plan that failed, or read from a hole, on a head
 // that is not the whole file is made again on the whole file, so that
 // every refusal is decided as a walk over the file decides it. A failing
 // read raises.
-IptcStatus PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, SavePlan& plan,
-                      ULONGLONG& offset)
+Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, SavePlan& plan,
+                ULONGLONG& offset)
 {
     const ImageView view = head.View();
-    const IptcStatus s = PlanSave(record, view, create, plan, offset);
-    if ((s == IptcStatus::Saved && !head.MetHole()) || view.complete)
+    const Step s = PlanSave(record, view, create, plan, offset);
+    if ((s.Ok() && !head.MetHole()) || view.complete)
         return s;
-    if (IptcStatus r = head.ReadAll(file); r != IptcStatus::Loaded)
+    if (Step r = head.ReadAll(file); r.Failed())
         return r;
     plan = SavePlan{};
     offset = 0;
     return PlanSave(record, head.View(), create, plan, offset);
 }
 
-// Opens the file for writing and proves it unchanged since the read.
-IptcOutcome OpenWritable(const CString& path, const CFileStatus& before, CFile& target)
+// Opens the file for writing and proves it unchanged since the read. True,
+// or false with the reason in why.
+bool OpenWritable(const CString& path, const CFileStatus& before, CFile& target, IptcOutcome& why)
 {
     CFileException error;
     if (!target.Open(path, CFile::modeWrite, &error)) {
         const IptcStatus status =
             error.m_cause == CFileException::accessDenied ? IptcStatus::ReadOnly : IptcStatus::CannotOpen;
-        return OutcomeWithError(status, error.m_lOsError);
+        why = OutcomeWithError(status, error.m_lOsError);
+        return false;
     }
-    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before))
-        return Outcome(IptcStatus::FileChanged);
-    return Outcome(IptcStatus::Saved);
+    if (CFileStamp::Of(target.GetStatus()) != CFileStamp::Of(before)) {
+        why = Outcome(IptcStatus::FileChanged);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -133,7 +141,7 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
     // had otherwise (no such file, no locks on this file system) lets the
     // read below tell what is wrong.
     if (st.lock.Lock(strPath, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
-        return Report(pOutcome, IptcStatus::FileBusy);
+        return Report(pOutcome, FileBusyOutcome());
 
     CLoadedPhoto& photo = pPhoto && pPhoto->IsValid() ? *pPhoto : st.own;
     st.photo = &photo;
@@ -145,25 +153,23 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
             CFileStamp now;
             if (!CFileStamp::OfPath(strPath, now) || now != photo.m_stamp)
                 return Report(pOutcome, IptcStatus::FileChanged);
-            if (IptcStatus s = photo.m_head.ReadToScan(photo.m_file, WalksLookInto); s != IptcStatus::Loaded)
-                return Report(pOutcome, s);
-        } else if (IptcOutcome read = ReadHead(strPath, photo); read.status != IptcStatus::Saved) {
-            return Report(pOutcome, read);
+            if (Step s = photo.m_head.ReadToScan(photo.m_file, WalksLookInto); s.Failed())
+                return Report(pOutcome, s.Stop());
+        } else if (IptcOutcome why; !ReadHead(strPath, photo, why)) {
+            return Report(pOutcome, why);
         }
         if (pLoaded && pLoaded->m_valid && photo.m_stamp != *pLoaded)
             return Report(pOutcome, IptcStatus::FileChanged);
-        if (IptcStatus s =
-                PlanOnHead(record, photo.m_file, photo.m_head, bCreateBlock != FALSE, st.plan, offset);
-            s != IptcStatus::Saved)
-            return Report(pOutcome, OutcomeAt(s, offset));
+        if (Step s = PlanOnHead(record, photo.m_file, photo.m_head, bCreateBlock != FALSE, st.plan, offset);
+            s.Failed())
+            return Report(pOutcome, OutcomeAt(s.Stop(), offset));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
     }
 
     try {
-        if (IptcOutcome writable = OpenWritable(strPath, photo.m_status, st.target);
-            writable.status != IptcStatus::Saved)
-            return Report(pOutcome, writable);
+        if (IptcOutcome why; !OpenWritable(strPath, photo.m_status, st.target, why))
+            return Report(pOutcome, why);
         int err = 0;
         if (!st.site.Open(strPath, &err))
             return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, err));
@@ -182,13 +188,28 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
     }
 }
 
-BOOL CIptcSave::Sync(IptcOutcome* pOutcome)
+BOOL CIptcSave::Sync(IptcOutcome* pOutcome, bool bSyncCopy)
 {
     try {
-        return Report(pOutcome, SyncReplace(m_state->replace));
+        return Report(pOutcome, SyncReplace(m_state->replace, bSyncCopy));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
+}
+
+BOOL CIptcSave::SyncCopy(IptcOutcome* pOutcome)
+{
+    if (const int err = Pending() ? m_state->replace.copy.SyncCopy() : 0) {
+        IptcOutcome o = OutcomeWithError(IptcStatus::WriteFailed, err);
+        o.operation = "sync failed";
+        return Report(pOutcome, o);
+    }
+    return Report(pOutcome, Outcome(IptcStatus::Saved));
+}
+
+int CIptcSave::FileSystemHandle() const
+{
+    return m_state ? m_state->replace.copy.FileSystemHandle() : -1;
 }
 
 BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
@@ -251,10 +272,8 @@ BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOut
         return TRUE; // rewritten in place, and said so
     // The file is replaced; this makes the replace itself durable.
     IptcOutcome done = Outcome(IptcStatus::Saved);
-    if (const int err = save.SyncDirectory()) {
-        done = OutcomeWithError(IptcStatus::SavedNotDurable, err);
-        done.operation = "directory sync failed";
-    }
+    if (const int err = save.SyncDirectory())
+        done = NotDurableOutcome(err);
     if (pOutcome)
         done.notes = pOutcome->notes; // from the commit
     return Report(pOutcome, done);

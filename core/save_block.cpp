@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "be_bytes.h"
 #include "iptc_fields.h"
 #include "save_plan.h"
 #include "text_codec.h"
@@ -135,7 +136,7 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
 }
 
 // The record's datasets by BuildBlock, each list handed to it reversed.
-IptcStatus BuildOwn(const CIptcData& record, std::size_t total, Items& own)
+Step BuildOwn(const CIptcData& record, std::size_t total, Items& own)
 {
     if (total > kMaxField)
         return IptcStatus::BlockTooLarge;
@@ -158,7 +159,7 @@ IptcStatus BuildOwn(const CIptcData& record, std::size_t total, Items& own)
     DatasetWalk walk(datasets, nSize);
     for (Dataset d; walk.Next(d) == DatasetKind::Record2;)
         own.push_back(Item{d.record, d.number, std::string(d.data)});
-    return IptcStatus::Saved;
+    return {};
 }
 
 // The same text to a reader of our load: the same bytes, or bytes that our
@@ -264,17 +265,15 @@ bool OneCharacterSet(Items& items, bool& declare)
 
 void Append(std::string& out, const Item& i)
 {
-    const std::size_t n = i.data.size();
     out += static_cast<char>(kDatasetTag);
     out += static_cast<char>(i.record);
     out += static_cast<char>(i.number);
-    out += static_cast<char>(n >> 8);
-    out += static_cast<char>(n & 0xFF);
+    AppendBe16(out, i.data.size());
     out += i.data;
 }
 
-IptcStatus Assemble(Items front, const Items& own, const Items& behind, const std::string& tail,
-                    BlockContent& content)
+Step Assemble(Items front, const Items& own, const Items& behind, const std::string& tail,
+              BlockContent& content)
 {
     Items all = std::move(front);
     all.insert(all.end(), own.begin(), own.end());
@@ -290,7 +289,7 @@ IptcStatus Assemble(Items front, const Items& own, const Items& behind, const st
     content.datasets += tail;
     if (content.DatasetBytes() > kMaxField)
         return IptcStatus::BlockTooLarge;
-    return IptcStatus::Saved;
+    return {};
 }
 
 } // namespace
@@ -306,7 +305,7 @@ std::size_t BlockContent::BlockBytes() const
     return 2 + T + (T & 1);
 }
 
-IptcStatus ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, BlockContent& content)
+Step ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, BlockContent& content)
 {
     std::size_t total = 0;
     if (!RecordSize(record, total))
@@ -319,7 +318,7 @@ IptcStatus ContentForReplace(const CIptcData& record, const ByteCursor& oldDatas
     if (!old.tail.empty() && old.tail[0] == static_cast<char>(kDatasetTag))
         return IptcStatus::DatasetOverruns;
     Items built;
-    if (IptcStatus s = BuildOwn(record, total, built); s != IptcStatus::Saved)
+    if (Step s = BuildOwn(record, total, built); s.Failed())
         return s;
     bool utf8Declared = false;
     for (const Item& i : old.front)
@@ -330,13 +329,13 @@ IptcStatus ContentForReplace(const CIptcData& record, const ByteCursor& oldDatas
     return Assemble(std::move(old.front), own, old.behind, old.tail, content);
 }
 
-IptcStatus ContentForCreate(const CIptcData& record, BlockContent& content)
+Step ContentForCreate(const CIptcData& record, BlockContent& content)
 {
     std::size_t total = 0;
     if (!RecordSize(record, total))
         return IptcStatus::ValueTooLong;
     Items built;
-    if (IptcStatus s = BuildOwn(record, total, built); s != IptcStatus::Saved)
+    if (Step s = BuildOwn(record, total, built); s.Failed())
         return s;
     Items front{Item{2, 0, std::string("\x00\x04", 2)}}; // 2:00 Record Version 4
     Items own;
@@ -344,15 +343,13 @@ IptcStatus ContentForCreate(const CIptcData& record, BlockContent& content)
     return Assemble(std::move(front), own, {}, {}, content);
 }
 
-IptcStatus WriteBlock(const CIptcData&, const BlockContent& content, BYTE* out)
+void WriteBlock(const BlockContent& content, BYTE* out)
 {
     const std::size_t T = content.DatasetBytes();
-    out[0] = static_cast<BYTE>(T >> 8);
-    out[1] = static_cast<BYTE>(T & 0xFF);
+    PutBe16(out, T);
     // An empty block has no bytes behind it: memcpy must not see it.
     if (T)
         std::memcpy(out + 2, content.datasets.data(), T);
     if (T & 1)
         out[2 + T] = 0;
-    return IptcStatus::Saved;
 }

@@ -18,13 +18,14 @@ public:
 
     // The original's bytes [from, to), as the head holds them or as the
     // file does.
-    IptcStatus Original(std::size_t from, std::size_t to)
+    // False when the original ran short of them.
+    bool Original(std::size_t from, std::size_t to)
     {
         if (from >= to)
-            return IptcStatus::Saved;
-        if (m_head.Filled(from, to - from)) {
-            Bytes(m_head.Data() + from, to - from);
-            return IptcStatus::Saved;
+            return true;
+        if (const BYTE* held = m_head.Held(from, to - from)) {
+            Bytes(held, to - from);
+            return true;
         }
         return Copy(from, to - from);
     }
@@ -43,7 +44,7 @@ public:
 private:
     // A copy that the original runs short of means the original shrank
     // under the save: it is no longer the file that was planned for.
-    IptcStatus Copy(std::size_t from, std::size_t n)
+    bool Copy(std::size_t from, std::size_t n)
     {
         const CopyOutcome c = CopyFileRange(m_source, from, m_out, m_at, n);
         if (c.osError != 0)
@@ -51,7 +52,7 @@ private:
                                  "copy");
         m_at += c.copied;
         m_seek = true;
-        return c.copied == n ? IptcStatus::Saved : IptcStatus::FileChanged;
+        return c.copied == n;
     }
 
     CFile& m_out;
@@ -63,15 +64,15 @@ private:
 
 } // namespace
 
-IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan)
+Step WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan)
 {
     NewFileWriter w(out, head, source);
-    std::size_t from = 0;
-    for (const Splice& s : plan.splices) {
-        if (IptcStatus r = w.Original(from, s.offset); r != IptcStatus::Saved)
-            return r;
-        w.Bytes(s.bytes.get(), s.size);
-        from = s.offset + s.removed;
-    }
-    return w.Original(from, static_cast<std::size_t>(head.FileLength()));
+    const bool whole = plan.edits.ForEachPiece(
+        static_cast<std::size_t>(head.FileLength()),
+        [&](std::size_t from, std::size_t to) { return w.Original(from, to); },
+        [&](const EditList::Edit& e) {
+            w.Bytes(e.Data(), e.size);
+            return true;
+        });
+    return whole ? Step() : Step(IptcStatus::FileChanged);
 }

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "be_bytes.h"
 #include "block_walk.h"
 #include "iptc_fields.h"
 #include "md5.h"
@@ -48,39 +49,57 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
     return fields;
 }
 
-// A segment with a new payload (length field, signature, body) as a splice
+// A segment with a new payload (length field, signature, body) as an edit
 // of the plan.
-IptcStatus AddSegment(const App1Segment& app, std::string_view signature, std::string_view body,
-                      SavePlan& plan)
+Step AddSegment(const App1Segment& app, std::string_view signature, std::string_view body, SavePlan& plan)
 {
     const std::size_t length = 2 + signature.size() + body.size();
     BYTE* out = nullptr;
-    if (IptcStatus s = plan.Add(app.lengthAt, app.end - app.lengthAt, length, out); s != IptcStatus::Saved)
-        return s;
-    out[0] = static_cast<BYTE>(length >> 8);
-    out[1] = static_cast<BYTE>(length & 0xFF);
+    if (!plan.edits.Add(app.lengthAt, app.end - app.lengthAt, length, out))
+        return IptcStatus::OutOfMemory;
+    PutBe16(out, length);
     // The Exif segment's body holds its signature: none is given (a null one).
     if (!signature.empty())
         std::memcpy(out + 2, signature.data(), signature.size());
     if (!body.empty())
         std::memcpy(out + 2 + signature.size(), body.data(), body.size());
-    return IptcStatus::Saved;
+    return {};
 }
 
+// Why the XMP or Exif side refused the save, as the save's outcome. Every
+// reason is named, so that a new one cannot pass unseen.
 IptcStatus FromMeta(meta::MetaStatus s)
 {
     switch (s) {
     case meta::MetaStatus::XmpTooLarge: return IptcStatus::XmpTooLarge;
     case meta::MetaStatus::ExifTooLarge: return IptcStatus::ExifTooLarge;
     case meta::MetaStatus::OutOfMemory: return IptcStatus::OutOfMemory;
-    default: return IptcStatus::XmpNotWritten;
+    case meta::MetaStatus::Ok: // not a refusal: the caller does not ask
+    case meta::MetaStatus::XmpToolkitUnavailable:
+    case meta::MetaStatus::XmpUnparsable:
+    case meta::MetaStatus::XmpAltTextAmbiguous:
+    case meta::MetaStatus::XmpNotParsed:
+    case meta::MetaStatus::XmpUnknownNamespace:
+    case meta::MetaStatus::XmpValueNotUtf8:
+    case meta::MetaStatus::XmpValueHasNul:
+    case meta::MetaStatus::XmpValueReserved:
+    case meta::MetaStatus::XmpEditFailed:
+    case meta::MetaStatus::XmpSerializeFailed:
+    case meta::MetaStatus::ExifNotTiff:
+    case meta::MetaStatus::ExifUnwalkable:
+    case meta::MetaStatus::ExifNotWalked:
+    case meta::MetaStatus::ExifTagAbsent:
+    case meta::MetaStatus::ExifNotText:
+    case meta::MetaStatus::ExifValueHasNul: return IptcStatus::XmpNotWritten;
     }
+    return IptcStatus::XmpNotWritten;
 }
 
 // "8BIM" 04 25, an empty name, size 16, the digest.
 std::string DigestResource(const meta::Md5Digest& md5)
 {
-    std::string r("8BIM\x04\x25\0\0\0\0\0\x10", 12);
+    std::string r("8BIM\x04\x25\0\0", 8);
+    AppendBe32(r, md5.size());
     r.append(reinterpret_cast<const char*>(md5.data()), md5.size());
     return r;
 }
@@ -153,7 +172,7 @@ struct DigestRule {
 // edit e, and goes behind it when both stand at one offset. The walk and
 // the scan that found the block may disagree about broken data: a digest
 // that runs into the new block is left.
-bool Clear(std::size_t at, std::size_t removed, const PhotoshopEdit& e)
+bool Clear(std::size_t at, std::size_t removed, const EditList::Edit& e)
 {
     if (removed == 0)
         return e.removed == 0 || at < e.at || at >= e.at + e.removed;
@@ -164,71 +183,55 @@ bool Clear(std::size_t at, std::size_t removed, const PhotoshopEdit& e)
 
 // Puts bytes at `at` of the joined data in place of removed ones, as one
 // more edit in order of at; left out when it would clash with another.
-IptcStatus AddDigestEdit(std::size_t at, std::size_t removed, std::string_view bytes,
-                         std::vector<PhotoshopEdit>& edits)
+Step AddDigestEdit(std::size_t at, std::size_t removed, std::string_view bytes, EditList& edits)
 {
-    for (const PhotoshopEdit& e : edits)
+    for (const EditList::Edit& e : edits.Edits())
         if (!Clear(at, removed, e))
-            return IptcStatus::Saved;
-    PhotoshopEdit d;
-    d.at = at;
-    d.removed = removed;
-    d.size = bytes.size();
-    d.bytes.reset(static_cast<BYTE*>(heap::Alloc(d.size ? d.size : 1)));
-    if (!d.bytes)
-        return IptcStatus::OutOfMemory;
-    std::memcpy(d.bytes.get(), bytes.data(), bytes.size());
-    const auto place = std::upper_bound(edits.begin(), edits.end(), at,
-                                        [](std::size_t o, const PhotoshopEdit& t) { return o < t.at; });
-    edits.insert(place, std::move(d));
-    return IptcStatus::Saved;
+            return {};
+    return Added(edits.Add(at, removed, bytes));
 }
 
 // Makes the digest current: in place when the data holds one, else a new
 // resource at the end of the data (which the IPTC edit may have grown).
-IptcStatus PlanDigest(const BlockSite& site, const DigestRule& rule, std::vector<PhotoshopEdit>& edits)
+Step PlanDigest(const BlockSite& site, const DigestRule& rule, EditList& edits)
 {
-    const PhotoshopEdit& block = edits.front();
-    const meta::Md5Digest md5 = meta::Md5(block.bytes.get() + site.datasetsAt, site.datasetsSize);
+    const meta::Md5Digest md5 = meta::Md5(site.datasets, site.datasetsSize);
     const ByteCursor data(site.ps->data);
     std::size_t dataAt = 0;
     std::string_view stored;
     const DigestPlace place = FindDigest(data, site.oldBlock ? site.oldBlock->Offset() : 0, dataAt, stored);
     if (place == DigestPlace::Unwalkable)
-        return IptcStatus::Saved;
+        return {};
     if (place == DigestPlace::Found) {
         const bool matchedOld =
             rule.oldKnown && stored == std::string_view(reinterpret_cast<const char*>(rule.oldBlock.data()),
                                                         rule.oldBlock.size());
         if (!rule.update && !matchedOld)
-            return IptcStatus::Saved;
+            return {};
         return AddDigestEdit(dataAt, kDigestBytes,
                              std::string_view(reinterpret_cast<const char*>(md5.data()), md5.size()), edits);
     }
     if (!rule.add)
-        return IptcStatus::Saved;
+        return {};
     // Behind the last resource, on an even offset as resources are.
-    std::size_t edited = site.ps->data.size;
-    for (const PhotoshopEdit& e : edits)
-        edited = edited - e.removed + e.size;
-    std::string resource(edited & 1, '\0');
+    std::string resource(edits.NewSize(site.ps->data.size) & 1, '\0');
     resource += DigestResource(md5);
     return AddDigestEdit(site.ps->data.size, 0, resource, edits);
 }
 
 } // namespace
 
-IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
-                        std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset)
+Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
+                  SavePlan& plan, ULONGLONG& offset)
 {
     try {
         CIptcData before;
         if (site.oldBlock)
-            WalkBlock(*site.oldBlock, &before);
+            (void)WalkBlock(*site.oldBlock, &before); // the old block as the load reads it
 
         App1Segment xmp, exif;
-        const bool hasXmp = FindApp1(image, kXmpSignature, xmp) == IptcStatus::Loaded;
-        const bool hasExif = FindApp1(image, kExifSignature, exif) == IptcStatus::Loaded;
+        const bool hasXmp = FindApp1(image, kXmpSignature, xmp).Ok();
+        const bool hasExif = FindApp1(image, kExifSignature, exif).Ok();
         const meta::MwgResult r = meta::PlanMwgSync(
             hasXmp ? std::optional<std::string_view>(xmp.body) : std::nullopt,
             hasExif ? std::optional<std::string_view>(std::string_view(
@@ -244,10 +247,10 @@ IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const B
         if (hasExif && r.exifStatus != meta::MetaStatus::Ok)
             plan.notes.push_back(IptcStatus::ExifLeftAlone);
         if (r.xmpChanged)
-            if (IptcStatus s = AddSegment(xmp, kXmpSignature, r.xmp, plan); s != IptcStatus::Saved)
+            if (Step s = AddSegment(xmp, kXmpSignature, r.xmp, plan); s.Failed())
                 return s;
         if (r.exifChanged)
-            if (IptcStatus s = AddSegment(exif, {}, r.exif, plan); s != IptcStatus::Saved)
+            if (Step s = AddSegment(exif, {}, r.exif, plan); s.Failed())
                 return s;
         const bool readable = hasXmp && r.xmpStatus == meta::MetaStatus::Ok;
         const bool agree = readable && r.disagreeing.empty();

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "be_bytes.h"
 #include "save_plan.h"
 
 namespace {
@@ -39,23 +40,10 @@ const BYTE kIptcResourceHead[] = {'8',  'B',  'I',  'M', kResourceIptc[0], kReso
 // What one segment holds behind its marker, length and signature.
 constexpr std::size_t kSegmentData = kMaxField - 2 - kPhotoshopSignatureSize;
 
-void PutBe16(BYTE* p, std::size_t v)
-{
-    p[0] = static_cast<BYTE>(v >> 8);
-    p[1] = static_cast<BYTE>(v & 0xFF);
-}
-
-IptcStatus AllocEdit(PhotoshopEdit& e, std::size_t size)
-{
-    e.size = size;
-    e.bytes.reset(static_cast<BYTE*>(heap::Alloc(size ? size : 1)));
-    return e.bytes ? IptcStatus::Saved : IptcStatus::OutOfMemory;
-}
-
 // The edit that replaces the old IPTC block (the cursor at its length
 // bytes, inside the joined data).
-IptcStatus PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCursor& block,
-                       PhotoshopEdit& edit, BlockSite& site)
+Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCursor& block, EditList& edits,
+                 BlockSite& site)
 {
     const std::size_t b = block.Offset() - data.Offset();
     ByteCursor c = block;
@@ -73,45 +61,42 @@ IptcStatus PlanReplace(const CIptcData& record, const ByteCursor& data, const By
     const bool oldPad = (D & 1) && c.U8(next) && next == 0;
 
     BlockContent content;
-    if (IptcStatus s = ContentForReplace(record, oldDatasets, content); s != IptcStatus::Saved)
+    if (Step s = ContentForReplace(record, oldDatasets, content); s.Failed())
         return s;
-    if (IptcStatus s = AllocEdit(edit, content.BlockBytes()); s != IptcStatus::Saved)
-        return s;
-    edit.at = b;
-    edit.removed = 2 + D + (oldPad ? 1 : 0);
-    site.datasetsAt = 2;
+    BYTE* out = nullptr;
+    if (!edits.Add(b, 2 + D + (oldPad ? 1 : 0), content.BlockBytes(), out))
+        return IptcStatus::OutOfMemory;
+    WriteBlock(content, out);
+    site.datasets = out + 2;
     site.datasetsSize = content.DatasetBytes();
-    return WriteBlock(record, content, edit.bytes.get());
+    return {};
 }
 
 // The edit that appends a new IPTC resource at the end of the joined data
 // (behind a pad byte when the data is odd). A created block starts with
 // 2:00.
-IptcStatus PlanAppend(const CIptcData& record, std::size_t dataSize, PhotoshopEdit& edit, BlockSite& site)
+Step PlanAppend(const CIptcData& record, std::size_t dataSize, EditList& edits, BlockSite& site)
 {
     BlockContent content;
-    if (IptcStatus s = ContentForCreate(record, content); s != IptcStatus::Saved)
+    if (Step s = ContentForCreate(record, content); s.Failed())
         return s;
     const bool leadingPad = dataSize & 1;
-    if (IptcStatus s =
-            AllocEdit(edit, (leadingPad ? 1 : 0) + sizeof kIptcResourceHead + content.BlockBytes());
-        s != IptcStatus::Saved)
-        return s;
-    edit.at = dataSize;
-    edit.removed = 0;
-    BYTE* p = edit.bytes.get();
+    BYTE* p = nullptr;
+    if (!edits.Add(dataSize, 0, (leadingPad ? 1 : 0) + sizeof kIptcResourceHead + content.BlockBytes(), p))
+        return IptcStatus::OutOfMemory;
     if (leadingPad)
         *p++ = 0; // the pad the last resource's odd data lacked
     std::memcpy(p, kIptcResourceHead, sizeof kIptcResourceHead);
     p += sizeof kIptcResourceHead;
-    site.datasetsAt = static_cast<std::size_t>(p - edit.bytes.get()) + 2;
+    WriteBlock(content, p);
+    site.datasets = p + 2;
     site.datasetsSize = content.DatasetBytes();
-    return WriteBlock(record, content, p);
+    return {};
 }
 
 // Whether the scan for the IPTC resource would match at a start in the
 // data whose compared bytes run on into the appended ones.
-bool AStartBefore(const ByteCursor& data, const PhotoshopEdit& append)
+bool AStartBefore(const ByteCursor& data, const EditList::Edit& append)
 {
     const BYTE head[] = {'8', 'B', 'I', 'M', kResourceIptc[0], kResourceIptc[1]};
     const std::size_t n = sizeof head;
@@ -121,7 +106,7 @@ bool AStartBefore(const ByteCursor& data, const PhotoshopEdit& append)
     std::string_view tail;
     c.Bytes(back, tail);
     std::memcpy(window, tail.data(), back);
-    std::memcpy(window + back, append.bytes.get(), std::min(n, append.size));
+    std::memcpy(window + back, append.Data(), std::min(n, append.size));
     for (std::size_t i = 0; i < back; ++i)
         if (std::memcmp(window + i, head, n) == 0)
             return true;
@@ -131,114 +116,51 @@ bool AStartBefore(const ByteCursor& data, const PhotoshopEdit& append)
 // The place for a new APP13 segment: directly before the first segment that
 // is not APP0 to APP12, so behind JFIF, Exif, XMP and ICC (which readers
 // expect first) and in front of any APP13, APP14, the tables and the frame.
-IptcStatus FindInsertionPoint(const ImageView& image, std::size_t& at)
+Step FindInsertionPoint(const ImageView& image, std::size_t& at)
 {
     SegmentWalk walk(ByteCursor(image, 2));
     for (;;) {
         BYTE code = 0;
         std::size_t start = 0;
-        if (walk.NextMarker(code, start) != IptcStatus::Loaded)
+        if (walk.NextMarker(code, start).Failed())
             return IptcStatus::MalformedSegment;
         if (code < kMarkerApp0 || code > kMarkerApp12) {
             at = start;
-            return IptcStatus::Saved;
+            return {};
         }
         ByteCursor payload(image);
-        if (walk.Payload(payload) != IptcStatus::Loaded)
+        if (walk.Payload(payload).Failed())
             return IptcStatus::MalformedSegment;
     }
-}
-
-// The size of the joined data with the edits made.
-std::size_t EditedSize(const ImageView& data, const std::vector<PhotoshopEdit>& edits)
-{
-    std::size_t n = data.size;
-    for (const PhotoshopEdit& e : edits)
-        n = n - e.removed + e.size;
-    return n;
-}
-
-// The joined data with the edits made, written to out.
-void CopyEdited(const ImageView& data, const std::vector<PhotoshopEdit>& edits, BYTE* out)
-{
-    std::size_t from = 0;
-    for (const PhotoshopEdit& e : edits) {
-        if (e.at > from)
-            std::memcpy(out, data.data + from, e.at - from);
-        out += e.at - from;
-        if (e.size)
-            std::memcpy(out, e.bytes.get(), e.size);
-        out += e.size;
-        from = e.at + e.removed;
-    }
-    if (data.size > from)
-        std::memcpy(out, data.data + from, data.size - from);
 }
 
 } // namespace
 
-IptcStatus SavePlan::Add(std::size_t offset, std::size_t removed, std::size_t size, BYTE*& out)
+Step LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, const EditList& edits, SavePlan& plan)
 {
-    Splice s;
-    s.offset = offset;
-    s.removed = removed;
-    s.size = size;
-    s.bytes.reset(static_cast<BYTE*>(heap::Alloc(size ? size : 1)));
-    if (!s.bytes)
-        return IptcStatus::OutOfMemory;
-    out = s.bytes.get();
-    const auto at = std::upper_bound(splices.begin(), splices.end(), offset,
-                                     [](std::size_t o, const Splice& t) { return o < t.offset; });
-    splices.insert(at, std::move(s));
-    return IptcStatus::Saved;
-}
-
-std::size_t SavePlan::NewLength(std::size_t L) const
-{
-    for (const Splice& s : splices)
-        L = L - s.removed + s.size;
-    return L;
-}
-
-bool SavePlan::Disjoint(std::size_t L) const
-{
-    std::size_t from = 0;
-    for (const Splice& s : splices) {
-        if (s.offset < from || s.offset > L || s.removed > L - s.offset)
-            return false;
-        from = s.offset + s.removed;
-    }
-    return true;
-}
-
-IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
-                           SavePlan& plan)
-{
-    const std::size_t total = EditedSize(ps.data, edits);
+    const std::size_t total = edits.NewSize(ps.data.size);
     BYTE* out = nullptr;
     if (ps.InPlace() && total <= kSegmentData) {
         // The one segment keeps its place: its length and the edited bytes.
         const PhotoshopSegment& seg = ps.segments.front();
-        if (IptcStatus s = plan.Add(seg.start + 2, 2, 2, out); s != IptcStatus::Saved)
-            return s;
+        if (!plan.edits.Add(seg.start + 2, 2, 2, out))
+            return IptcStatus::OutOfMemory;
         PutBe16(out, 2 + kPhotoshopSignatureSize + total);
-        for (PhotoshopEdit& e : edits) {
-            if (IptcStatus s = plan.Add(ps.FileOffset(e.at), e.removed, e.size, out); s != IptcStatus::Saved)
-                return s;
-            if (e.size)
-                std::memcpy(out, e.bytes.get(), e.size);
-        }
-        return IptcStatus::Saved;
+        for (const EditList::Edit& e : edits.Edits())
+            if (!plan.edits.Add(ps.FileOffset(e.at), e.removed, e.View()))
+                return IptcStatus::OutOfMemory;
+        return {};
     }
 
     // The data whole, to find where its resources start.
     HeapBytes joined(static_cast<BYTE*>(heap::Alloc(total ? total : 1)));
     if (!joined)
         return IptcStatus::OutOfMemory;
-    CopyEdited(ps.data, edits, joined.get());
+    edits.Apply(ps.data.data, ps.data.size, joined.get());
     std::vector<std::size_t> starts;
     std::size_t overrun = 0;
-    WalkResources(ByteCursor(ImageView{joined.get(), total, true}), overrun, &starts);
+    (void)WalkResources(ByteCursor(ImageView{joined.get(), total, true}), overrun,
+                        &starts); // the starts it met
     // Each segment as full as it can be, but none ends where a resource
     // starts: a reader that joins only the segments a resource runs on
     // into would not look at the next one.
@@ -256,8 +178,8 @@ IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::v
     const std::size_t head = 4 + kPhotoshopSignatureSize;
     const std::size_t at = ps.segments.empty() ? insertAt : ps.segments.front().start;
     const std::size_t removed = ps.segments.empty() ? 0 : ps.segments.front().end - at;
-    if (IptcStatus s = plan.Add(at, removed, cuts.size() * head + total, out); s != IptcStatus::Saved)
-        return s;
+    if (!plan.edits.Add(at, removed, cuts.size() * head + total, out))
+        return IptcStatus::OutOfMemory;
     const BYTE* from = joined.get();
     for (const std::size_t n : cuts) {
         out[0] = kMarkerPrefix;
@@ -273,59 +195,58 @@ IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::v
         const PhotoshopSegment& seg = ps.segments[i];
         // With its fill bytes, which would otherwise stand before whatever
         // follows it.
-        if (IptcStatus s = plan.Add(seg.fill, seg.end - seg.fill, 0, out); s != IptcStatus::Saved)
-            return s;
+        if (!plan.edits.Add(seg.fill, seg.end - seg.fill, 0, out))
+            return IptcStatus::OutOfMemory;
     }
-    return IptcStatus::Saved;
+    return {};
 }
 
-IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
-                    ULONGLONG& offset)
+Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset)
 {
     // Nothing is added to, or changed in, what may not be a JPEG at all.
-    if (CheckJpegStart(image) != IptcStatus::Loaded)
+    if (CheckJpegStart(image).Failed())
         return IptcStatus::NotJpeg;
 
     PhotoshopData ps;
     BlockSite site;
     site.ps = &ps;
-    std::vector<PhotoshopEdit> edits(1);
+    EditList edits; // of the joined Photoshop data
     // The XMP, Exif and digest go with the block; then the Photoshop data is
     // laid out, and no piece may be written over another.
-    auto finish = [&](std::size_t insertAt) {
-        if (IptcStatus s = PlanMetadata(record, image, site, edits, plan, offset); s != IptcStatus::Saved)
+    auto finish = [&](std::size_t insertAt) -> Step {
+        if (Step s = PlanMetadata(record, image, site, edits, plan, offset); s.Failed())
             return s;
-        if (IptcStatus s = LayOutPhotoshop(ps, insertAt, edits, plan); s != IptcStatus::Saved)
+        if (Step s = LayOutPhotoshop(ps, insertAt, edits, plan); s.Failed())
             return s;
-        return plan.Disjoint(image.size) ? IptcStatus::Saved : IptcStatus::MalformedSegment;
+        return plan.edits.Disjoint(image.size) ? Step() : Step(IptcStatus::MalformedSegment);
     };
 
-    const IptcStatus found = FindPhotoshopData(image, ps);
-    if (found == IptcStatus::NoIptcData || found == IptcStatus::NotPhotoshop) {
+    const Step found = FindPhotoshopData(image, ps);
+    if (found.Is(IptcStatus::NoIptcData) || found.Is(IptcStatus::NotPhotoshop)) {
         offset = ps.otherApp13;
         if (!create)
             return IptcStatus::NoBlockToReplace;
         std::size_t at = 0;
-        if (IptcStatus s = FindInsertionPoint(image, at); s != IptcStatus::Saved)
+        if (Step s = FindInsertionPoint(image, at); s.Failed())
             return s;
         offset = at;
-        if (IptcStatus s = PlanAppend(record, 0, edits[0], site); s != IptcStatus::Saved)
+        if (Step s = PlanAppend(record, 0, edits, site); s.Failed())
             return s;
         return finish(at);
     }
-    if (found != IptcStatus::Loaded)
+    if (found.Failed())
         return found;
     offset = ps.segments.front().data - kPhotoshopSignatureSize;
 
     const ByteCursor data(ps.data);
     ByteCursor block(ps.data);
-    const IptcStatus resource = FindResource(data, kResourceIptc, block);
-    if (resource == IptcStatus::Loaded) {
+    const Step resource = FindResource(data, kResourceIptc, block);
+    if (resource.Ok()) {
         offset = ps.FileOffset(block.Offset());
         site.oldBlock = &block;
-        if (IptcStatus s = PlanReplace(record, data, block, edits[0], site); s != IptcStatus::Saved)
+        if (Step s = PlanReplace(record, data, block, edits, site); s.Failed())
             return s;
-    } else if (resource != IptcStatus::NoIptcResource) {
+    } else if (!resource.Is(IptcStatus::NoIptcResource)) {
         return resource;
     } else if (!create) {
         return IptcStatus::NoBlockToReplace;
@@ -333,15 +254,15 @@ IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create
         // Appended behind a resource that runs past the end, the new one
         // would land inside it.
         std::size_t at = 0;
-        if (WalkResources(data, at) != IptcStatus::Saved) {
+        if (WalkResources(data, at).Failed()) {
             offset = ps.FileOffset(at);
             return IptcStatus::ResourceOverruns;
         }
-        if (IptcStatus s = PlanAppend(record, ps.data.size, edits[0], site); s != IptcStatus::Saved)
+        if (Step s = PlanAppend(record, ps.data.size, edits, site); s.Failed())
             return s;
         // "8BIM" 04 04 cut off by the end of the data would take the new
         // bytes for its name and size, and be read in place of the new block.
-        if (AStartBefore(data, edits[0])) {
+        if (AStartBefore(data, edits.Edits().front())) {
             offset = ps.FileOffset(ps.data.size);
             return IptcStatus::ResourceOverruns;
         }

@@ -13,39 +13,30 @@
 #include <string>
 #include <vector>
 
+#include "edit_list.h"
 #include "file.h"
 #include "file_head.h"
 #include "file_replace.h"
 #include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
+#include "step.h"
 
-// One change to the file: at offset (in the old file) removed bytes give
-// way to size new ones.
-struct Splice {
-    std::size_t offset = 0;
-    std::size_t removed = 0;
-    HeapBytes bytes;
-    std::size_t size = 0;
-};
-
-// The new file: the old one with the splices made, in order of their
-// offsets. No splice overlaps another, so each edit (a block, a segment, a
-// length field) is planned apart from the others.
+// The new file: the old one with the plan's edits made (edit_list.h, at
+// offsets of the old file). No edit overlaps another, so each change (a
+// block, a segment, a length field) is planned apart from the others.
 struct SavePlan {
-    std::vector<Splice> splices;
-
-    // A splice of size new bytes, put in its place by offset; out receives
-    // its buffer to fill. OutOfMemory when no buffer can be had.
-    IptcStatus Add(std::size_t offset, std::size_t removed, std::size_t size, BYTE*& out);
-    std::size_t NewLength(std::size_t L) const;
-    // Whether every splice keeps to bytes of its own inside the image of L
-    // bytes: one written over another would garble the file.
-    bool Disjoint(std::size_t L) const;
+    EditList edits;
 
     // What the save left alone, and why (XmpLeftAlone, ExifLeftAlone).
     std::vector<IptcStatus> notes;
 };
+
+// An edit list that could not take an edit: no buffer could be had.
+inline Step Added(bool added)
+{
+    return added ? Step() : Step(IptcStatus::OutOfMemory);
+}
 
 // The datasets of a new IPTC block, as they will stand in it.
 struct BlockContent {
@@ -58,59 +49,49 @@ struct BlockContent {
 };
 
 // save_block.cpp. The content for a block that replaces the old one, whose
-// datasets the cursor spans; or for a created block. Saved, or the reason
+// datasets the cursor spans; or for a created block. Done, or the reason
 // the block cannot be made (ValueTooLong, DatasetOverruns, BlockTooLarge).
-IptcStatus ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, BlockContent& content);
-IptcStatus ContentForCreate(const CIptcData& record, BlockContent& content);
+Step ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, BlockContent& content);
+Step ContentForCreate(const CIptcData& record, BlockContent& content);
 // Writes the block (content.BlockBytes() bytes) at out.
-IptcStatus WriteBlock(const CIptcData& record, const BlockContent& content, BYTE* out);
+void WriteBlock(const BlockContent& content, BYTE* out);
 
 // save_plan.cpp. Where the new bytes go; offset receives the place the
 // outcome points at.
-IptcStatus PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
-                    ULONGLONG& offset);
+Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
+              ULONGLONG& offset);
 
-// A change inside the joined Photoshop data: at `at` (an offset in the
-// data) removed bytes give way to size new ones.
-struct PhotoshopEdit {
-    std::size_t at = 0;
-    std::size_t removed = 0;
-    HeapBytes bytes;
-    std::size_t size = 0;
-};
-
-// Adds to the plan the splices that give the file the joined data with the
-// edits made (in order of at, none overlapping). One Photoshop segment that
+// Adds to the plan the edits that give the file the joined data with the
+// data's own edits made (at offsets of the joined data, none overlapping). One Photoshop segment that
 // still holds the data keeps its place and layout, and only the edited
 // bytes and its length field change; otherwise the data is laid out again
 // over as many segments as it needs, where the first old one stood (or at
 // insertAt when there is none), and the other old ones go.
-IptcStatus LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, std::vector<PhotoshopEdit>& edits,
-                           SavePlan& plan);
+Step LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, const EditList& edits, SavePlan& plan);
 
 // Where the IPTC plan put the block, for the step that follows it.
 struct BlockSite {
     const PhotoshopData* ps = nullptr;    // the file's Photoshop data, empty when it has none
     const ByteCursor* oldBlock = nullptr; // the replaced block's length bytes in it; null when created
-    // Where the new block's datasets lie in the IPTC edit's bytes.
-    std::size_t datasetsAt = 0;
+    // The new block's datasets, in the IPTC edit's bytes.
+    const BYTE* datasets = nullptr;
     std::size_t datasetsSize = 0;
 };
 
 // save_meta.cpp. The XMP packet, the Exif IFD0 and the IPTC digest that go
-// with the planned block: the XMP and Exif segments as splices of the
-// plan, the digest as one more edit of the joined Photoshop data (edits
-// stays in order of at, the IPTC edit first among those at one offset).
-// Saved, or the reason the save cannot go on (XmpTooLarge, ExifTooLarge,
-// XmpNotWritten, OutOfMemory).
-IptcStatus PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site,
-                        std::vector<PhotoshopEdit>& edits, SavePlan& plan, ULONGLONG& offset);
+// with the planned block: the XMP and Exif segments as edits of the
+// plan, the digest as one more edit of the joined Photoshop data (behind
+// the IPTC edit where both stand at one offset). Done, or the reason the
+// save cannot go on (XmpTooLarge, ExifTooLarge, XmpNotWritten,
+// OutOfMemory).
+Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
+                  SavePlan& plan, ULONGLONG& offset);
 // save_copy.cpp. Writes the new file into out from its start: the old
-// bytes between the splices from the head where it holds them whole, else
-// copied from source, the original open for reading; the splices' bytes.
-// Saved, or FileChanged when the original ends before its length (it
-// shrank since the read); a failing operation raises.
-IptcStatus WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
+// bytes between the edits from the head where it holds them whole, else
+// copied from source, the original open for reading; the edits' bytes.
+// Done, or FileChanged when the original ends before its length (it shrank
+// since the read); a failing operation raises.
+Step WriteNewFile(CFile& out, const FileHead& head, const CFile& source, const SavePlan& plan);
 
 // save_replace.cpp, in steps (CIptcSave takes them one at a time, so that a
 // caller saving many files syncs their copies together):
@@ -140,6 +121,6 @@ struct PendingReplace {
     bool committed = false; // the copy is in the original's place
 };
 IptcOutcome BeginReplace(PendingReplace& r);
-IptcOutcome SyncReplace(PendingReplace& r);
+IptcOutcome SyncReplace(PendingReplace& r, bool syncCopy = true);
 IptcOutcome CommitReplace(PendingReplace& r);
 IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why);

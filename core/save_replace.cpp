@@ -25,19 +25,19 @@
 
 namespace {
 
-// The image with the plan's splices made, from its first byte on.
+// The image with the plan's edits made, from its first byte on.
 void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
 {
-    std::size_t from = 0;
-    for (const Splice& s : plan.splices) {
-        if (s.offset > from)
-            file.Write(image + from, s.offset - from);
-        if (s.size)
-            file.Write(s.bytes.get(), s.size);
-        from = s.offset + s.removed;
-    }
-    if (L > from)
-        file.Write(image + from, L - from);
+    (void)plan.edits.ForEachPiece(
+        L,
+        [&](std::size_t from, std::size_t to) {
+            file.Write(image + from, to - from);
+            return true;
+        },
+        [&](const EditList::Edit& e) {
+            file.Write(e.Data(), e.size);
+            return true;
+        });
 }
 
 // Writes the new file over the old one in place. On a failing write the
@@ -47,7 +47,7 @@ void RewriteInPlace(CFile& file, const BYTE* image, std::size_t L, const SavePla
     try {
         file.Seek(0, CFile::begin);
         WritePieces(file, image, L, plan);
-        file.SetLength(plan.NewLength(L));
+        file.SetLength(plan.edits.NewSize(L));
         file.Flush();
     } catch (const CFileException&) {
         try {
@@ -81,8 +81,8 @@ IptcOutcome BeginReplace(PendingReplace& r)
         if (created.Ok()) {
             // An original that ran short under the copy is no longer the
             // file planned for; the copy goes with r.
-            if (WriteNewFile(r.copy.File(), *r.head, *r.source, *r.plan) != IptcStatus::Saved)
-                return Outcome(IptcStatus::FileChanged);
+            if (Step s = WriteNewFile(r.copy.File(), *r.head, *r.source, *r.plan); s.Failed())
+                return Outcome(s.Stop());
             r.pending = true;
             return Outcome(IptcStatus::Saved);
         }
@@ -93,9 +93,9 @@ IptcOutcome BeginReplace(PendingReplace& r)
     return RewriteSayingSo(r, why);
 }
 
-IptcOutcome SyncReplace(PendingReplace& r)
+IptcOutcome SyncReplace(PendingReplace& r, bool syncCopy)
 {
-    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before);
+    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before, syncCopy);
     if (carried.Ok())
         return Outcome(IptcStatus::Saved);
     r.pending = false;
@@ -125,8 +125,8 @@ IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why)
     // Time has passed since the check of the open file: one more look.
     if (CFileStamp::Of(r.target->GetStatus()) != CFileStamp::Of(r.before))
         return Outcome(IptcStatus::FileChanged);
-    if (IptcStatus s = r.head->ReadAll(*r.source); s != IptcStatus::Loaded)
-        return Outcome(s);
+    if (Step s = r.head->ReadAll(*r.source); s.Failed())
+        return Outcome(s.Stop());
     RewriteInPlace(*r.target, r.head->Data(), static_cast<std::size_t>(r.head->FileLength()), *r.plan);
     IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
     o.inPlace = why;

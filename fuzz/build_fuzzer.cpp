@@ -57,8 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto exact = fuzz::Exact(block, nSize);
     std::free(block);
     CIptcData back;
-    FUZZ_CHECK(WalkBlock(ImageView{exact.data(), exact.size(), true}, exact.data(), &back) ==
-               IptcStatus::Loaded);
+    FUZZ_CHECK(WalkBlock(ImageView{exact.data(), exact.size(), true}, exact.data(), &back).Ok());
     FUZZ_CHECK(fuzz::SameRecord(back, fuzz::Reversed(record)));
 
     // PrependDataset puts one dataset in front of what it is given.

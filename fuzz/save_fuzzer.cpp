@@ -224,7 +224,7 @@ void CheckReload(const std::string& path, const std::string& joined, const CIptc
         CIptcData::FindResource(view, exact.data(), kResourceIptc, static_cast<UINT32>(exact.size()));
     FUZZ_CHECK(b != nullptr);
     CIptcData walked;
-    FUZZ_CHECK(WalkBlock(view, b, &walked) == IptcStatus::Loaded);
+    FUZZ_CHECK(WalkBlock(view, b, &walked).Ok());
     FUZZ_CHECK(fuzz::SameRecord(walked, want));
 }
 

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const ImageView whole{data, size, true};
     CIptcData walked;
-    FUZZ_CHECK(WalkBlock(whole, data, &walked) == IptcStatus::Loaded);
+    FUZZ_CHECK(WalkBlock(whole, data, &walked).Ok());
     CIptcData plain;
     PlainWalk(data, size, plain);
     FUZZ_CHECK(fuzz::SameRecord(walked, plain));
@@ -52,11 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         const auto prefix = fuzz::Exact(data, cut);
         const ImageView part{prefix.data(), prefix.size(), false};
-        if (WalkBlock(part, prefix.data(), nullptr) == IptcStatus::NeedMore)
+        if (WalkBlock(part, prefix.data(), nullptr).Is(IptcStatus::NeedMore))
             continue;
         // The dry run said the beginning is enough: walking it stores the same.
         CIptcData fromPart;
-        FUZZ_CHECK(WalkBlock(part, prefix.data(), &fromPart) == IptcStatus::Loaded);
+        FUZZ_CHECK(WalkBlock(part, prefix.data(), &fromPart).Ok());
         FUZZ_CHECK(fuzz::SameRecord(fromPart, walked));
     }
 

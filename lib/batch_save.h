@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,6 +30,7 @@ struct FileReport {
     std::vector<std::string> warnings;       // "warning: ...", unless -q
     std::vector<std::string> notices;        // a save's own words (in place, not yet durable), unless -q
     std::vector<std::string> notes;          // on standard output (a dry run's)
+    bool unchanged = false;                  // nothing to write: the photo holds it all already
     IptcStatus failure = IptcStatus::NotRun; // of the first error a save gave
     bool afterward = false;                  // a word about a file reported before (its directory's sync)
 
@@ -100,6 +102,9 @@ public:
 
 private:
     struct Pending;
+    struct FileSystemGroup;
+    // The group's copies that can share one sync of their file system.
+    static std::vector<FileSystemGroup> FileSystems(const std::vector<Pending*>& group);
     void Flush();
     void SyncDirectories();
     void DeliverDone();

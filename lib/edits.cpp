@@ -86,11 +86,6 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
     return false;
 }
 
-bool SavesUnchanged(const std::vector<Edit>& edits)
-{
-    return std::any_of(edits.begin(), edits.end(), [](const Edit& e) { return !e.fromInput; });
-}
-
 std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData& after)
 {
     std::vector<std::string> warnings;

@@ -40,11 +40,6 @@ bool CheckEditValue(Edit& edit, const std::string& where, std::string* error);
 // changed a byte): the file need not be written.
 bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record);
 
-// Whether a photo is written even when the edits leave its record as it
-// was: an edit as set's options give it is always written; only edits from
-// an input (fromInput) can leave a photo alone.
-bool SavesUnchanged(const std::vector<Edit>& edits);
-
 // "City (2:90) is 33 bytes long; IIM allows 32" for each value the edits
 // set that is longer than IIM allows it to be.
 std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData& after);

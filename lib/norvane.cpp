@@ -249,7 +249,7 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
         }
         const CIptcData before = request.record;
         written[i].changed = ops::ApplyEdits(edits, request.record);
-        if (!written[i].changed && !ops::SavesUnchanged(edits)) {
+        if (!written[i].changed) { // what the photo holds already is not written again
             batch.Report(std::move(report));
             continue;
         }

@@ -63,8 +63,7 @@ bool LoadForSave(BatchSave& batch, SaveRequest& request, bool keepTimes, IptcOut
     batch.BeforeLoad(request.path);
     request.lock = std::make_unique<CFileLock>();
     if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
-        outcome = IptcOutcome();
-        outcome.status = IptcStatus::FileBusy;
+        outcome = FileBusyOutcome();
         return false;
     }
     request.photo = std::make_unique<CLoadedPhoto>();

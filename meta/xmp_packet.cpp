@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <new>
 
-#include "utf8.h"
+#include "text_codec.h"
 #include "xmp_stand_in.h"
 #include "xmp_toolkit.h"
 
@@ -113,7 +113,7 @@ MetaStatus CheckValue(std::string_view v, const std::string& standIn)
 {
     if (v.find('\0') != std::string_view::npos)
         return MetaStatus::XmpValueHasNul;
-    if (!IsUtf8(v))
+    if (!IsValidUtf8(v))
         return MetaStatus::XmpValueNotUtf8;
     if (ContainsNoCase(v, standIn))
         return MetaStatus::XmpValueReserved;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Builds the Debian package of Norvane with debhelper (dpkg-buildpackage),
-# puts it in build-deb/ (or in the directory given as the first argument) as
-# norvane_VERSION_ARCH.deb, and prints its path.
+# puts its packages in build-deb/ (or in the directory given as the first
+# argument): norvane_VERSION_ARCH.deb (the programs), libnorvane1,
+# libnorvane-dev, python3-norvane and their -dbgsym packages; prints the
+# path of norvane's last.
 #
 # dpkg-buildpackage works in the source tree and writes its results next to
 # it, so it runs on a copy of the checkout (edits not yet committed included,
@@ -37,7 +39,7 @@ if [ -f "${debs[0]}" ] && [ "$(cat "$dir/source.sha256" 2>/dev/null)" = "$stamp"
     exit 0
 fi
 
-rm -rf "$dir/src" "$dir/source.sha256" "$dir"/norvane_*.deb "$dir"/norvane-dbgsym_*.deb
+rm -rf "$dir/src" "$dir/source.sha256" "$dir"/*.deb
 mkdir -p "$src"
 checkout | tar -C "$src" -xf -
 log="$dir/dpkg-buildpackage.log"
@@ -47,6 +49,6 @@ log="$dir/dpkg-buildpackage.log"
     echo "package.sh: dpkg-buildpackage failed; the whole log is $log" >&2
     exit 1
 }
-cp "$dir"/src/norvane_*.deb "$dir"/
+cp "$dir"/src/*.deb "$dir"/
 echo "$stamp" >"$dir/source.sha256"
 ls "$dir"/norvane_*.deb

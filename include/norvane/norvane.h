@@ -174,9 +174,8 @@ struct WriteOptions {
 // What a write did to a photo that did not fail.
 struct Written {
     std::string path;
-    // The edits changed the record. A photo that only Set edits leave as it
-    // was is not written, as `set --json` leaves it; an Add, Remove or
-    // Clear writes it even when nothing changed, as `set`'s options do.
+    // The edits changed the record. A photo the edits leave as it was is
+    // not written, as `set` leaves it.
     bool changed = false;
     bool saved = false; // the photo was written (never in a dry run)
     // What norvane-iptc prints as warnings for the photo: a value longer

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+
+#include "types.h"
 
 namespace heap {
 
@@ -18,4 +21,11 @@ void Free(void* p);
 using FailHook = bool (*)(std::size_t n);
 void SetFailHook(FailHook hook);
 
+struct Release {
+    void operator()(void* p) const { Free(p); }
+};
+
 } // namespace heap
+
+// A buffer taken with heap::Alloc, released with heap::Free.
+using HeapBytes = std::unique_ptr<BYTE, heap::Release>;

@@ -49,7 +49,7 @@ BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString
     layout->addWidget(edit);
     layout->addWidget(OkCancel(&dialog));
     edit->selectAll();
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModalOver(dialog) != QDialog::Accepted)
         return FALSE;
     if (edit->text() != ToQt(value))
         value = FromQt(edit->text());
@@ -105,7 +105,7 @@ BOOL EditLongText(CWnd* pOwner, const CString& title, CString& value, std::size_
     layout->addWidget(OkCancel(&dialog));
     edit->setFocus();
     edit->moveCursor(QTextCursor::Start);
-    if (dialog.exec() != QDialog::Accepted)
+    if (RunModalOver(dialog) != QDialog::Accepted)
         return FALSE;
     if (edit->toPlainText() != shown)
         value = FromQt(edit->toPlainText());

@@ -50,6 +50,13 @@ CString FromQt(const QString& text);
 // message box naming the file and the reason, and the dialog goes on.
 LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
+// Runs a window of the layer's own (a question, an input box) modally over
+// the dialog it belongs to and gives its result. When it closes, the
+// dialog is the active window again, its focus where it was: a window
+// manager would see to that, but on a bare X server nobody does, and every
+// key that followed would reach no window at all.
+int RunModalOver(QDialog& box);
+
 // The control id a widget was made for (-1 for none).
 int ControlId(const QWidget* w);
 

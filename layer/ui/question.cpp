@@ -46,7 +46,7 @@ int AskQuestion(CWnd* pOwner, const CString& text, std::initializer_list<Questio
         results.emplace_back(escape, escapeResult);
     }
     box.setEscapeButton(escape);
-    box.exec();
+    RunModalOver(box);
     for (const auto& [button, result] : results)
         if (box.clickedButton() == button)
             return result;

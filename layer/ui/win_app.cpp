@@ -103,7 +103,11 @@ void CWinApp::OnHelp()
         QStringLiteral("<b>%1 %2</b>").arg(product.toHtmlEscaped(), QString::fromUtf8(m_pszVersion));
     for (const char* line : m_aboutLines)
         text += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(line).toHtmlEscaped());
-    QMessageBox::about(QApplication::activeWindow(), QStringLiteral("About %1").arg(product), text);
+    QWidget* over = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About %1").arg(product), text, QMessageBox::Ok,
+                    over);
+    box.setIconPixmap(over != nullptr ? over->windowIcon().pixmap(64, 64) : QPixmap());
+    ui_detail::RunModalOver(box);
 }
 
 namespace {

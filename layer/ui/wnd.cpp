@@ -218,12 +218,21 @@ int ControlId(const QWidget* w)
     return v.isValid() ? v.toInt() : -1;
 }
 
+int RunModalOver(QDialog& box)
+{
+    QPointer<QWidget> owner = box.parentWidget() != nullptr ? box.parentWidget()->window() : nullptr;
+    const int result = box.exec();
+    if (owner != nullptr && owner->isVisible())
+        owner->activateWindow();
+    return result;
+}
+
 static void ReportException(CWnd* pWnd, const QString& text)
 {
     QWidget* parent = pWnd != nullptr ? Widget(pWnd->GetSafeHwnd()) : nullptr;
     QMessageBox box(QMessageBox::Critical, parent ? parent->windowTitle() : QString(), text, QMessageBox::Ok,
                     parent);
-    box.exec();
+    RunModalOver(box);
 }
 
 LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -398,6 +407,18 @@ void CWnd::SetWindowText(const CString& text)
     SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
 }
 
+void CWnd::ReplaceWindowText(const CString& text)
+{
+    auto* edit = qobject_cast<QLineEdit*>(Widget(m_hWnd));
+    if (edit == nullptr) {
+        SetWindowText(text);
+        return;
+    }
+    edit->selectAll();
+    edit->insert(ToQt(text));
+    edit->setCursorPosition(0);
+}
+
 void CWnd::GetWindowText(CString& text) const
 {
     QWidget* w = Widget(m_hWnd);
@@ -418,7 +439,7 @@ int CWnd::MessageBox(const CString& text, const CString& caption, UINT nType, co
     if ((nType & 0x000F) == MB_OKCANCEL)
         box.setEscapeButton(box.addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole));
     box.setDefaultButton(ok);
-    box.exec();
+    RunModalOver(box);
     return box.clickedButton() == ok ? IDOK : IDCANCEL;
 }
 

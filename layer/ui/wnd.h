@@ -43,6 +43,9 @@ public:
     // gives back exactly the bytes it was set from, a changed one is UTF-8.
     void SetWindowText(const CString& text);
     void GetWindowText(CString& text) const;
+    // Replaces an edit box's whole text as the user's own edit would:
+    // Ctrl+Z in the box brings back what it held.
+    void ReplaceWindowText(const CString& text);
 
     // A modal message box over this window; gives IDOK or IDCANCEL. With
     // MB_OKCANCEL, okText names the OK button where "OK" would not say what

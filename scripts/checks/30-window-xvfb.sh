@@ -4,7 +4,8 @@
 # Qt's xcb platform, finds the window "Norvane App", types the path of a
 # copy of the sample photo and presses Enter, takes a screenshot (the
 # photo in the preview), steps to the next photo of the folder and back
-# (Ctrl+Page Down, Ctrl+Page Up), adds a keyword (Insert in the keyword
+# (Ctrl+Page Down, Ctrl+Page Up), fills a City by Ctrl+Shift+V after a
+# step's question and saves it by Ctrl+S, adds a keyword (Insert in the keyword
 # list), closes the window with Escape, answers "Save" to the question
 # about the unsaved keyword, and expects the program to end by itself
 # with the keyword in the file. Every wait is bounded; any step that does
@@ -49,7 +50,7 @@ export DISPLAY=":$(head -n1 "$work/display")"
 mkdir "$work/photos"
 cp docs/sample.jpg "$work/photos/a.jpg"
 cp docs/sample.jpg "$work/photos/b.jpg"
-"$build/bin/norvane-iptc" set --caption="The second photo of the folder" "$work/photos/b.jpg" >/dev/null ||
+"$build/bin/norvane-iptc" set --caption="The second photo of the folder" --city= "$work/photos/b.jpg" >/dev/null ||
     fail "cannot make the second photo"
 
 QT_QPA_PLATFORM=xcb "$bin" >"$work/app.log" 2>&1 &
@@ -100,6 +101,31 @@ sleep 1
 snap "$work/back.png"
 [ "$(differs "$shot" "$work/back.png")" -lt 200 ] 2>/dev/null || fail "Ctrl+Page Up did not go back to the first photo"
 
+# A series by keys alone: a City typed into a.jpg is saved on the question
+# of a step taken with the focus in Caption, and Ctrl+Shift+V fills b's
+# empty City from it (keys after a question reach the window again);
+# Ctrl+S saves b. From the path box, eleven tabs reach City, six back
+# Caption.
+xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 11)) ctrl+a
+xdotool type --delay 10 "Bergen"
+xdotool key --delay 30 $(printf 'shift+Tab %.0s' $(seq 6))
+xdotool key ctrl+Next
+sleep 0.5
+xdotool key Return # "Save changes to a.jpg?": Save
+sleep 1
+xdotool key ctrl+shift+v
+sleep 0.3
+xdotool key ctrl+s
+sleep 0.5
+city_a="$(exiftool -s3 -IPTC:City "$work/photos/a.jpg")"
+city_b="$(exiftool -s3 -IPTC:City "$work/photos/b.jpg")"
+[ "$city_a" = "Bergen" ] || fail "a.jpg's City was not saved on the question of the step: \"$city_a\""
+[ "$city_b" = "Bergen" ] || fail "Ctrl+Shift+V and Ctrl+S after the step did not give b.jpg the City: \"$city_b\""
+# Back to a.jpg (nothing typed: no question), and to the path box.
+xdotool key ctrl+Prior
+sleep 1
+xdotool key --delay 30 $(printf 'shift+Tab %.0s' $(seq 5))
+
 # From the path box, sixteen tabs reach the keyword list (tab order of the
 # template); Insert asks for a keyword, Enter adds it.
 xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 16))
@@ -124,5 +150,6 @@ wait "$app_pid" || fail "norvane ended with status $?: $(cat "$work/app.log")"
 app_pid=""
 keywords="$(exiftool -s3 -sep , -IPTC:Keywords "$work/photos/a.jpg")"
 [[ ",$keywords," == *,checked-under-xvfb,* ]] || fail "the keyword was not saved: $keywords"
-echo "window under Xvfb: shown, loaded a photo into its preview, stepped through the folder, added a keyword,"
+echo "window under Xvfb: shown, loaded a photo into its preview, stepped through the folder, pasted a City"
+echo "after a step's question and saved it with Ctrl+S, added a keyword,"
 echo "saved it on the question when closed by Escape; screenshot in $shot"

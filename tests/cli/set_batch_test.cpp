@@ -68,7 +68,7 @@ const char* const kBatchErrors =
     "norvane-iptc: readonly.jpg: the file is read-only: Permission denied\n"
     "norvane-iptc: notes.txt: not a JPEG file\n"
     "norvane-iptc: vanished.jpg: cannot open the file: No such file or directory\n"
-    "norvane-iptc: plain.jpg: no IPTC block to replace\n";
+    "norvane-iptc: plain.jpg: no IPTC block to replace (--create adds one)\n";
 
 void MakeBatch(const TempDir& dir)
 {
@@ -86,7 +86,7 @@ TEST(SetBatch, FailuresInTheMiddleLeaveTheRestSaved)
     MakeBatch(dir);
     const ToolRun r = RunToolAsUser(dir.Path(), std::string("set --caption=batch ") + kBatch);
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, kBatchErrors);
+    EXPECT_EQ(r.err, std::string(kBatchErrors) + "2 image files updated, 4 failed\n");
     for (const char* f : {"a.jpg", "b.jpg"})
         EXPECT_EQ(RunTool(dir.Path(), std::string("show --field=caption ") + f).out,
                   std::string(f) + "\tbatch\n");
@@ -121,7 +121,8 @@ TEST(SetBatch, ADryRunReportsWhatARunWouldAndWritesNothing)
               std::string("norvane-iptc: a.jpg: warning: City (2:90) is 40 bytes long; IIM allows 32\n") +
                   kBatchErrors +
                   "norvane-iptc: b.jpg: warning: City (2:90) is 40 bytes long; IIM allows 32\n"
-                  "norvane-iptc: same.jpg: warning: City (2:90) is 40 bytes long; IIM allows 32\n");
+                  "norvane-iptc: same.jpg: warning: City (2:90) is 40 bytes long; IIM allows 32\n"
+                  "3 image files would be updated, 4 failed\n");
     EXPECT_EQ(r.out, "a.jpg: would be saved\nb.jpg: would be saved\nsame.jpg: would be saved\n");
     for (std::size_t i = 0; i < names.size(); ++i) {
         EXPECT_EQ(ReadFile(dir.File(names[i])), before[i]) << names[i];
@@ -140,7 +141,7 @@ TEST(SetBatch, ASaveInPlaceSaysSo)
     const ToolRun r = RunTool(dir.Path(), "set -P --caption=linked a.jpg b.jpg");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "norvane-iptc: a.jpg: saved in place (the file has other hard links): a crash "
-                     "during the save could damage the file\n");
+                     "during the save could damage the file\n2 image files updated\n");
     EXPECT_EQ(RunTool(dir.Path(), "show --field=caption second-name.jpg b.jpg").out,
               "second-name.jpg\tlinked\nb.jpg\tlinked\n");
     EXPECT_EQ(fixture::Run("stat -c %y " + Quoted(dir.File("second-name.jpg"))),

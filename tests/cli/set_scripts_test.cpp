@@ -55,7 +55,7 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         WriteFile(dir.File("to.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
         WriteFile(dir.File("copy.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
         const ToolRun piped =
-            RunTool(dir.Path(), "set --json=- to.jpg", RunTool(dir.Path(), "show --json from.jpg").out);
+            RunTool(dir.Path(), "set --all --json=- to.jpg", RunTool(dir.Path(), "show --json from.jpg").out);
         EXPECT_EQ(piped.status, 0) << name << ": " << piped.err;
         const ToolRun copied = RunTool(dir.Path(), "set --copy-from=from.jpg copy.jpg");
         EXPECT_EQ(copied.status, 0) << name << ": " << copied.err;
@@ -140,14 +140,24 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
         const char* input;
         const char* err;
     } cases[] = {
-        {"set --json=- a.jpg b.jpg",
-         R"({"file":"a.jpg","caption":"x"} {"file":"elsewhere.jpg","caption":"y"})",
-         "set: --json: object 2 is for elsewhere.jpg, which is not among the files named"},
-        {"set --json=- a.jpg b.jpg", R"([{"caption":"x"},{"credit":"y"}])",
-         "set: --json: object 2: \"credit\" is no field"},
+        {"set --json=- b.jpg", R"({"file":"a.jpg","caption":"x"})",
+         "set: --json: object 1 is for a.jpg, which is none of the files given; to give its fields to them, "
+         "use --copy-from=a.jpg (or --all)"},
+        {"set --all --json=- a.jpg", R"({"caption":"x"} {"caption":"y"})",
+         "set: --all takes an input of one object; this one has 2"},
+        {"set --all --caption=x a.jpg", "", "set: --all goes with --json or --csv"},
+        {"set --json=- a.jpg b.jpg", R"([{"caption":"x"},{"creditt":"y"}])",
+         "set: --json: object 2: \"creditt\" is no field"},
+        {"set --json=- a.jpg", "[]", "set: --json: the input gives no field to set"},
+        {"set --json=- a.jpg", "{}", "set: --json: the input gives no field to set"},
+        {"set --json=- a.jpg", R"({"file":"a.jpg","ok":false,"error":"gone"})",
+         "set: --json: the input gives no field to set"},
+        {"set --csv=- a.jpg", "file,caption,keywords\r\n", "set: --csv: the input gives no field to set"},
+        {"set --json=- a.jpg", "{\"caption\":\"ok\",\"city\":\"Malm\xF6\"}",
+         "set: --json: object 1: \"city\" is not UTF-8 text"},
+        {"set --csv=- a.jpg", "file,keywords\na.jpg,fjord; Malm\xF6\n",
+         "set: --csv: row 2: \"keywords\" is not UTF-8 text"},
         {"set --json=- a.jpg", R"({"caption":"x")", nullptr},
-        {"set --csv=- a.jpg", "file,caption\na.jpg,x\nb.jpg,x\n",
-         "set: --csv: row 3 is for b.jpg, which is not among the files named"},
         {"set --csv=- a.jpg", "file,Caption\n", "set: --csv: line 1: \"Caption\" is no field"},
         {"set --json=missing.json a.jpg", "",
          "set: --json: cannot open missing.json: No such file or directory"},

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "csv_list.h"
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
@@ -151,15 +152,15 @@ TEST(ShowOutputForms, JsonLinesCsvAndFieldsSayWhatJsonSays)
             if (it.value().is_string() && it.key() != "file") {
                 EXPECT_EQ(row[it.key()], it.value()) << it.key();
             } else if (it.value().is_array()) {
-                std::string joined;
-                for (const auto& item : it.value())
-                    joined += (joined.empty() ? "" : "; ") + item.get<std::string>();
-                EXPECT_EQ(row[it.key()], joined) << it.key();
+                EXPECT_EQ(norvane::cli::ListOfCell(row[it.key()].get<std::string>()),
+                          it.value().get<std::vector<std::string>>())
+                    << it.key();
             }
         }
     }
     EXPECT_EQ(rows[0]["caption"], "Two\nlines, \"quoted\"; semi");
-    EXPECT_EQ(rows[0]["keywords"], "fjord; dusk; late; night");
+    // An item holding the separator: the cell is the list as a JSON array.
+    EXPECT_EQ(rows[0]["keywords"], R"(["fjord","dusk; late","night"])");
 
     const ToolRun fields =
         RunTool(dir.Path(), "show --field=keywords --field caption --field=byline " + files);

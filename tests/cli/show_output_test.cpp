@@ -110,9 +110,10 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
               "specialInstructions,objectName,dateCreated,city,state,country,origTR,category,copyright,"
               "supplementalCategories,keywords,error");
     std::istringstream in(csv);
-    std::vector<EditObject> objects;
+    EditInput input;
     std::string error;
-    ASSERT_TRUE(ReadCsvEdits(in, objects, &error)) << error;
+    ASSERT_TRUE(ReadCsvEdits(in, input, &error)) << error;
+    const auto& objects = input.objects;
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0].file, "a.jpg");
     EXPECT_EQ(objects[1].edits.size(), 0u); // a file show could not read gives no edits
@@ -123,9 +124,8 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
     EXPECT_EQ(byKey.at("caption").text, "Two lines\nof \"caption\", with; all");
     EXPECT_EQ(byKey.at("byline").text, "Ann\tTab");
     EXPECT_EQ(byKey.at("country").text, "Fj\xC3\xB6rd");
-    // An item holding the separator itself comes back split: the price of
-    // a list in one cell, as with the peers.
-    EXPECT_EQ(byKey.at("keywords").items, (std::vector<std::string>{"fjord", "dusk", "late"}));
+    // An item holding the separator itself comes back whole.
+    EXPECT_EQ(byKey.at("keywords").items, (std::vector<std::string>{"fjord", "dusk; late"}));
     EXPECT_EQ(byKey.at("supplementalCategories").items, std::vector<std::string>{"one"});
 }
 

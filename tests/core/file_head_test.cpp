@@ -2,9 +2,13 @@
 // The head read by segment headers: every byte it holds is the file's, the
 // payloads the walks look into are there whole, and a load over the head
 // comes to the same result as a load over the whole file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
 #include <vector>
 
+#include "fault_hooks.h"
 #include "file_head.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
@@ -102,7 +106,7 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
         CFile file;
         ASSERT_TRUE(file.Open(CString(path), CFile::modeRead));
         FileHead head;
-        ASSERT_EQ(head.Read(file, file.GetLength(), Want), IptcStatus::Loaded);
+        ASSERT_TRUE(head.Read(file, file.GetLength(), Want).Ok());
 
         const ImageView view = head.View();
         std::size_t read = view.size;
@@ -111,14 +115,16 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
             read -= h.end - h.begin;
         }
         EXPECT_LE(read, c.mostRead);
+        auto held = [&](std::size_t at, std::size_t n) {
+            const BYTE* p = head.Held(at, n);
+            return p ? Bytes(reinterpret_cast<const char*>(p), n) : Bytes("(not held)");
+        };
         std::size_t from = 0; // each run between the holes is the file's
         for (const auto& h : head.Holes()) {
-            EXPECT_EQ(Bytes(reinterpret_cast<const char*>(view.data) + from, h.begin - from),
-                      c.bytes.substr(from, h.begin - from));
+            EXPECT_EQ(held(from, h.begin - from), c.bytes.substr(from, h.begin - from));
             from = h.end;
         }
-        EXPECT_EQ(Bytes(reinterpret_cast<const char*>(view.data) + from, view.size - from),
-                  c.bytes.substr(from, view.size - from));
+        EXPECT_EQ(held(from, view.size - from), c.bytes.substr(from, view.size - from));
         EXPECT_EQ(view.complete, head.Holes().empty() && view.size == c.bytes.size());
 
         // What a walk would look into was read whole (the walk does not get
@@ -136,7 +142,7 @@ TEST(FileHead, HoldsTheFileWhereItReadAndLoadsAsTheWholeFile)
         // A broken file needs all of it to tell what is broken.
         EXPECT_EQ(headOutcome.status == IptcStatus::NeedMore, c.needsAll) << headOutcome.Message();
         if (headOutcome.status == IptcStatus::NeedMore) {
-            ASSERT_EQ(head.ReadAll(file), IptcStatus::Loaded);
+            ASSERT_TRUE(head.ReadAll(file).Ok());
             headOk = fromHead.LoadFromImage(head.View(), &headOutcome);
         }
         const BOOL fileOk = fromFile.LoadFromFile(CString(path), &fileOutcome);
@@ -176,7 +182,7 @@ TEST(FileHead, AWalkThatMeetsAHoleConcludesNothing)
         CFile file;
         ASSERT_TRUE(file.Open(CString(path), CFile::modeRead));
         FileHead head;
-        ASSERT_EQ(head.Read(file, file.GetLength(), WantNothing), IptcStatus::Loaded);
+        ASSERT_TRUE(head.Read(file, file.GetLength(), WantNothing).Ok());
         Loaded fromHead;
         fromHead.record.m_strCity = "kept";
         const ImageView view = head.View();
@@ -191,7 +197,7 @@ TEST(FileHead, AWalkThatMeetsAHoleConcludesNothing)
             EXPECT_EQ(fromHead.outcome.status, whole.outcome.status);
         }
 
-        ASSERT_EQ(head.ReadAll(file), IptcStatus::Loaded);
+        ASSERT_TRUE(head.ReadAll(file).Ok());
         EXPECT_TRUE(head.Holes().empty());
         ASSERT_EQ(head.Size(), c.bytes.size());
         EXPECT_EQ(Bytes(reinterpret_cast<const char*>(head.Data()), head.Size()), c.bytes);
@@ -229,4 +235,61 @@ TEST(FileHead, TheWalksReadAPP13ExifAndXmpPayloads)
         EXPECT_EQ(WalksLookInto(c.code, reinterpret_cast<const BYTE*>(c.first.data()), c.first.size()),
                   c.read)
             << c.first;
+}
+
+// A photo whose IPTC stands behind `front` bytes of APP1 segments that are
+// neither Exif nor XMP, each of the largest size. Their payloads are left
+// unwritten (the file is sparse there), as the head never reads them.
+void WriteFarIptc(const std::string& path, std::size_t front, std::size_t& segments)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    auto put = [&](const Bytes& b, std::size_t at) {
+        ASSERT_EQ(::pwrite(fd, b.data(), b.size(), static_cast<off_t>(at)), static_cast<ssize_t>(b.size()));
+    };
+    const Bytes start = "\xFF\xD8" + Jfif() + ExifApp1();
+    put(start, 0);
+    std::size_t at = start.size();
+    segments = 0;
+    for (; at - start.size() < front; at += 2 + 0xFFFF, ++segments)
+        put(Bytes("\xFF\xE1\xFF\xFF", 4), at);
+    put(kIptc + Scan(1000), at);
+    ::close(fd);
+}
+
+// The head of a photo with 100 MB in front of its block holds the headers
+// it walked, not the file: its memory and its reads grow with the number
+// of segments (a small read at each), never with their size.
+TEST(FileHead, HoldsLittleOfAHundredMegabytesInFrontOfTheBlock)
+{
+    TempDir dir;
+    const std::string path = dir.File("far.jpg");
+    std::size_t segments = 0;
+    WriteFarIptc(path, 100u << 20, segments);
+    ASSERT_GT(segments, 1500u);
+
+    int reads = 0;
+    ScopedFileHook hook([&](file_faults::Op op, const CString&) {
+        reads += op == file_faults::Op::Read;
+        return 0;
+    });
+    CFile file;
+    ASSERT_TRUE(file.Open(CString(path), CFile::modeRead));
+    FileHead head;
+    ASSERT_TRUE(head.Read(file, file.GetLength(), WalksLookInto).Ok());
+    EXPECT_GT(file.GetLength(), 100u << 20);
+    // The first read, and for each segment its header and first bytes.
+    EXPECT_LE(head.HeldBytes(), kLoadFirstRead + segments * 256);
+    EXPECT_LE(reads, static_cast<int>(segments) + 4);
+    const auto at = static_cast<std::size_t>(file.GetLength()) - Scan(1000).size() - kIptc.size();
+    EXPECT_TRUE(head.Filled(at, kIptc.size()));
+
+    // The load reads the head so, and finds the block behind it.
+    reads = 0;
+    CIptcData record;
+    IptcOutcome outcome;
+    EXPECT_TRUE(record.LoadFromFile(CString(path), &outcome)) << outcome.Message();
+    EXPECT_EQ(outcome.status, IptcStatus::Loaded);
+    EXPECT_EQ(record.m_strCaption, "caption");
+    EXPECT_LE(reads, static_cast<int>(segments) + 4);
 }

@@ -231,6 +231,10 @@ private slots:
     void folderSteps();
     void stationeryPaste_data();
     void stationeryPaste();
+    void keysAfterAQuestion_data();
+    void keysAfterAQuestion();
+    void windowKeysFromEachControl_data();
+    void windowKeysFromEachControl();
     void fileArgument_data();
     void fileArgument();
     void dropsOnEachControl_data();
@@ -821,6 +825,100 @@ void DeskTest::stationeryPaste()
             QCOMPARE(ToList(LoadRecord(f.b).m_saKeywords), QStringList({"harbour", "dusk", "fjord"}));
         }
     });
+}
+
+// The keys that follow a question reach the window, its focus where it
+// was: a.jpg's City saved on the question of a step (Ctrl+Page Down with
+// the focus in Caption) fills b's empty City on Ctrl+Shift+V. The keys go
+// to whatever has the focus, as a keyboard's do; nothing activates the
+// window for them.
+void DeskTest::keysAfterAQuestion_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<int>("focus");
+    QTest::newRow("step from Caption") << "step" << IDC_CAPTION;
+    QTest::newRow("step from City") << "step" << IDC_CITY;
+    QTest::newRow("step from the keywords") << "step" << IDC_KEYWORDS;
+    QTest::newRow("Enter in Caption") << "enter" << IDC_CAPTION;
+}
+
+void DeskTest::keysAfterAQuestion()
+{
+    QFETCH(QString, leave);
+    QFETCH(int, focus);
+    TempDir dir;
+    const std::string a = dir.File("a.jpg");
+    const std::string b = dir.File("b.jpg");
+    fixture::WriteFile(a, fixture::JfifWithIptc({Ds(80, "Ingrid Haugen")}));
+    fixture::WriteFile(b, fixture::JfifWithIptc({Ds(80, "Per Olsen")}));
+    CMainDlg dlg;
+    const auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        QWidget* at = QApplication::focusWidget();
+        QVERIFY(at != nullptr);
+        QTest::keyClick(at, key, modifiers);
+    };
+    RunDialog(dlg, [&] {
+        TypePath(dlg, a);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        Control(dlg, focus)->setFocus();
+        Answer(nullptr, "Save");
+        if (leave == "step") {
+            press(Qt::Key_PageDown, Qt::ControlModifier);
+        } else {
+            Edit(dlg, IDC_FILE_PATH)->setText(QString::fromStdString(b));
+            press(Qt::Key_Return, Qt::NoModifier);
+        }
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
+        QTRY_COMPARE(QApplication::activeWindow(), Window(dlg));
+        QCOMPARE(QApplication::focusWidget(), Control(dlg, focus));
+        press(Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Bergen");
+        press(Qt::Key_S, Qt::ControlModifier);
+    });
+    QCOMPARE(LoadRecord(a).m_strCity, CString("Bergen"));
+    QCOMPARE(LoadRecord(b).m_strCity, CString("Bergen"));
+}
+
+// The window's keys with the focus in each kind of control: Ctrl+S saves,
+// Ctrl+Shift+V pastes, Ctrl+Z in a box takes its paste back.
+void DeskTest::windowKeysFromEachControl_data()
+{
+    QTest::addColumn<int>("focus");
+    QTest::newRow("path box") << IDC_FILE_PATH;
+    QTest::newRow("Caption") << IDC_CAPTION;
+    QTest::newRow("Special Instructions") << IDC_SPECIAL_INSTRUCTIONS;
+    QTest::newRow("City") << IDC_CITY;
+    QTest::newRow("keyword list") << IDC_KEYWORDS;
+    QTest::newRow("category list") << IDC_SUPPLEMENTAL_CATEGORIES;
+    QTest::newRow("Save button") << IDC_SAVE;
+}
+
+void DeskTest::windowKeysFromEachControl()
+{
+    QFETCH(int, focus);
+    Folder f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_HEADLINE), "Evening light");
+        Key(Control(dlg, focus), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Status(dlg), "Saved a.jpg");
+        TypePath(dlg, f.b);
+        Click(dlg, IDC_SHOW_ME);
+        Key(Control(dlg, focus), Qt::Key_V, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light");
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Alesund");
+        Key(Edit(dlg, IDC_CITY), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "");
+        QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light"); // only the box's own change
+        Key(Control(dlg, focus), Qt::Key_S, Qt::ControlModifier);
+    });
+    const CIptcData b = LoadRecord(f.b);
+    QCOMPARE(b.m_strHeadline, CString("Evening light"));
+    QCOMPARE(b.m_strCity, CString());
+    QCOMPARE(LoadRecord(f.a).m_strHeadline, CString("Evening light"));
 }
 
 void DeskTest::fileArgument_data()

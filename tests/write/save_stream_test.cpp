@@ -77,15 +77,8 @@ Bytes InMemory(const CIptcData& record, const Bytes& before, BOOL create)
 {
     SavePlan plan;
     ULONGLONG offset = 0;
-    EXPECT_EQ(PlanSave(record, View(before), create != FALSE, plan, offset), IptcStatus::Saved);
-    Bytes out;
-    std::size_t from = 0;
-    for (const Splice& s : plan.splices) {
-        out += before.substr(from, s.offset - from);
-        out.append(reinterpret_cast<const char*>(s.bytes.get()), s.size);
-        from = s.offset + s.removed;
-    }
-    return out + before.substr(from);
+    EXPECT_TRUE(PlanSave(record, View(before), create != FALSE, plan, offset).Ok());
+    return plan.edits.Apply(before);
 }
 
 TEST(StreamedSave, EveryHeadOverALargeTailGivesTheInMemoryPlansFile)

@@ -141,9 +141,10 @@ TEST(SetCommandFiles, EachFailureIsOneLineAndTheOtherFilesAreStillSaved)
 
     const Result r = Set(dir, "--caption=done a.jpg plain.jpg notes.txt missing.jpg b.jpg");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "norvane-iptc: plain.jpg: no IPTC block to replace\n"
+    EXPECT_EQ(r.err, "norvane-iptc: plain.jpg: no IPTC block to replace (--create adds one)\n"
                      "norvane-iptc: notes.txt: not a JPEG file\n"
-                     "norvane-iptc: missing.jpg: cannot open the file: No such file or directory\n");
+                     "norvane-iptc: missing.jpg: cannot open the file: No such file or directory\n"
+                     "2 image files updated, 3 failed\n");
     EXPECT_EQ(ReadFile(dir.File("plain.jpg")), noBlock);
     EXPECT_EQ(ReadFile(dir.File("notes.txt")), "just text");
     for (const char* name : {"a.jpg", "b.jpg"}) {
@@ -162,7 +163,7 @@ TEST(SetCommandFiles, CreateGivesAFileWithoutABlockOne)
     WriteFile(dir.File("notes.txt"), "just text");
     const Result r = Set(dir, "--create --caption=fresh --keyword=k plain.jpg other.jpg notes.txt");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "norvane-iptc: notes.txt: not a JPEG file\n");
+    EXPECT_EQ(r.err, "norvane-iptc: notes.txt: not a JPEG file\n2 image files updated, 1 failed\n");
     EXPECT_EQ(ReadFile(dir.File("notes.txt")), "just text");
     for (const char* name : {"plain.jpg", "other.jpg"}) {
         CIptcData loaded;

@@ -1,0 +1,146 @@
+// SPDX-License-Identifier: MIT
+// norvane._norvane: libnorvane for Python. The photos' files are read and
+// written with the GIL released, so that threads read and write side by
+// side; the dictionaries are made with it held, before and after.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include "norvane/norvane.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// What show --json prints for a photo: its keys, in its order.
+py::dict PhotoDict(const py::object& file, const norvane::Photo& photo)
+{
+    py::dict d;
+    d["file"] = file;
+    d["ok"] = true;
+    d["iptc"] = photo.iptc;
+    auto put = [](py::dict& into, const norvane::Field& f) {
+        if (f.list)
+            into[py::str(f.key)] = py::cast(f.items);
+        else
+            into[py::str(f.key)] = py::str(f.text);
+    };
+    for (const auto& f : photo.fields)
+        put(d, f);
+    if (photo.xmp) {
+        py::dict xmp;
+        for (const auto& f : *photo.xmp)
+            put(xmp, f);
+        d["xmp"] = xmp;
+    }
+    return d;
+}
+
+// A failure as (status, message), for norvane.Error.
+py::tuple ErrorTuple(const norvane::Error& e)
+{
+    return py::make_tuple(e.status, py::str(e.message));
+}
+
+py::dict WrittenDict(const py::object& file, const norvane::Written& w)
+{
+    py::dict d;
+    d["file"] = file;
+    d["changed"] = w.changed;
+    d["saved"] = w.saved;
+    d["warnings"] = py::cast(w.warnings);
+    return d;
+}
+
+// The keys of show --json that say what was read, not what to set.
+bool IsReportKey(const std::string& key)
+{
+    return key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp";
+}
+
+// A dictionary of fields as set --json takes an object: a field's value is
+// text or a list of text, None leaves it alone; an object whose "ok" is
+// false (a photo that could not be read) sets nothing.
+std::vector<norvane::Edit> EditsOf(const py::dict& fields)
+{
+    std::vector<norvane::Edit> edits;
+    if (fields.contains("ok") && py::object(fields["ok"]).ptr() == Py_False)
+        return edits;
+    for (const auto& [k, v] : fields) {
+        if (!py::isinstance<py::str>(k))
+            throw py::type_error("a field's key must be text");
+        const auto key = k.cast<std::string>();
+        if (IsReportKey(key) || v.is_none())
+            continue;
+        if (py::isinstance<py::str>(v)) {
+            edits.push_back(norvane::Edit::Set(key, v.cast<std::string>()));
+        } else if (py::isinstance<py::list>(v) || py::isinstance<py::tuple>(v)) {
+            std::vector<std::string> items;
+            for (const auto& item : v) {
+                if (!py::isinstance<py::str>(item))
+                    throw py::type_error("\"" + key + "\" must be a list of text, or None");
+                items.push_back(item.cast<std::string>());
+            }
+            edits.push_back(norvane::Edit::Set(key, std::move(items)));
+        } else {
+            throw py::type_error("\"" + key + "\" must be text, a list of text, or None");
+        }
+    }
+    return edits;
+}
+
+norvane::WriteOptions Options(bool create, bool dryRun, bool preserveTime)
+{
+    return {create, dryRun, preserveTime};
+}
+
+// Each result as a dictionary, or as (status, message) for a failure.
+py::list ReadMany(const std::vector<std::string>& paths, const py::list& files)
+{
+    std::vector<norvane::Result<norvane::Photo>> results;
+    {
+        py::gil_scoped_release release;
+        results = norvane::ReadMany(paths);
+    }
+    py::list out;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        out.append(results[i] ? py::object(PhotoDict(files[i], *results[i]))
+                              : py::object(ErrorTuple(results[i].error())));
+    return out;
+}
+
+py::list WriteMany(const std::vector<std::string>& paths, const py::list& files, const py::list& fields,
+                   bool create, bool dryRun, bool preserveTime)
+{
+    std::vector<norvane::WriteJob> jobs;
+    jobs.reserve(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i)
+        jobs.push_back({paths[i], EditsOf(fields[i].cast<py::dict>())});
+    std::vector<norvane::Result<norvane::Written>> results;
+    {
+        py::gil_scoped_release release;
+        results = norvane::WriteMany(jobs, Options(create, dryRun, preserveTime));
+    }
+    py::list out;
+    for (std::size_t i = 0; i < results.size(); ++i)
+        out.append(results[i] ? py::object(WrittenDict(files[i], *results[i]))
+                              : py::object(ErrorTuple(results[i].error())));
+    return out;
+}
+
+} // namespace
+
+PYBIND11_MODULE(_norvane, m)
+{
+    m.doc() = "libnorvane: the IPTC caption fields of JPEG photos";
+    py::enum_<norvane::Status> status(m, "Status");
+    for (int s = 0; s <= static_cast<int>(norvane::Status::InvalidEdit); ++s) {
+        const auto value = static_cast<norvane::Status>(s);
+        status.value(norvane::StatusName(value), value);
+    }
+    m.def("status_message", &norvane::StatusMessage, py::arg("status"));
+    m.def("field_keys", &norvane::FieldKeys);
+    m.def("version", &norvane::Version);
+    m.def("read_many", &ReadMany, py::arg("paths"), py::arg("files"));
+    m.def("write_many", &WriteMany, py::arg("paths"), py::arg("files"), py::arg("fields"), py::arg("create"),
+          py::arg("dry_run"), py::arg("preserve_time"));
+}

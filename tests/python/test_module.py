@@ -1,0 +1,173 @@
+# SPDX-License-Identifier: MIT
+# The Python module beside norvane-iptc: read gives what show --json prints,
+# write writes what set --json writes, byte for byte, and failures carry
+# the tool's status and words.
+import json
+import os
+import shutil
+import threading
+
+import pytest
+
+import norvane
+from conftest import run_tool
+
+
+def show_json(*paths):
+    run = run_tool("show", "--json", *paths)
+    return json.loads(run.stdout)
+
+
+def test_read_is_show_json_on_every_fixture(fixtures):
+    assert len(fixtures) >= 5
+    shown = show_json(*fixtures)
+    for path, expected in zip(fixtures, shown):
+        assert norvane.read(path) == expected, path
+        assert list(norvane.read(path)) == list(expected), path  # the keys' order too
+    assert norvane.read_many(fixtures) == shown
+
+
+def test_read_many_puts_each_failure_in_its_place(tmp_path, fixtures):
+    notes = tmp_path / "notes.jpg"
+    notes.write_text("no photo")
+    paths = [fixtures[0], str(notes), str(tmp_path / "missing.jpg"), str(tmp_path)]
+    results = norvane.read_many(paths)
+    shown = show_json(*paths)
+    assert results[0] == shown[0]
+    for result, expected, status in zip(
+        results[1:], shown[1:], [norvane.Status.NotJpeg, norvane.Status.CannotOpen, norvane.Status.NotRegularFile]
+    ):
+        assert isinstance(result, norvane.Error)
+        assert (result.status, result.path, result.message) == (status, expected["file"], expected["error"])
+    with pytest.raises(norvane.Error) as raised:
+        norvane.read(notes)  # a path-like object
+    assert raised.value.status == norvane.Status.NotJpeg
+    assert raised.value.path == str(notes)
+    assert str(raised.value) == f"{notes}: not a JPEG file"
+
+
+# Each row: the fields written, and whether set needs --create for them.
+EDITS = [
+    {"caption": "Fishing boats at dawn", "city": "Bergen"},
+    {"keywords": ["harbour", "boats"], "supplementalCategories": []},
+    {"byline": "Ingrid Haugen", "dateCreated": "2024-05-01", "headline": None},
+    {"caption": "Blåbær og æbler", "copyright": "© 2026"},
+]
+
+
+@pytest.mark.parametrize("fields", EDITS)
+def test_write_is_set_json_byte_for_byte(tmp_path, fixtures, fields):
+    edits = tmp_path / "edits.json"
+    edits.write_text(json.dumps(fields))
+    for fixture in fixtures:
+        name = os.path.basename(fixture)
+        mine, theirs = tmp_path / ("lib-" + name), tmp_path / ("cli-" + name)
+        shutil.copy(fixture, mine)
+        shutil.copy(fixture, theirs)
+        written = norvane.write(str(mine), fields, create=True)
+        run = run_tool("set", "--create", f"--json={edits}", str(theirs))
+        assert run.returncode == 0, run.stderr
+        assert written["saved"] and written["changed"]
+        assert mine.read_bytes() == theirs.read_bytes(), name
+
+
+def test_a_read_written_back_changes_nothing_and_copies_to_another(tmp_path, fixtures):
+    source = next(p for p in fixtures if norvane.read(p)["iptc"])
+    photo = tmp_path / "a.jpg"
+    shutil.copy(source, photo)
+    before = os.stat(photo)
+    result = norvane.write(photo, norvane.read(photo))
+    assert (result["changed"], result["saved"]) == (False, False)
+    assert os.stat(photo).st_ino == before.st_ino
+    other = tmp_path / "b.jpg"
+    shutil.copy(next(p for p in fixtures if not norvane.read(p)["iptc"]), other)
+    norvane.write(other, norvane.read(photo), create=True)
+    fields = {k: v for k, v in norvane.read(photo).items() if k not in ("file", "xmp")}
+    assert {k: v for k, v in norvane.read(other).items() if k not in ("file", "xmp")} == fields
+
+
+def test_write_options(tmp_path, fixtures):
+    bare = tmp_path / "bare.jpg"
+    shutil.copy(next(p for p in fixtures if not norvane.read(p)["iptc"]), bare)
+    original = bare.read_bytes()
+    with pytest.raises(norvane.Error) as raised:
+        norvane.write(bare, {"caption": "x"})
+    assert raised.value.status == norvane.Status.NoBlockToReplace
+    assert raised.value.message == "no IPTC block to replace"
+    result = norvane.write(bare, {"caption": "x"}, create=True, dry_run=True)
+    assert (result["changed"], result["saved"]) == (True, False)
+    assert bare.read_bytes() == original
+    os.utime(bare, (1_000_000_000, 1_000_000_000))
+    norvane.write(bare, {"caption": "x", "city": "c" * 33}, create=True, preserve_time=True)
+    assert os.stat(bare).st_mtime == 1_000_000_000
+    assert norvane.read(bare)["caption"] == "x"
+
+
+@pytest.mark.parametrize(
+    "fields, error",
+    [
+        ({"captoin": "x"}, norvane.Status.InvalidEdit),
+        ({"keywords": "one"}, norvane.Status.InvalidEdit),
+        ({"dateCreated": "May"}, norvane.Status.InvalidEdit),
+        ({"caption": 3}, TypeError),
+        ({"keywords": ["a", 3]}, TypeError),
+    ],
+)
+def test_fields_a_photo_cannot_take(tmp_path, fixtures, fields, error):
+    photo = tmp_path / "a.jpg"
+    shutil.copy(fixtures[0], photo)
+    original = photo.read_bytes()
+    if isinstance(error, norvane.Status):
+        with pytest.raises(norvane.Error) as raised:
+            norvane.write(photo, fields)
+        assert raised.value.status == error
+    else:
+        with pytest.raises(error):
+            norvane.write(photo, fields)
+    assert photo.read_bytes() == original
+
+
+def test_write_many_gives_each_photo_its_result(tmp_path, fixtures):
+    jobs = {}
+    for i in range(40):
+        photo = tmp_path / f"{i}.jpg"
+        shutil.copy(fixtures[i % len(fixtures)], photo)
+        jobs[str(photo)] = {"caption": f"photo {i}"}
+    jobs[str(tmp_path / "missing.jpg")] = {"caption": "x"}
+    results = norvane.write_many(jobs, create=True)
+    assert [r["file"] if isinstance(r, dict) else r.path for r in results] == list(jobs)
+    assert results[-1].status == norvane.Status.CannotOpen
+    for path, fields in list(jobs.items())[:-1]:
+        assert norvane.read(path)["caption"] == fields["caption"]
+
+
+def test_threads_read_and_write_side_by_side(tmp_path, fixtures):
+    photos = []
+    for i in range(64):
+        photo = tmp_path / f"{i}.jpg"
+        shutil.copy(fixtures[i % len(fixtures)], photo)
+        photos.append(str(photo))
+    errors = []
+
+    def work(part):
+        try:
+            norvane.write_many([(p, {"headline": os.path.basename(p)}) for p in part], create=True)
+            for p in part:
+                assert norvane.read(p)["headline"] == os.path.basename(p)
+        except Exception as e:  # noqa: BLE001 - reported below
+            errors.append(e)
+
+    threads = [threading.Thread(target=work, args=(photos[i::4],)) for i in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert errors == []
+
+
+def test_status_words_and_field_keys(fixtures):
+    assert norvane.status_message(norvane.Status.FileBusy).startswith("another save of the file")
+    keys = norvane.field_keys()
+    shown = show_json(fixtures[0])[0]
+    assert [k for k, _ in keys] == [k for k in shown if k not in ("file", "ok", "iptc", "xmp")]
+    assert [k for k, is_list in keys if is_list] == [k for k, v in shown.items() if isinstance(v, list)]
