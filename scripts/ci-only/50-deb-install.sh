@@ -7,8 +7,9 @@
 # does what the README's set-up asks of a new user: from a clean clone,
 # ./scripts/run.sh and ./scripts/test.sh, with nothing installed by hand
 # and CI=true (so a skip for a missing package fails there too).
-# NORVANE_FRESH_SCOPE is test.sh's NORVANE_TEST_SCOPE there (default ctest:
-# the normal build's CTest; all, normal: see scripts/test.sh).
+# NORVANE_FRESH_SCOPE is test.sh's NORVANE_TEST_SCOPE there: by default
+# normal (the normal build's tests and the checks, not the sanitizer build,
+# to keep CI within its hour on two cores); all or ctest, see scripts/test.sh.
 #
 # Everything, the root included, lives in the package's build directory
 # (build-deb, or $NORVANE_DEB_BUILD). The mirror is the one this machine's
@@ -202,7 +203,7 @@ chmod 1777 "$setup/tmp"
 git clone -q --no-local "$ROOT" "$setup/srv/norvane"
 in_setup() {
     chroot "$setup" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb JOBS="$JOBS" \
-        CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-ctest}" sh -c "cd /srv/norvane && $1"
+        CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-normal}" sh -c "cd /srv/norvane && $1"
 }
 setup_log="$build/setup.log"
 shown="$(cd "$ROOT" && "$built" show docs/sample.jpg | head -n 1)"
