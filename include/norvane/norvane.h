@@ -63,10 +63,12 @@ enum class Status : int {
     ReadFailed,
     XmpTooLarge,
     XmpNotWritten,
+    XmpNotEditable,
     ExifTooLarge,
     XmpLeftAlone,
     ExifLeftAlone,
     WriteFailed,
+    OffsetsNotAdjusted,
     InvalidEdit,
 };
 
