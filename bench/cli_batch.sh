@@ -76,15 +76,18 @@ time_row() {
 }
 
 rows_for() { # DIR LABEL
-    local d="$1" label="$2" caption=Evening
+    # The caption differs from round to round (time_row's $round, expanded
+    # as each command runs): a set that would change nothing writes nothing.
+    local d="$1" label="$2" caption='Evening${round}'
+
     make_set "$d"
     time_row "set caption, $FILES files, $label" "$RUNS" \
         "$N set --caption=$caption $d/norvane/*.jpg" \
-        "exiv2 '-Mset Iptc.Application2.Caption String $caption' $d/exiv2/*.jpg" \
+        "exiv2 \"-Mset Iptc.Application2.Caption String $caption\" $d/exiv2/*.jpg" \
         "exiftool -q -overwrite_original -Caption-Abstract=$caption $d/exiftool/*.jpg"
     time_row "set caption, 1 file, $label" "$((RUNS * 4))" \
         "$N set --caption=$caption $d/norvane-one.jpg" \
-        "exiv2 '-Mset Iptc.Application2.Caption String $caption' $d/exiv2-one.jpg" \
+        "exiv2 \"-Mset Iptc.Application2.Caption String $caption\" $d/exiv2-one.jpg" \
         "exiftool -q -overwrite_original -Caption-Abstract=$caption $d/exiftool-one.jpg"
 }
 

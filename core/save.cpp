@@ -188,13 +188,28 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
     }
 }
 
-BOOL CIptcSave::Sync(IptcOutcome* pOutcome)
+BOOL CIptcSave::Sync(IptcOutcome* pOutcome, bool bSyncCopy)
 {
     try {
-        return Report(pOutcome, SyncReplace(m_state->replace));
+        return Report(pOutcome, SyncReplace(m_state->replace, bSyncCopy));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
+}
+
+BOOL CIptcSave::SyncCopy(IptcOutcome* pOutcome)
+{
+    if (const int err = Pending() ? m_state->replace.copy.SyncCopy() : 0) {
+        IptcOutcome o = OutcomeWithError(IptcStatus::WriteFailed, err);
+        o.operation = "sync failed";
+        return Report(pOutcome, o);
+    }
+    return Report(pOutcome, Outcome(IptcStatus::Saved));
+}
+
+int CIptcSave::FileSystemHandle() const
+{
+    return m_state ? m_state->replace.copy.FileSystemHandle() : -1;
 }
 
 BOOL CIptcSave::Commit(IptcOutcome* pOutcome)

@@ -125,6 +125,6 @@ struct PendingReplace {
     bool committed = false; // the copy is in the original's place
 };
 IptcOutcome BeginReplace(PendingReplace& r);
-IptcOutcome SyncReplace(PendingReplace& r);
+IptcOutcome SyncReplace(PendingReplace& r, bool syncCopy = true);
 IptcOutcome CommitReplace(PendingReplace& r);
 IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why);

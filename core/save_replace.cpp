@@ -93,9 +93,9 @@ IptcOutcome BeginReplace(PendingReplace& r)
     return RewriteSayingSo(r, why);
 }
 
-IptcOutcome SyncReplace(PendingReplace& r)
+IptcOutcome SyncReplace(PendingReplace& r, bool syncCopy)
 {
-    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before);
+    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before, syncCopy);
     if (carried.Ok())
         return Outcome(IptcStatus::Saved);
     r.pending = false;

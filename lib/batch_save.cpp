@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "file_system_sync.h"
 #include "save_steps.h"
 #include "temp_names.h"
 #include "text_codec.h"
@@ -113,11 +114,43 @@ void SyncPool::Work()
 struct BatchSave::Pending {
     FileReport report;
     bool done = false;
+    bool sharedSync = false; // made durable by a sync of its whole file system
     dev_t dev = 0;
     ino_t ino = 0;
     std::unique_ptr<SaveRequest> request;
     std::unique_ptr<CIptcSave> save;
 };
+
+struct BatchSave::FileSystemGroup {
+    dev_t dev;
+    std::vector<std::size_t> members; // of the group
+};
+
+std::vector<BatchSave::FileSystemGroup> BatchSave::FileSystems(const std::vector<Pending*>& group)
+{
+    std::vector<FileSystemGroup> systems;
+    for (std::size_t i = 0; i < group.size(); ++i) {
+        group[i]->sharedSync = false;
+        const int fd = group[i]->save->FileSystemHandle();
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0 || !CanSyncFileSystem(fd))
+            continue;
+        auto fs =
+            std::find_if(systems.begin(), systems.end(), [&](const auto& f) { return f.dev == st.st_dev; });
+        if (fs == systems.end())
+            fs = systems.insert(systems.end(), {st.st_dev, {}});
+        fs->members.push_back(i);
+    }
+    // One copy alone on its file system is synced itself: a sync of the
+    // whole would also write what others left there.
+    systems.erase(
+        std::remove_if(systems.begin(), systems.end(), [](const auto& f) { return f.members.size() < 2; }),
+        systems.end());
+    for (const auto& fs : systems)
+        for (std::size_t i : fs.members)
+            group[i]->sharedSync = true;
+    return systems;
+}
 
 BatchSave::BatchSave(bool dryRun, Deliver deliver)
     : m_dryRun(dryRun), m_deliver(std::move(deliver)), m_syncs(kSyncThreads)
@@ -204,10 +237,37 @@ void BatchSave::Finish()
 
 void BatchSave::SyncDirectories()
 {
-    // Each directory once, for every replace in it.
-    for (auto& d : m_directories)
-        if (const int err = d.save->SyncDirectory()) {
-            const IptcOutcome o = NotDurableOutcome(err);
+    // Each directory once, for every replace in it; the directories of one
+    // local file system by one sync of it, where there are several.
+    std::vector<int> errors(m_directories.size(), 0);
+    std::vector<bool> tried(m_directories.size(), false), done(m_directories.size(), false);
+    for (std::size_t i = 0; i < m_directories.size(); ++i) {
+        if (tried[i])
+            continue;
+        const int fd = m_directories[i].save->FileSystemHandle();
+        std::vector<std::size_t> same;
+        for (std::size_t k = i; k < m_directories.size(); ++k)
+            if (!tried[k] && m_directories[k].dev == m_directories[i].dev &&
+                m_directories[k].save->FileSystemHandle() >= 0)
+                same.push_back(k);
+        if (same.size() < 2 || !CanSyncFileSystem(fd))
+            continue; // each its own, below
+        const bool synced = SyncFileSystem(fd, CString(m_directories[i].files.front())) == 0;
+        for (std::size_t k : same) {
+            tried[k] = true;
+            done[k] = synced;
+        }
+    }
+    for (std::size_t i = 0; i < m_directories.size(); ++i)
+        if (!done[i])
+            errors[i] = m_directories[i].save->SyncDirectory();
+    for (std::size_t i = 0; i < m_directories.size(); ++i) {
+        const Directory& d = m_directories[i];
+        if (const int err = errors[i]) {
+            IptcOutcome o;
+            o.status = IptcStatus::SavedNotDurable;
+            o.osError = err;
+            o.operation = "directory sync failed";
             for (const auto& file : d.files) {
                 FileReport r;
                 r.path = file;
@@ -216,6 +276,7 @@ void BatchSave::SyncDirectories()
                 m_deliver(r);
             }
         }
+    }
     m_directories.clear();
 }
 
@@ -229,9 +290,28 @@ void BatchSave::Flush()
     if (group.empty())
         return;
 
-    // The syncs run side by side, on threads made once for the run.
+    // Copies that share a local file system with others of the group are
+    // made durable by one sync of that file system, after each has been
+    // given its attributes; the rest (alone on theirs, or on one whose sync
+    // cannot stand for theirs) are synced each, side by side, on threads
+    // made once for the run.
+    std::vector<FileSystemGroup> systems = FileSystems(group);
     std::vector<IptcOutcome> synced(group.size());
-    m_syncs.Run(group.size(), [&](std::size_t i) { group[i]->save->Sync(&synced[i]); });
+    m_syncs.Run(group.size(),
+                [&](std::size_t i) { group[i]->save->Sync(&synced[i], !group[i]->sharedSync); });
+    for (const auto& fs : systems) {
+        std::vector<std::size_t> still;
+        for (std::size_t i : fs.members)
+            if (IsSaved(synced[i].status) && group[i]->save->Pending())
+                still.push_back(i);
+        if (still.empty())
+            continue;
+        if (SyncFileSystem(group[still.front()]->save->FileSystemHandle(),
+                           CString(group[still.front()]->request->path)) == 0)
+            continue;
+        // The sync of the whole cannot say whose write failed: each its own.
+        m_syncs.Run(still.size(), [&](std::size_t k) { group[still[k]]->save->SyncCopy(&synced[still[k]]); });
+    }
 
     for (std::size_t i = 0; i < group.size(); ++i) {
         Pending& p = *group[i];

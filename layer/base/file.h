@@ -140,7 +140,8 @@ enum class Op {
     CopyAttributes,
     Exchange,
     CopyRange,
-    CopyShort
+    CopyShort,
+    SyncFileSystem
 };
 using Hook = int (*)(Op op, const CString& path);
 void SetHook(Hook hook);

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <regex>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -111,7 +110,10 @@ TEST(FileReplace, FallsBackToANamedFileAndAPlainRename)
     const Outcome o = Replace(path, kNew, [&] {
         const auto names = ListDir(dir.Path());
         ASSERT_EQ(names.size(), 2u);
-        EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(\.nv-[0-9a-f]{12})"))) << names[0];
+        const std::string& temp = names[0];
+        EXPECT_TRUE(temp.size() == 16 && temp.starts_with(".nv-") &&
+                    temp.find_first_not_of("0123456789abcdef", 4) == std::string::npos)
+            << temp;
         struct stat st {};
         ASSERT_EQ(::stat(dir.File(names[0]).c_str(), &st), 0);
         EXPECT_EQ(st.st_mode & 07777, 0600u);

@@ -48,6 +48,7 @@ const char* OpName(Op op)
     case Op::Exchange: return "exchange";
     case Op::CopyRange: return "kernel copy";
     case Op::CopyShort: return "short kernel copy";
+    case Op::SyncFileSystem: return "file system sync";
     }
     return "?";
 }

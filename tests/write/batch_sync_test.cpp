@@ -1,0 +1,160 @@
+// SPDX-License-Identifier: MIT
+// The grouped saves of a batch made durable with few syncs: the copies on
+// one local file system by one sync of it, then the directories by one
+// more, and each file by itself wherever that sync fails.
+#include <algorithm>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "batch_save.h"
+#include "fault_hooks.h"
+#include "file_system_sync.h"
+#include "iptc_data.h"
+#include "jpeg_builder.h"
+#include "photo_read.h"
+#include "temp_dir.h"
+
+using namespace fixture;
+using file_faults::Op;
+
+namespace {
+
+Bytes Photo()
+{
+    return ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+}
+
+struct BatchRun {
+    std::vector<std::string> failed;  // the files whose report holds an error
+    std::vector<std::string> notices; // what the reports say besides
+    int fileSystemSyncs = 0, directorySyncs = 0, copyChecks = 0;
+};
+
+// Saves a new caption into every file, in one batch, with the hook's
+// answers for each operation.
+BatchRun SaveAll(const std::vector<std::string>& paths,
+                 const std::function<int(Op, const std::string&)>& fail)
+{
+    BatchRun run;
+    ScopedFileHook hook([&](Op op, const CString& path) {
+        run.fileSystemSyncs += op == Op::SyncFileSystem;
+        run.directorySyncs += op == Op::SyncDirectory;
+        run.copyChecks += op == Op::Flush;
+        return fail(op, std::string(path.View()));
+    });
+    norvane::ops::BatchSave batch(false, [&](const norvane::ops::FileReport& r) {
+        if (!r.errors.empty())
+            run.failed.push_back(r.path);
+        run.notices.insert(run.notices.end(), r.notices.begin(), r.notices.end());
+    });
+    for (const auto& path : paths) {
+        norvane::ops::SaveRequest request;
+        request.path = path;
+        IptcOutcome why;
+        EXPECT_TRUE(norvane::ops::LoadForSave(batch, request, false, why)) << path << ": " << why.Message();
+        request.record.m_strCaption = "batched";
+        norvane::ops::FileReport report;
+        report.path = path;
+        batch.Save(std::move(request), std::move(report));
+    }
+    batch.Finish();
+    return run;
+}
+
+std::string CaptionOf(const std::string& path)
+{
+    CIptcData r;
+    EXPECT_TRUE(r.LoadFromFile(CString(path))) << path;
+    return std::string(r.m_strCaption.View());
+}
+
+TEST(BatchSync, OneSyncOfTheFileSystemStandsForTheCopiesAndTheDirectories)
+{
+    TempDir top;
+    const int fd = ::open(top.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    const bool shared = CanSyncFileSystem(fd);
+    ::close(fd);
+    std::vector<std::string> oneDir, threeDirs;
+    for (int i = 0; i < 6; ++i)
+        oneDir.push_back(top.File("p" + std::to_string(i) + ".jpg"));
+    for (const char* d : {"a", "b", "c"}) {
+        ::mkdir(top.File(d).c_str(), 0755);
+        threeDirs.push_back(top.File(std::string(d) + "/p.jpg"));
+    }
+    const auto none = [](Op, const std::string&) { return 0; };
+    const auto onlyOn = [](Op when, const std::string& file) {
+        return [=](Op op, const std::string& path) {
+            return op == when && path.find(file) != std::string::npos ? EIO : 0;
+        };
+    };
+    // The second sync of the file system (the folders') fails, and then
+    // folder b's own.
+    auto syncs = std::make_shared<int>(0);
+    const auto foldersFail = [syncs](Op op, const std::string& path) {
+        if (op == Op::SyncFileSystem)
+            return ++*syncs == 2 ? EIO : 0;
+        return op == Op::SyncDirectory && path.find("/b/") != std::string::npos ? EIO : 0;
+    };
+    const struct {
+        const char* name;
+        const std::vector<std::string>* files;
+        std::function<int(Op, const std::string&)> fail;
+        int fileSystemSyncs, directorySyncs; // when the file system can be synced whole
+        std::vector<std::string> failed;     // file names
+        std::size_t notices;
+    } cases[] = {
+        {"one folder: the copies by one sync, the folder by its own", &oneDir, none, 1, 1, {}, 0},
+        {"three folders: one sync for the copies, one for the folders", &threeDirs, none, 2, 0, {}, 0},
+        {"the file system's sync fails: each copy and each folder synced itself",
+         &threeDirs,
+         onlyOn(Op::SyncFileSystem, ""),
+         2,
+         3,
+         {},
+         0},
+        {"one copy's sync fails: that photo alone",
+         &oneDir,
+         onlyOn(Op::Flush, "p3.jpg"),
+         1,
+         1,
+         {"p3.jpg"},
+         0},
+        {"a folder's sync fails after the file system's: said for its photo",
+         &threeDirs,
+         foldersFail,
+         2,
+         3,
+         {},
+         1},
+    };
+    for (const auto& c : cases) {
+        for (const auto& f : *c.files)
+            WriteFile(f, Photo());
+        const BatchRun r = SaveAll(*c.files, c.fail);
+        EXPECT_EQ(r.copyChecks, static_cast<int>(c.files->size())) << c.name;
+        if (shared) {
+            EXPECT_EQ(r.fileSystemSyncs, c.fileSystemSyncs) << c.name;
+            EXPECT_EQ(r.directorySyncs, c.directorySyncs) << c.name;
+        } else {
+            EXPECT_EQ(r.fileSystemSyncs, 0) << c.name;
+        }
+        std::vector<std::string> failed;
+        for (const auto& f : r.failed)
+            failed.push_back(f.substr(f.rfind('/') + 1));
+        EXPECT_EQ(failed, c.failed) << c.name;
+        if (shared) {
+            EXPECT_EQ(r.notices.size(), c.notices) << c.name;
+        }
+        for (const auto& f : *c.files) {
+            const bool fails =
+                std::find(failed.begin(), failed.end(), f.substr(f.rfind('/') + 1)) != failed.end();
+            EXPECT_EQ(CaptionOf(f), fails ? "Fishing boats in the harbour" : "batched")
+                << c.name << ": " << f;
+        }
+    }
+}
+
+} // namespace
