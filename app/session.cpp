@@ -106,28 +106,32 @@ CSession::LoadResult CSession::Load(const CString& path)
     const std::string name = DisplayName(path);
     // The file goes into a fresh record, which replaces the session's only
     // when the load succeeds: a failed load leaves what was typed.
+    // One read gives the record as readers see it (IIM, XMP and Exif
+    // reconciled), where each value came from, and the stamp.
     CIptcData loaded;
-    CFileStamp stamp;
-    const BOOL ok = loaded.LoadFromFile(path, &r.outcome, &stamp);
+    CLoadedPhoto photo;
+    const BOOL ok = loaded.LoadFromFile(path, &r.outcome, photo);
+    const CFileStamp stamp = photo.m_stamp;
+    const PhotoSources sources = photo.m_sources;
+    photo.Release();
     if (!ok && !IsNoIptcBlock(r.outcome.status)) {
         r.status = status_text::LoadFailed(r.outcome, name);
         return r;
     }
-    // A file without an IPTC block loads as an empty record, ready to be
-    // filled in and saved with a new block.
+    // A file without an IPTC block loads with what its XMP and Exif hold
+    // (an empty record without them), ready to be saved with a new block.
     r.ok = true;
     m_edited = loaded;
     m_shown = loaded;
     m_path = path;
     m_stamp = stamp;
-    r.status = ok && r.outcome.status == IptcStatus::Loaded ? status_text::Loaded(loaded, name)
-                                                            : status_text::NoIptcData(name);
-    // The record shows the IIM; say where the file's XMP, which other
-    // programs may show instead, says something else.
-    m_sourceNote.clear();
-    XmpFields xmp;
-    if (LoadXmpFields(path, xmp))
-        m_sourceNote = status_text::XmpDiffers(XmpDiffering(xmp, m_edited));
+    const bool block = ok && r.outcome.status == IptcStatus::Loaded;
+    r.status = block ? status_text::Loaded(loaded, name)
+               : status_text::IsEmpty(loaded)
+                   ? status_text::NoIptcData(name)
+                   : status_text::Loaded(loaded, name) + " (XMP; no IPTC block yet)";
+    // Where the sources disagree, which one each shown value came from.
+    m_sourceNote = status_text::Sources(sources);
     r.status += m_sourceNote;
     return r;
 }

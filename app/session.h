@@ -26,7 +26,7 @@ public:
     // What the user has made of it.
     const CIptcData& Edited() const { return m_edited; }
     // Where a shown value came from, when the file's sources disagree
-    // ("XMP differs in …"); empty when they agree.
+    // ("; sources differ in 1 field: Caption from XMP"); empty when they agree.
     const std::string& SourceNote() const { return m_sourceNote; }
 
     void SetText(CString CIptcData::*field, const CString& value);

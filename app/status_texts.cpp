@@ -64,14 +64,45 @@ std::string LoadFailed(const IptcOutcome& outcome, const std::string& name)
     }
 }
 
-std::string XmpDiffers(const std::vector<XmpDifference>& differing)
+bool IsEmpty(const CIptcData& record)
 {
+    for (const auto& f : kTextFields)
+        if (!(record.*f.member).IsEmpty())
+            return false;
+    for (const auto& f : kListFields)
+        if (!(record.*f.member).IsEmpty())
+            return false;
+    return true;
+}
+
+std::string Sources(const PhotoSources& sources)
+{
+    std::string text;
+    if (sources.unreadable > 0)
+        text += sources.packets > 1 ? "; an XMP packet cannot be read" : "; the XMP packet cannot be read";
+    const std::vector<const char*> differing = DifferingLabels(sources);
     if (differing.empty())
-        return std::string();
-    std::string text = "; XMP differs in " + Count(differing.size(), "field", "fields") + ": ";
-    for (std::size_t i = 0; i < differing.size(); ++i)
-        text += (i ? ", " : "") + std::string(differing[i].label);
-    return text + "; saving writes both";
+        return text;
+    text += "; sources differ in " + Count(differing.size(), "field", "fields") + ": ";
+    bool firstGroup = true;
+    for (const meta::MwgSource from :
+         {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim, meta::MwgSource::None}) {
+        std::string labels;
+        const auto add = [&](const std::vector<FieldOrigin>& origins, std::size_t i, const char* label) {
+            if (i < origins.size() && origins[i].differs && origins[i].from == from)
+                labels += (labels.empty() ? "" : ", ") + std::string(label);
+        };
+        for (std::size_t i = 0; i < kTextFields.size(); ++i)
+            add(sources.text, i, kTextFields[i].label);
+        for (std::size_t i = 0; i < kListFields.size(); ++i)
+            add(sources.lists, i, kListFields[i].label);
+        if (labels.empty())
+            continue;
+        text += (firstGroup ? "" : "; ") + labels +
+                (from == meta::MwgSource::None ? " empty" : std::string(" from ") + SourceName(from));
+        firstGroup = false;
+    }
+    return text;
 }
 
 std::string NotADate(const CString& typed)

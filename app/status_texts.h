@@ -34,8 +34,12 @@ inline constexpr const char* kDateForms = "a date looks like 20240501, 2024-05-0
 std::string Loaded(const CIptcData& record, const std::string& name);
 std::string NoIptcData(const std::string& name);
 std::string LoadFailed(const IptcOutcome& outcome, const std::string& name);
-// The XMP fields that say something else than the IIM shown, or "".
-std::string XmpDiffers(const std::vector<XmpDifference>& differing);
+// Whether the record holds no value at all.
+bool IsEmpty(const CIptcData& record);
+// Where the sources of the shown values disagree and which one each came
+// from ("; sources differ in 2 fields: Caption, City from XMP"), and a
+// packet that cannot be read; "" when they agree.
+std::string Sources(const PhotoSources& sources);
 
 std::string NotADate(const CString& typed);
 std::string Saved(const IptcOutcome& outcome, const std::string& name, bool created, const CIptcData& record);

@@ -18,7 +18,7 @@ namespace {
 // holds, not the fields to set.
 bool IsReportKey(std::string_view key)
 {
-    return key == "ok" || key == "iptc" || key == "error" || key == "xmp";
+    return key == "ok" || key == "iptc" || key == "error" || key == "xmp" || key == "sources";
 }
 
 // The XMP prefixes of exiftool's groups ("XMP-dc") for the namespaces the

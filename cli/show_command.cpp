@@ -138,7 +138,8 @@ int RunShow(const ShowOptions& options)
             status = kExitFailed;
             ReportFailure(listed.path, reason);
         }
-        writer->File({listed.path, reason, read.iptc, &read.record, read.hasXmp ? &read.xmp : nullptr});
+        writer->File(
+            {listed.path, reason, read.iptc, &read.record, reason.empty() ? &read.sources : nullptr});
     });
     writer->End();
     if (!out.Finish())

@@ -46,6 +46,38 @@ std::string OneLine(std::string_view text, bool tabs)
     return s;
 }
 
+// A source's value as one string: items joined as the text output joins a
+// list.
+std::string SourceText(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const auto& item : items)
+        out += (out.empty() ? "" : "; ") + item;
+    return out;
+}
+
+bool IsEmpty(const CIptcData& r)
+{
+    for (const auto& t : kTextFields)
+        if (!(r.*t.member).IsEmpty())
+            return false;
+    for (const auto& l : kListFields)
+        if (!(r.*l.member).IsEmpty())
+            return false;
+    return true;
+}
+
+// Each field whose sources disagree, with its key, label and origin.
+template <typename Fn> void ForEachDiffering(const PhotoSources& s, Fn&& fn)
+{
+    for (std::size_t i = 0; i < s.text.size() && i < kTextFields.size(); ++i)
+        if (s.text[i].differs)
+            fn(kTextFields[i].key, kTextFields[i].label, s.text[i], false);
+    for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
+        if (s.lists[i].differs)
+            fn(kListFields[i].key, kListFields[i].label, s.lists[i], true);
+}
+
 class TextWriter : public ShowWriter {
 public:
     TextWriter(CheckedOutput& out, bool several) : m_out(out), m_several(several) {}
@@ -63,9 +95,11 @@ public:
             m_out.Write("File: " + name + "\n");
         }
         m_first = false;
-        if (!f.iptc) {
+        if (!f.iptc && IsEmpty(*f.record)) {
             Line("(no IPTC data)");
         } else {
+            if (!f.iptc)
+                Line("(no IPTC block: the fields come from XMP and Exif)");
             for (const auto& t : kTextFields)
                 Line(std::string(t.label) + ": " + Text(f.record->*t.member));
             for (const auto& l : kListFields) {
@@ -73,21 +107,37 @@ public:
                 Line(std::string(l.label) + ":" + (list.IsEmpty() ? "" : " ") + Joined(list, "; "));
             }
         }
-        if (f.xmp)
-            XmpLines(*f.xmp, *f.record);
+        if (f.sources)
+            SourceLines(*f.sources);
         m_out.Flush();
     }
 
 private:
-    // The XMP values that say something else than the IIM ones.
-    void XmpLines(const XmpFields& xmp, const CIptcData& record)
+    // Where the sources disagree, which one each shown value came from and
+    // what the others hold: "Source of Caption: XMP (IIM: old text)".
+    void SourceLines(const PhotoSources& s)
     {
-        if (xmp.hasPacket && !xmp.readable) {
-            Line("XMP: the packet cannot be read");
-            return;
-        }
-        for (const XmpDifference& d : XmpDiffering(xmp, record))
-            Line(std::string("XMP ") + d.label + ": " + ops::XmpShownText(*d.xmp));
+        if (s.packets > 1)
+            Line("XMP: " + std::to_string(s.packets) +
+                 " packets; each field is read from the last packet that holds it");
+        if (s.unreadable > 0)
+            Line(s.packets > 1 ? "XMP: " + std::to_string(s.unreadable) + " of the packets cannot be read"
+                               : std::string("XMP: the packet cannot be read"));
+        if (s.lenient > 0)
+            Line("XMP: the packet is not well-formed XML; its fields were read from its text");
+        ForEachDiffering(s, [&](const char*, const char* label, const FieldOrigin& o, bool) {
+            std::string others;
+            const auto add = [&](meta::MwgSource src, bool has, const std::vector<std::string>& v) {
+                if (has && src != o.from)
+                    others +=
+                        std::string(others.empty() ? "" : "; ") + SourceName(src) + ": " + SourceText(v);
+            };
+            add(meta::MwgSource::Iim, o.iimHas, o.iim);
+            add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
+            add(meta::MwgSource::Exif, o.exifHas, o.exif);
+            Line(std::string("Source of ") + label + ": " + SourceName(o.from) +
+                 (others.empty() ? "" : " (" + others + ")"));
+        });
     }
 
     void Line(const std::string& text)
@@ -244,17 +294,44 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
             list.push_back(Text(item));
         j[l.key] = std::move(list);
     }
-    // "xmp": the mapped fields the packet holds, by the fields' keys and types.
-    if (f.xmp && f.xmp->readable) {
+    if (!f.sources)
+        return j;
+    const PhotoSources& s = *f.sources;
+    // "xmp": the mapped fields XMP holds, by the fields' keys and types.
+    if (s.packets > s.unreadable) {
         auto x = nlohmann::ordered_json::object();
-        for (std::size_t i = 0; i < kTextFields.size(); ++i)
-            if (f.xmp->text[i].present)
-                x[kTextFields[i].key] = ops::XmpShownText(f.xmp->text[i]);
-        for (std::size_t i = 0; i < kListFields.size(); ++i)
-            if (f.xmp->lists[i].present)
-                x[kListFields[i].key] = f.xmp->lists[i].items;
+        for (std::size_t i = 0; i < s.text.size() && i < kTextFields.size(); ++i)
+            if (s.text[i].xmpHas)
+                x[kTextFields[i].key] = SourceText(s.text[i].xmp);
+        for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
+            if (s.lists[i].xmpHas)
+                x[kListFields[i].key] = s.lists[i].xmp;
         j["xmp"] = std::move(x);
     }
+    // "sources": where the sources disagree, the one each shown value came
+    // from and what each holds; and the packets not read as they should be.
+    auto src = nlohmann::ordered_json::object();
+    if (s.packets > 1)
+        src["xmpPackets"] = s.packets;
+    if (s.unreadable > 0)
+        src["xmpUnreadable"] = s.unreadable;
+    if (s.lenient > 0)
+        src["xmpLenient"] = s.lenient;
+    ForEachDiffering(s, [&](const char* key, const char*, const FieldOrigin& o, bool list) {
+        auto field = nlohmann::ordered_json::object();
+        field["from"] = SourceName(o.from);
+        const auto add = [&](meta::MwgSource which, bool has, const std::vector<std::string>& v) {
+            if (has)
+                field[SourceName(which)] =
+                    list ? nlohmann::ordered_json(v) : nlohmann::ordered_json(SourceText(v));
+        };
+        add(meta::MwgSource::Iim, o.iimHas, o.iim);
+        add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
+        add(meta::MwgSource::Exif, o.exifHas, o.exif);
+        src[key] = std::move(field);
+    });
+    if (!src.empty())
+        j["sources"] = std::move(src);
     return j;
 }
 

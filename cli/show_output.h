@@ -32,7 +32,7 @@ struct ShownFile {
     const std::string& error; // empty when the file was read
     bool iptc = false;
     const CIptcData* record = nullptr;
-    const XmpFields* xmp = nullptr; // what the file's XMP packet holds, when it has one
+    const PhotoSources* sources = nullptr; // where each value came from, when the file was read
 };
 
 class ShowWriter {

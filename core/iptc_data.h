@@ -47,9 +47,12 @@ public:
     CStringArray m_saKeywords;
     CString m_strCopyright;
 
-    // Loads the file's IPTC data into the record. True when the data was
-    // read or the file has none (the walk met SOS first); on false the
-    // record is exactly as it was. The reason goes to *pOutcome; *pStamp
+    // Loads the file's IPTC data into the record, reconciled with the
+    // file's XMP and Exif as readers that follow the Metadata Working
+    // Group's rules see them (xmp_fields.h). True when the data was read or
+    // the file has none (the walk met SOS first); on false the record is
+    // exactly as it was, but for a file without an IPTC block, whose record
+    // takes what its XMP and Exif hold. The reason goes to *pOutcome; *pStamp
     // receives the stamp of the file read, for the save to compare with.
     BOOL LoadFromFile(CString strPath, IptcOutcome* pOutcome = nullptr, CFileStamp* pStamp = nullptr);
     // The same, leaving the photo read in keep for a save of it

@@ -40,8 +40,11 @@
     X(ReadFailed, "the file could not be read")                                                              \
     X(XmpTooLarge, "the XMP packet would exceed 65,502 bytes, the room of one APP1 segment")                 \
     X(XmpNotWritten, "the XMP packet could not be written")                                                  \
+    X(XmpNotEditable, "the XMP packet holds a field in a form that cannot be edited without changing other " \
+                      "properties; nothing was saved")                                                       \
     X(ExifTooLarge, "the Exif segment would exceed 65,535 bytes")                                            \
-    X(XmpLeftAlone, "the XMP packet cannot be read and was left as it was")                                  \
+    X(XmpLeftAlone, "the XMP packet cannot be read and was left as it was: programs that read XMP keep "     \
+                    "showing its old values")                                                                \
     X(ExifLeftAlone, "the Exif data cannot be read and were left as they were")                              \
     X(WriteFailed, "the file could not be written")
 

@@ -11,6 +11,7 @@
 #include "iptc_data.h"
 #include "jpeg_format.h"
 #include "load_reads.h"
+#include "xmp_fields.h"
 
 BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
 {
@@ -73,6 +74,17 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutc
     return Report(pOutcome, outcome);
 }
 
+// The IIM the load read, reconciled with the XMP and Exif of the same head
+// (xmp_fields.h): the record as readers see it.
+IptcOutcome Reconciled(CIptcData& record, CLoadedPhoto& photo, const IptcOutcome& outcome)
+{
+    if (outcome.status != IptcStatus::Loaded && !IsNoIptcBlock(outcome.status))
+        return outcome;
+    const Step s = ReconcileHead(record, outcome.status == IptcStatus::Loaded, photo.m_file, photo.m_head,
+                                 photo.m_sources);
+    return s.Ok() || s.Is(IptcStatus::NeedMore) ? outcome : Outcome(s.Stop());
+}
+
 // Opens the file and loads it, the photo read left in photo; released
 // again when the file could not be read.
 BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CLoadedPhoto& photo)
@@ -91,6 +103,7 @@ BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CL
         photo.m_status = photo.m_file.GetStatus();
         photo.m_stamp = CFileStamp::Of(photo.m_status);
         LoadFile(record, photo.m_file, photo.m_head, &outcome);
+        outcome = Reconciled(record, photo, outcome);
     } catch (const CFileException& e) {
         outcome = FileFailure(IptcStatus::ReadFailed, e);
     }

@@ -1,16 +1,17 @@
 // SPDX-License-Identifier: MIT
-// Reading the record's fields from the file's XMP packet.
+// The record as readers see it: the IIM the load read, reconciled with the
+// file's XMP packets and Exif by the Metadata Working Group's rules.
 #include <algorithm>
 #include <cstring>
 #include <new>
 
-#include "file.h"
-#include "file_head.h"
+#include "block_walk.h"
 #include "jpeg_format.h"
 #include "load_reads.h"
-#include "mwg_sync.h"
+#include "md5.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
+#include "xmp_segments.h"
 
 std::vector<std::string> XmpItems(const CString& v)
 {
@@ -27,88 +28,253 @@ std::vector<std::string> XmpItems(const CStringArray& list)
     return out;
 }
 
+Step FindXmpPackets(const ImageView& image, std::vector<App1Segment>& out)
+{
+    static constexpr BYTE kMarkerApp1 = 0xE1;
+    out.clear();
+    SegmentWalk walk(ByteCursor(image, 2));
+    const auto ended = [](const Step& s) { return s.Is(IptcStatus::NeedMore) ? s : Step(); };
+    for (;;) {
+        BYTE code = 0;
+        std::size_t start = 0;
+        if (const Step s = walk.NextMarker(code, start); s.Failed())
+            return ended(s);
+        if (code == kMarkerSosCode)
+            return {};
+        ByteCursor payload(image);
+        if (const Step s = walk.Payload(payload); s.Failed())
+            return ended(s);
+        if (code != kMarkerApp1 || !payload.StartsWith(kXmpSignature.data(), kXmpSignature.size()))
+            continue;
+        const std::size_t lengthAt = payload.Offset() - 2, end = payload.End();
+        std::string_view all;
+        if (!payload.Bytes(payload.Remaining(), all))
+            return IptcStatus::NeedMore; // a payload the image has not read
+        out.push_back(App1Segment{lengthAt, end, all.substr(kXmpSignature.size())});
+    }
+}
+
 namespace {
 
-XmpFields FieldsOf(const App1Segment& xmp)
+constexpr std::uint16_t kIptcId = 0x0404, kDigestId = 0x0425;
+constexpr std::size_t kDigestBytes = 16;
+
+// The stored digest against the block's MD5. The resources are walked one
+// behind the other from the start of the data, so that bytes which only
+// look like a resource are never taken for one.
+meta::DigestState DigestOf(const PhotoshopData& ps)
 {
-    XmpFields out;
-    out.hasPacket = true;
-    meta::XmpPacket packet;
-    if (packet.Parse(xmp.body) != meta::MetaStatus::Ok)
-        return out;
-    out.readable = true;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        out.text[i] = packet.Read(kTextFields[i].xmp);
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        out.lists[i] = packet.Read(kListFields[i].xmp);
-    return out;
+    const ByteCursor data(ps.data);
+    std::size_t at = 0;
+    std::vector<std::size_t> starts;
+    (void)WalkResources(data, at, &starts); // the resources met, up to where the walk ends
+    std::string_view block, stored;
+    for (const std::size_t start : starts) {
+        ByteCursor c(ps.data, start + 4);
+        std::uint16_t id = 0, high = 0, low = 0;
+        BYTE name = 0;
+        if (!c.U16be(id) || !c.U8(name) || !c.Skip(name + ((name + 1u) & 1u)) || !c.U16be(high) ||
+            !c.U16be(low))
+            continue;
+        const std::size_t size = (std::size_t{high} << 16) | low;
+        if (id == kIptcId && block.empty()) {
+            std::uint16_t D = 0;
+            ByteCursor b(ps.data, c.Offset() - 2);
+            if (b.U16be(D))
+                b.Bytes(std::min<std::size_t>(D, b.Remaining()), block);
+        } else if (id == kDigestId && size == kDigestBytes && stored.empty()) {
+            c.Bytes(kDigestBytes, stored);
+        }
+    }
+    if (stored.empty())
+        return meta::DigestState::Absent;
+    const meta::Md5Digest md5 = meta::Md5(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());
+    return std::memcmp(stored.data(), md5.data(), kDigestBytes) == 0 ? meta::DigestState::Matches
+                                                                     : meta::DigestState::Stale;
+}
+
+bool IsDigits(std::string_view s)
+{
+    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An XMP date (CCYY, CCYY-MM, CCYY-MM-DD, a time behind) in IIM's form,
+// with 00 for what it leaves out; anything else as it stands.
+std::string XmpDateToIim(const std::string& x)
+{
+    const std::string_view v(x);
+    if (v.size() >= 4 && IsDigits(v.substr(0, 4))) {
+        std::string out(v.substr(0, 4));
+        if (v.size() == 4)
+            return out + "0000";
+        if (v.size() >= 7 && v[4] == '-' && IsDigits(v.substr(5, 2))) {
+            out += v.substr(5, 2);
+            if (v.size() == 7)
+                return out + "00";
+            if (v.size() >= 10 && v[7] == '-' && IsDigits(v.substr(8, 2)) && (v.size() == 10 || v[10] == 'T'))
+                return out + std::string(v.substr(8, 2));
+        }
+    }
+    return x;
+}
+
+struct Side {
+    bool has = false;
+    std::vector<std::string> items;
+};
+
+// One field: what each source holds, which one readers take, and what the
+// record then shows. Returns the items to show when they are not the IIM's.
+template <typename Field>
+FieldOrigin Weigh(const Field& f, bool list, const std::vector<std::string>& iim, const meta::XmpValue& xmp,
+                  const Side& exif, meta::DigestState digest, bool& useXmp, bool& useExif)
+{
+    FieldOrigin o;
+    o.iim = iim;
+    o.iimHas = !iim.empty();
+    o.xmpHas = xmp.present;
+    if (xmp.present) {
+        if (list || !xmp.items.empty())
+            o.xmp = xmp.items;
+        else if (!xmp.text.empty())
+            o.xmp = {f.xmp.form == XmpForm::Date ? XmpDateToIim(xmp.text) : xmp.text};
+    }
+    o.exifHas = exif.has;
+    o.exif = exif.items;
+    const bool exifNonBlank = exif.has && !exif.items.empty() && !meta::IsBlank(exif.items.front());
+    o.from = meta::MwgPick(exifNonBlank, o.iimHas, o.xmpHas, digest);
+    // A value that stops at IIM's limit where XMP goes on from it was cut
+    // short by IIM: readers take XMP's.
+    if (!list && o.from == meta::MwgSource::Iim && o.xmpHas && !o.xmp.empty() &&
+        iim.front().size() == f.maxBytes && o.xmp.front().size() > f.maxBytes &&
+        o.xmp.front().compare(0, f.maxBytes, iim.front()) == 0)
+        o.from = meta::MwgSource::Xmp;
+    const meta::MwgField m{f.label, f.xmp, list, {}, iim};
+    const bool xmpAgrees = meta::XmpAgrees(xmp, m, iim);
+    const bool exifAgrees = !exifNonBlank || (iim.size() == 1 && exif.items.front() == iim.front());
+    useXmp = o.from == meta::MwgSource::Xmp && !xmpAgrees;
+    useExif = o.from == meta::MwgSource::Exif && !exifAgrees;
+    o.differs = (o.xmpHas && o.iimHas && !xmpAgrees) || (exifNonBlank && o.iimHas && !exifAgrees) ||
+                (exifNonBlank && o.xmpHas && !o.xmp.empty() && o.xmp.front() != exif.items.front()) ||
+                (digest != meta::DigestState::NoIim && !o.iimHas && (useXmp || useExif));
+    return o;
 }
 
 } // namespace
 
-XmpFields ReadXmpFields(const ImageView& image)
+Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
 {
-    App1Segment xmp;
-    if (FindApp1(image, kXmpSignature, xmp).Failed())
-        return XmpFields{};
-    return FieldsOf(xmp);
-}
-
-BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome)
-{
-    CFile file;
-    CFileException error;
-    if (!file.Open(strPath, CFile::modeRead, &error)) {
-        if (error.m_cause == CFileException::notRegularFile)
-            return Report(pOutcome, IptcStatus::NotRegularFile);
-        return Report(pOutcome, OutcomeWithError(IptcStatus::CannotOpen, error.m_lOsError));
+    PhotoSources out;
+    std::vector<App1Segment> packets;
+    if (FindXmpPackets(image, packets).Is(IptcStatus::NeedMore))
+        return IptcStatus::NeedMore;
+    App1Segment exifSegment;
+    const Step exifFound = FindApp1(image, kExifSignature, exifSegment);
+    if (exifFound.Is(IptcStatus::NeedMore))
+        return IptcStatus::NeedMore;
+    out.digest = meta::DigestState::NoIim;
+    if (hasIim) {
+        PhotoshopData ps;
+        if (FindPhotoshopData(image, ps).Ok())
+            out.digest = DigestOf(ps);
     }
-    try {
-        // The packet stands before the scan: the head is read as the load
-        // reads it (its start, then the segments' headers, and all of the
-        // file only where the walk meets what the head left out).
-        const ULONGLONG length = file.GetLength();
-        if (length > kMaxFileBytes)
-            return Report(pOutcome, IptcStatus::FileTooLarge);
-        FileHead head;
-        if (const Step read = head.ReadStart(file, length); read.Failed())
-            return Report(pOutcome, read.Stop());
-        App1Segment xmp;
-        Step s = FindApp1(head.View(), kXmpSignature, xmp);
-        for (int step = 0; s.Is(IptcStatus::NeedMore) && step < 2; ++step) {
-            const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
-            if (more.Failed())
-                return Report(pOutcome, more.Stop());
-            const ImageView view = head.View();
-            s = FindApp1(view, kXmpSignature, xmp);
-            if (!s.Is(IptcStatus::NeedMore) && view.MetHole())
-                s = IptcStatus::NeedMore;
+    if (image.MetHole())
+        return IptcStatus::NeedMore;
+
+    // XMP as readers take it: each property from the last packet that
+    // holds it.
+    std::vector<meta::XmpProperty> props;
+    for (const auto& f : kTextFields)
+        props.push_back(f.xmp);
+    for (const auto& f : kListFields)
+        props.push_back(f.xmp);
+    std::vector<meta::XmpValue> seen(props.size());
+    out.packets = packets.size();
+    for (const App1Segment& p : packets) {
+        const meta::XmpReading r = meta::ReadXmpValues(p.body, props);
+        if (!r.readable) {
+            ++out.unreadable;
+            continue;
         }
-        fields = s.Ok() ? FieldsOf(xmp) : XmpFields{};
-        return Report(pOutcome, IptcStatus::Loaded);
-    } catch (const CFileException& e) {
-        return Report(pOutcome, FileFailure(IptcStatus::ReadFailed, e));
-    } catch (const std::bad_alloc&) {
-        return Report(pOutcome, IptcStatus::OutOfMemory);
+        out.lenient += r.lenient ? 1 : 0;
+        for (std::size_t k = 0; k < props.size(); ++k)
+            if (r.values[k].present)
+                seen[k] = r.values[k];
     }
-}
 
-std::vector<XmpDifference> XmpDiffering(const XmpFields& fields, const CIptcData& record)
-{
-    std::vector<XmpDifference> differing;
-    if (!fields.readable)
-        return differing;
+    meta::ExifIfd0 exif;
+    const bool exifRead =
+        exifFound.Ok() &&
+        exif.Walk(std::string_view(exifSegment.body.data() - kExifSignature.size(),
+                                   exifSegment.body.size() + kExifSignature.size())) == meta::MetaStatus::Ok;
+
+    CIptcData shown = record;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
         const auto& f = kTextFields[i];
-        const meta::MwgField m{f.label, f.xmp, false, {}, XmpItems(record.*f.member)};
-        if (fields.text[i].present && !meta::XmpAgrees(fields.text[i], m, m.after))
-            differing.push_back({f.label, &fields.text[i]});
+        Side e;
+        if (const auto tag = meta::ExifTagFor(f.xmp); tag && exifRead) {
+            const meta::ExifText t = exif.Read(*tag);
+            e.has = t.present;
+            if (t.present)
+                e.items = {t.value};
+        }
+        bool useXmp = false, useExif = false;
+        out.text.push_back(
+            Weigh(f, false, XmpItems(record.*f.member), seen[i], e, out.digest, useXmp, useExif));
+        const FieldOrigin& o = out.text.back();
+        if (useXmp)
+            shown.*f.member = o.xmp.empty() ? CString() : CString(o.xmp.front());
+        else if (useExif)
+            shown.*f.member = CString(o.exif.front());
     }
     for (std::size_t i = 0; i < kListFields.size(); ++i) {
         const auto& f = kListFields[i];
-        const meta::MwgField m{f.label, f.xmp, true, {}, XmpItems(record.*f.member)};
-        if (fields.lists[i].present && !meta::XmpAgrees(fields.lists[i], m, m.after))
-            differing.push_back({f.label, &fields.lists[i]});
+        bool useXmp = false, useExif = false;
+        out.lists.push_back(Weigh(f, true, XmpItems(record.*f.member), seen[kTextFields.size() + i], Side{},
+                                  out.digest, useXmp, useExif));
+        if (useXmp) {
+            CStringArray items;
+            for (const std::string& item : out.lists.back().xmp)
+                items.Add(CString(item));
+            shown.*f.member = items;
+        }
     }
-    return differing;
+    record = shown;
+    sources = std::move(out);
+    return {};
+}
+
+Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources)
+{
+    Step s = ReconcileImage(record, hasIim, head.View(), sources);
+    for (int step = 0; s.Is(IptcStatus::NeedMore) && step < 2; ++step) {
+        if (const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+            more.Failed())
+            return more;
+        s = ReconcileImage(record, hasIim, head.View(), sources);
+    }
+    return s;
+}
+
+std::vector<const char*> DifferingLabels(const PhotoSources& sources)
+{
+    std::vector<const char*> labels;
+    for (std::size_t i = 0; i < sources.text.size() && i < kTextFields.size(); ++i)
+        if (sources.text[i].differs)
+            labels.push_back(kTextFields[i].label);
+    for (std::size_t i = 0; i < sources.lists.size() && i < kListFields.size(); ++i)
+        if (sources.lists[i].differs)
+            labels.push_back(kListFields[i].label);
+    return labels;
+}
+
+const char* SourceName(meta::MwgSource source)
+{
+    switch (source) {
+    case meta::MwgSource::Iim: return "IIM";
+    case meta::MwgSource::Xmp: return "XMP";
+    case meta::MwgSource::Exif: return "Exif";
+    case meta::MwgSource::None: break;
+    }
+    return "";
 }

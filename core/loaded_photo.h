@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // CLoadedPhoto: what a load leaves for a save of the same photo, so that a
 // load and the save behind it read the photo once: the file, still open,
-// its status and stamp as the load found them before reading, and its head
-// (file_head.h).
+// its status and stamp as the load found them before reading, its head
+// (file_head.h), and where the record's values came from.
 #pragma once
 
+#include "field_sources.h"
 #include "file.h"
 #include "file_head.h"
 #include "file_stamp.h"
@@ -23,10 +24,13 @@ public:
         m_file.Abort();
         m_head = FileHead();
         m_stamp = CFileStamp();
+        m_sources = PhotoSources();
     }
 
     CFile m_file;
     CFileStatus m_status;
     CFileStamp m_stamp; // of m_status; invalid when no file was looked at
     FileHead m_head;
+    // Where each value of the loaded record came from.
+    PhotoSources m_sources;
 };

@@ -2,10 +2,15 @@
 // What a save writes besides the IPTC block, so that every reader sees the
 // edit (the Metadata Working Group's rules; meta/mwg_sync.h):
 //
-//   XMP     each field the user changed goes into its property (the field
-//           table's XMP column) of the file's XMP packet: the first APP1
-//           segment behind "http://ns.adobe.com/xap/1.0/\0" before SOS.
-//           Unchanged fields leave XMP alone; a file without XMP gets none.
+//   XMP     each field the user changed (against what readers saw: the
+//           IIM reconciled with XMP and Exif, xmp_fields.h) goes into its
+//           property (the field table's XMP column) in every XMP packet
+//           that holds it (APP1 segments behind
+//           "http://ns.adobe.com/xap/1.0/\0" before SOS), or into the last
+//           packet when none does. The packet's text is edited where the
+//           property stands; every other byte stays, its padding gives or
+//           takes the difference. Unchanged fields leave XMP alone; a file
+//           without XMP gets none.
 //   Exif    a changed caption, by-line or copyright also goes into a
 //           non-blank IFD0 ImageDescription, Artist or Copyright that shows
 //           something else (the first APP1 segment behind "Exif\0\0").
@@ -20,8 +25,10 @@
 //           Photoshop data (save_plan.cpp lays it out with the block's),
 //           so it may stand in any of its segments.
 //
-// A packet or an Exif IFD0 that cannot be read is left byte for byte and
-// the save goes on, with a note in the outcome.
+// A packet that can be read neither by the XMP toolkit nor leniently, or an
+// Exif IFD0 that cannot be walked, is left byte for byte and the save goes
+// on, with a note in the outcome. A packet whose edit would change any
+// other property as the toolkit reads it refuses the save.
 #include <algorithm>
 #include <cstring>
 
@@ -33,6 +40,7 @@
 #include "save_plan.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
+#include "xmp_segments.h"
 
 namespace {
 
@@ -74,6 +82,8 @@ IptcStatus FromMeta(meta::MetaStatus s)
     case meta::MetaStatus::XmpTooLarge: return IptcStatus::XmpTooLarge;
     case meta::MetaStatus::ExifTooLarge: return IptcStatus::ExifTooLarge;
     case meta::MetaStatus::OutOfMemory: return IptcStatus::OutOfMemory;
+    case meta::MetaStatus::XmpShapeNotText:
+    case meta::MetaStatus::XmpEditNotKept: return IptcStatus::XmpNotEditable;
     case meta::MetaStatus::Ok: // not a refusal: the caller does not ask
     case meta::MetaStatus::XmpToolkitUnavailable:
     case meta::MetaStatus::XmpUnparsable:
@@ -83,6 +93,7 @@ IptcStatus FromMeta(meta::MetaStatus s)
     case meta::MetaStatus::XmpValueNotUtf8:
     case meta::MetaStatus::XmpValueHasNul:
     case meta::MetaStatus::XmpValueReserved:
+    case meta::MetaStatus::XmpValueNotXml:
     case meta::MetaStatus::XmpEditFailed:
     case meta::MetaStatus::XmpSerializeFailed:
     case meta::MetaStatus::ExifNotTiff:
@@ -206,34 +217,51 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
                   SavePlan& plan, ULONGLONG& offset)
 {
     try {
+        // What readers saw before: the old block's IIM reconciled with the
+        // file's XMP and Exif, as the load reads it. A change is a field
+        // the record holds otherwise.
         CIptcData before;
         if (site.oldBlock)
             (void)WalkBlock(*site.oldBlock, &before); // the old block as the load reads it
+        PhotoSources sources;
+        (void)ReconcileImage(before, site.oldBlock != nullptr, image, sources);
 
-        App1Segment xmp, exif;
-        const bool hasXmp = FindApp1(image, kXmpSignature, xmp).Ok();
+        std::vector<App1Segment> xmp;
+        (void)FindXmpPackets(image, xmp);
+        std::vector<std::string_view> packets;
+        for (const App1Segment& p : xmp)
+            packets.push_back(p.body);
+        App1Segment exif;
+        const bool hasXmp = !xmp.empty();
         const bool hasExif = FindApp1(image, kExifSignature, exif).Ok();
         const meta::MwgResult r = meta::PlanMwgSync(
-            hasXmp ? std::optional<std::string_view>(xmp.body) : std::nullopt,
+            packets,
             hasExif ? std::optional<std::string_view>(std::string_view(
                           exif.body.data() - kExifSignature.size(), exif.body.size() + kExifSignature.size()))
                     : std::nullopt,
             Fields(before, record));
         if (r.refusal != meta::MetaStatus::Ok) {
-            offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.lengthAt : xmp.lengthAt;
+            offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.lengthAt
+                     : r.refusedPacket < xmp.size()              ? xmp[r.refusedPacket].lengthAt
+                                                                 : 0;
             return FromMeta(r.refusal);
         }
-        if (hasXmp && r.xmpStatus != meta::MetaStatus::Ok)
+        bool leftAlone = false;
+        for (std::size_t i = 0; i < xmp.size(); ++i) {
+            if (r.packets[i].status != meta::MetaStatus::Ok && !r.packets[i].changed)
+                leftAlone = true;
+            if (r.packets[i].changed)
+                if (Step s = AddSegment(xmp[i], kXmpSignature, r.packets[i].bytes, plan); s.Failed())
+                    return s;
+        }
+        if (leftAlone)
             plan.notes.push_back(IptcStatus::XmpLeftAlone);
         if (hasExif && r.exifStatus != meta::MetaStatus::Ok)
             plan.notes.push_back(IptcStatus::ExifLeftAlone);
-        if (r.xmpChanged)
-            if (Step s = AddSegment(xmp, kXmpSignature, r.xmp, plan); s.Failed())
-                return s;
         if (r.exifChanged)
             if (Step s = AddSegment(exif, {}, r.exif, plan); s.Failed())
                 return s;
-        const bool readable = hasXmp && r.xmpStatus == meta::MetaStatus::Ok;
+        const bool readable = hasXmp && !leftAlone;
         const bool agree = readable && r.disagreeing.empty();
         DigestRule rule;
         rule.update = !hasXmp || agree;

@@ -1,46 +1,40 @@
 // SPDX-License-Identifier: MIT
-// What a file's XMP packet holds for the record's fields, beside the
-// record (which stays the IIM): for `show` and the window, which tell the
-// user where XMP says something else. The packet is the first APP1 segment
-// behind "http://ns.adobe.com/xap/1.0/\0" before SOS; extended XMP in
-// further segments is not read.
+// The record as readers see it: the IIM block, the file's XMP packets and
+// Exif's three text tags reconciled by the Metadata Working Group's rules
+// (meta/mwg_sync.h), and where each value came from (field_sources.h).
+// The packets are every APP1 segment behind "http://ns.adobe.com/xap/1.0/\0"
+// before SOS; extended XMP in further segments is not read.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
+#include "field_sources.h"
+#include "file.h"
+#include "file_head.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
-#include "xmp_packet.h"
+#include "step.h"
 
-struct XmpFields {
-    bool hasPacket = false;                               // the file has an XMP packet
-    bool readable = false;                                // and the XMP toolkit could read it
-    std::array<meta::XmpValue, kTextFields.size()> text;  // by the field table's rows
-    std::array<meta::XmpValue, kListFields.size()> lists; // by the field table's rows
-};
+// Reconciles the IIM the record holds (as a load of this image left it;
+// hasIim when the image has a block) with the image's XMP and Exif: each
+// field the record should show otherwise is set, and sources says where
+// every value came from. NeedMore when the image does not hold all the
+// walks need (a partial image, or a walk that met a hole); the record is
+// then as it was.
+Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources);
 
-// Reads the fields from a whole file in memory.
-XmpFields ReadXmpFields(const ImageView& image);
-
-// Reads the file and then its fields. False, and the reason in *pOutcome,
-// when the file cannot be read whole.
-BOOL LoadXmpFields(CString strPath, XmpFields& fields, IptcOutcome* pOutcome = nullptr);
+// The same on the head of an open file, reading on as far as the walks
+// need. A failing read raises.
+Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources);
 
 // A field's value as the XMP side weighs it: a text field as one item
 // (none when it is empty), a list as its items.
 std::vector<std::string> XmpItems(const CString& value);
 std::vector<std::string> XmpItems(const CStringArray& list);
 
-// A field on which XMP says something else than the record: its label and
-// what the packet holds.
-struct XmpDifference {
-    const char* label;
-    const meta::XmpValue* xmp; // into the XmpFields given
-};
+// The labels of the fields whose sources disagree, in the table's order.
+std::vector<const char*> DifferingLabels(const PhotoSources& sources);
 
-// The fields on which XMP says something else than the record, in the
-// field table's order: a value XMP holds that differs (a bag in any order).
-// A field the packet lacks says nothing.
-std::vector<XmpDifference> XmpDiffering(const XmpFields& fields, const CIptcData& record);
+// "IIM", "XMP", "Exif"; "" for none.
+const char* SourceName(meta::MwgSource source);

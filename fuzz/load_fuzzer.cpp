@@ -5,7 +5,8 @@
 // as a partial image, either asks for more or gives exactly the whole
 // image's answer and record. The input's Photoshop data laid out over other
 // segments (cut where the input says) gives the same answer again: only the
-// joined data counts.
+// joined data counts. The file's load reconciles the IIM with the file's
+// XMP and Exif as the same work over the whole image does.
 #include <cstdint>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "fuzz_segments.h"
 #include "fuzz_temp.h"
 #include "iptc_data.h"
+#include "xmp_fields.h"
 
 namespace {
 
@@ -61,6 +63,18 @@ void CheckLoad(const std::uint8_t* data, std::size_t size)
         FUZZ_CHECK(fuzz::SameRecord(part, whole));
     }
 
+    // The file's load reads the XMP and Exif beside the IIM too: the same
+    // reconciliation over the whole image, which never asks for more.
+    CIptcData shown = whole;
+    if (wo.status == IptcStatus::Loaded || IsNoIptcBlock(wo.status)) {
+        PhotoSources sources;
+        FUZZ_CHECK(
+            ReconcileImage(shown, wo.status == IptcStatus::Loaded, ImageView{data, size, true}, sources)
+                .Ok());
+        FUZZ_CHECK(sources.text.size() == kTextFields.size() && sources.lists.size() == kListFields.size());
+        FUZZ_CHECK(sources.unreadable + sources.lenient <= sources.packets);
+    }
+
     // The real file path gives the same as the image in memory.
     const std::string path = fuzz::ScratchPath() + "/load.jpg";
     FUZZ_CHECK(fuzz::WriteAll(path, data, size));
@@ -70,7 +84,7 @@ void CheckLoad(const std::uint8_t* data, std::size_t size)
     FUZZ_CHECK(fok == ok);
     FUZZ_CHECK(fo.status == wo.status);
     FUZZ_CHECK(fo.offset == wo.offset);
-    FUZZ_CHECK(fuzz::SameRecord(fromFile, whole));
+    FUZZ_CHECK(fuzz::SameRecord(fromFile, shown));
 
     // Behind three large APP1 segments the same walk lies past the file's
     // first read, so LoadFromFile has to read on; the answer is the same,
@@ -88,7 +102,7 @@ void CheckLoad(const std::uint8_t* data, std::size_t size)
         FUZZ_CHECK(far.LoadFromFile(CString(path), &ro) == ok);
         FUZZ_CHECK(ro.status == wo.status);
         FUZZ_CHECK(ro.offset == (wo.offset ? wo.offset + moved : 0));
-        FUZZ_CHECK(fuzz::SameRecord(far, whole));
+        FUZZ_CHECK(fuzz::SameRecord(far, shown));
     }
 }
 

@@ -6,6 +6,12 @@
 // and only grows the data; a refused one changes nothing. The seeds in corpus/meta are packets and
 // Exif data that exiftool wrote into the test photos (exiftool -b -XMP,
 // exiftool -b -EXIF).
+//
+// The same bytes go through the save's own path: the lenient reading of
+// the packet's text and its edits in place: unedited, it writes the bytes
+// back; an edit reads back; the plan of a save of one or two such packets
+// refuses or gives packets that read again (the plan itself checks with
+// the toolkit that no other property changed).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,7 +19,9 @@
 #include "exif_ifd0.h"
 #include "fuzz_check.h"
 #include "md5.h"
+#include "mwg_sync.h"
 #include "xmp_packet.h"
+#include "xmp_text.h"
 
 namespace {
 
@@ -72,6 +80,65 @@ void FuzzXmp(std::string_view bytes)
         FUZZ_CHECK(again.Read(kProps[5]).present);
 }
 
+void FuzzXmpText(std::string_view bytes)
+{
+    meta::XmpText text;
+    const MetaStatus loaded = text.Load(bytes);
+    FUZZ_CHECK(text.Loaded() == (loaded == MetaStatus::Ok));
+    if (loaded != MetaStatus::Ok)
+        return;
+    for (const auto& p : kProps)
+        FUZZ_CHECK(text.Read(p).present == text.Has(p));
+
+    // Unchanged, the packet is written back byte for byte.
+    std::string same;
+    FUZZ_CHECK(text.Write(same, bytes.size()) == MetaStatus::Ok);
+    FUZZ_CHECK(same == bytes);
+
+    const std::string tail(bytes.substr(bytes.size() / 2, 40));
+    const std::vector<std::vector<std::string>> values = {{"New caption"}, {"one", "two"}, {tail}, {}};
+    for (std::size_t i = 0; i < std::size(kProps); ++i) {
+        meta::XmpText edited = text;
+        const auto& v = values[i % values.size()];
+        if (edited.Set(kProps[i], v) != MetaStatus::Ok)
+            continue;
+        std::string out;
+        if (edited.Write(out, 1 << 20) != MetaStatus::Ok)
+            continue;
+        meta::XmpText again;
+        FUZZ_CHECK(again.Load(out) == MetaStatus::Ok);
+        const meta::XmpValue read = again.Read(kProps[i]);
+        const bool list = kProps[i].form == XmpForm::Seq || kProps[i].form == XmpForm::Bag;
+        if (v.empty())
+            FUZZ_CHECK(!read.present);
+        else if (list)
+            FUZZ_CHECK(read.items == v);
+        else if (v.front().find_first_of("\r") == std::string::npos)
+            FUZZ_CHECK(read.text == v.front());
+    }
+
+    // A save's plan over the packet, and over it twice.
+    std::vector<meta::MwgField> fields;
+    for (std::size_t i = 0; i < std::size(kProps); ++i) {
+        const bool list = kProps[i].form == XmpForm::Seq || kProps[i].form == XmpForm::Bag;
+        fields.push_back({"f", kProps[i], list, {}, i % 2 ? std::vector<std::string>{"a", "b"} : values[0]});
+    }
+    for (const std::vector<std::string_view>& packets :
+         {std::vector<std::string_view>{bytes}, std::vector<std::string_view>{bytes, bytes}}) {
+        const meta::MwgResult r = meta::PlanMwgSync(packets, std::nullopt, fields);
+        if (r.refusal != MetaStatus::Ok)
+            continue;
+        FUZZ_CHECK(r.packets.size() == packets.size());
+        for (const meta::XmpPacketPlan& plan : r.packets) {
+            if (!plan.changed)
+                continue;
+            FUZZ_CHECK(plan.bytes.size() <= meta::kMaxXmpPacket);
+            meta::XmpText again;
+            FUZZ_CHECK(again.Load(plan.bytes) == MetaStatus::Ok);
+        }
+    }
+}
+
 void FuzzExif(std::string_view payload)
 {
     meta::ExifIfd0 exif;
@@ -109,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     FuzzXmp(bytes);
+    FuzzXmpText(bytes);
     FuzzExif(bytes);
     FuzzExif(std::string("Exif\0\0", 6) + std::string(bytes));
     (void)meta::Md5(data, size);

@@ -60,14 +60,15 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
                 field.items.push_back(Text(item));
         photo.fields.push_back(std::move(field));
     }
-    if (read.hasXmp && read.xmp.readable) {
+    const PhotoSources& src = read.sources;
+    if (src.packets > src.unreadable) {
         std::vector<Field> xmp;
-        for (std::size_t i = 0; i < kTextFields.size(); ++i)
-            if (read.xmp.text[i].present)
-                xmp.push_back({kTextFields[i].key, false, ops::XmpShownText(read.xmp.text[i]), {}});
-        for (std::size_t i = 0; i < kListFields.size(); ++i)
-            if (read.xmp.lists[i].present)
-                xmp.push_back({kListFields[i].key, true, {}, read.xmp.lists[i].items});
+        for (std::size_t i = 0; i < src.text.size() && i < kTextFields.size(); ++i)
+            if (src.text[i].xmpHas)
+                xmp.push_back({kTextFields[i].key, false, ops::XmpShownText(src.text[i].xmp), {}});
+        for (std::size_t i = 0; i < src.lists.size() && i < kListFields.size(); ++i)
+            if (src.lists[i].xmpHas)
+                xmp.push_back({kListFields[i].key, true, {}, src.lists[i].xmp});
         photo.xmp = std::move(xmp);
     }
     return photo;

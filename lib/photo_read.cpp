@@ -7,12 +7,10 @@
 
 namespace norvane::ops {
 
-std::string XmpShownText(const meta::XmpValue& v)
+std::string XmpShownText(const std::vector<std::string>& items)
 {
-    if (v.items.empty())
-        return v.text;
     std::string out;
-    for (const auto& item : v.items)
+    for (const auto& item : items)
         out += (out.empty() ? "" : "; ") + item;
     return out;
 }
@@ -22,17 +20,15 @@ void ReadPhoto(const std::string& path, PhotoRead& read)
     read.outcome = IptcOutcome();
     read.error.clear();
     read.iptc = false;
-    read.hasXmp = false;
     read.record = CIptcData();
-    if (read.record.LoadFromFile(CString(path), &read.outcome))
+    read.sources = PhotoSources();
+    CLoadedPhoto photo;
+    if (read.record.LoadFromFile(CString(path), &read.outcome, photo))
         read.iptc = read.outcome.status == IptcStatus::Loaded;
     else if (!IsNoIptcBlock(read.outcome.status))
         read.error = read.outcome.Message();
-    else
-        read.record = CIptcData();
-    read.xmp = XmpFields();
-    if (read.error.empty() && LoadXmpFields(CString(path), read.xmp))
-        read.hasXmp = read.xmp.hasPacket;
+    read.sources = std::move(photo.m_sources);
+    photo.Release();
 }
 
 bool LoadForEdit(const std::string& path, CIptcData& record, IptcOutcome& outcome, CFileStamp* stamp,
@@ -45,11 +41,7 @@ bool LoadForEdit(const std::string& path, CIptcData& record, IptcOutcome& outcom
         *stamp = photo->m_stamp;
     if (ok)
         return true;
-    if (IsNoIptcBlock(outcome.status)) {
-        record = CIptcData(); // what a failed load left is nothing to keep
-        return true;
-    }
-    return false;
+    return IsNoIptcBlock(outcome.status);
 }
 
 bool LoadForSave(BatchSave& batch, SaveRequest& request, bool keepTimes, IptcOutcome& outcome)

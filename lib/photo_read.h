@@ -12,26 +12,28 @@
 
 namespace norvane::ops {
 
-// One file as show reads it: its record, whether the file carries IPTC
-// data, and what its XMP packet holds; or why it could not be read.
+// One file as show reads it: its record as readers see it (the IIM, XMP
+// and Exif reconciled), whether the file carries IPTC data, and where each
+// value came from; or why it could not be read.
 struct PhotoRead {
     IptcOutcome outcome; // of the load
     std::string error;   // the reason the file could not be read, or empty
     bool iptc = false;
     CIptcData record;
-    bool hasXmp = false; // xmp is what the file's packet holds
-    XmpFields xmp;
+    PhotoSources sources; // when the file was read
 };
 
-// A field's XMP value as show prints it: an array's items joined by "; ".
-std::string XmpShownText(const meta::XmpValue& value);
+// A source's value as show prints it: items joined by "; ".
+std::string XmpShownText(const std::vector<std::string>& items);
 
-// A JPEG file without an IPTC block is no failure: it has no data.
+// A JPEG file without an IPTC block is no failure: its fields come from
+// XMP and Exif, if anywhere. One read of the file gives all of it.
 void ReadPhoto(const std::string& path, PhotoRead& read);
 
 // The load of one file for an edit: its record, or the reason it has none
-// in outcome. A file without an IPTC block loads as an empty record;
-// whether it may be given one is the save's to say. With photo, the photo
+// in outcome. A file without an IPTC block loads with what its XMP and Exif
+// hold (an empty record without them); whether it may be given a block is
+// the save's to say. With photo, the photo
 // read is kept there for the save (loaded_photo.h), so that the save reads
 // it no more, and stamp is its stamp.
 bool LoadForEdit(const std::string& path, CIptcData& record, IptcOutcome& outcome,

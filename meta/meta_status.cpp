@@ -20,6 +20,11 @@ const char* MetaStatusMessage(MetaStatus status)
     case MetaStatus::XmpValueReserved:
         return "a value for XMP holds the language tag that this program uses in place of x-default";
     case MetaStatus::XmpEditFailed: return "the XMP toolkit refused an edit";
+    case MetaStatus::XmpValueNotXml: return "a value for XMP holds a control character that XML cannot carry";
+    case MetaStatus::XmpShapeNotText:
+        return "the XMP packet holds the property in a form that cannot be edited as text";
+    case MetaStatus::XmpEditNotKept:
+        return "the XMP packet could not be edited without changing another of its properties";
     case MetaStatus::XmpSerializeFailed:
         return "the XMP toolkit could not write a packet that it can read again";
     case MetaStatus::XmpTooLarge:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "mwg_sync.h"
 
+#include "xmp_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -36,13 +38,6 @@ bool Changed(const MwgField& f)
     std::sort(a.begin(), a.end());
     std::sort(b.begin(), b.end());
     return a != b;
-}
-
-MetaStatus WriteField(XmpPacket& packet, const MwgField& f)
-{
-    if (f.list || f.property.form == XmpForm::Seq || f.property.form == XmpForm::Bag)
-        return packet.SetItems(f.property, f.after);
-    return packet.SetText(f.property, f.after.empty() ? std::string() : ForXmp(f.property, f.after.front()));
 }
 
 } // namespace
@@ -86,47 +81,205 @@ bool XmpAgrees(const XmpValue& xmp, const MwgField& f, const std::vector<std::st
            xmp.text.compare(0, want.size(), want) == 0 && xmp.text[want.size()] == 'T';
 }
 
+MwgSource MwgPick(bool exifNonBlank, bool iimHas, bool xmpHas, DigestState digest)
+{
+    if (exifNonBlank)
+        return MwgSource::Exif;
+    if (digest == DigestState::NoIim)
+        return xmpHas ? MwgSource::Xmp : MwgSource::None;
+    if (xmpHas && (digest == DigestState::Absent || digest == DigestState::Matches))
+        return MwgSource::Xmp;
+    return iimHas ? MwgSource::Iim : MwgSource::None;
+}
+
+XmpReading ReadXmpValues(std::string_view bytes, const std::vector<XmpProperty>& properties)
+{
+    XmpReading r;
+    XmpPacket packet;
+    if (packet.Parse(bytes) == MetaStatus::Ok) {
+        r.readable = true;
+        for (const XmpProperty& p : properties)
+            r.values.push_back(packet.Read(p));
+        return r;
+    }
+    XmpText text;
+    if (text.Load(bytes) != MetaStatus::Ok)
+        return r;
+    r.readable = r.lenient = true;
+    for (const XmpProperty& p : properties)
+        r.values.push_back(text.Read(p));
+    return r;
+}
+
+namespace {
+
+std::vector<std::string> XmpItemsFor(const MwgField& f)
+{
+    if (f.list || f.property.form == XmpForm::Seq || f.property.form == XmpForm::Bag)
+        return f.after;
+    if (f.after.empty())
+        return {};
+    return {ForXmp(f.property, f.after.front())};
+}
+
+// Whether the edited packet, read by the toolkit, holds every property
+// that was not edited exactly as before, and the edited ones as asked.
+bool EditKept(const XmpPacket& before, std::string_view edited, const std::vector<const MwgField*>& written)
+{
+    XmpPacket after;
+    if (after.Parse(edited) != MetaStatus::Ok)
+        return false;
+    const auto others = [&](const XmpPacket& p) {
+        std::vector<XmpNode> nodes = p.Nodes();
+        // A schema's own node (no path) comes and goes with its first
+        // property.
+        std::erase_if(nodes, [&](const XmpNode& n) {
+            return n.path.empty() || std::any_of(written.begin(), written.end(), [&](const MwgField* f) {
+                       return XmpPacket::IsUnder(n, f->property);
+                   });
+        });
+        return nodes;
+    };
+    if (others(before) != others(after))
+        return false;
+    return std::all_of(written.begin(), written.end(),
+                       [&](const MwgField* f) { return XmpAgrees(after.Read(f->property), *f, f->after); });
+}
+
+// The same for a packet only the lenient reading reads: every mapped
+// property as before, the edited ones as asked.
+bool LenientEditKept(const XmpText& before, std::string_view edited, const std::vector<MwgField>& fields,
+                     const std::vector<const MwgField*>& written)
+{
+    XmpText after;
+    if (after.Load(edited) != MetaStatus::Ok)
+        return false;
+    for (const MwgField& f : fields) {
+        const bool isWritten = std::find(written.begin(), written.end(), &f) != written.end();
+        if (isWritten ? !XmpAgrees(after.Read(f.property), f, f.after)
+                      : !(after.Read(f.property) == before.Read(f.property)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<std::string_view> exifPayload,
                       const std::vector<MwgField>& fields)
 {
+    std::vector<std::string_view> packets;
+    if (xmpPacket)
+        packets.push_back(*xmpPacket);
+    return PlanMwgSync(packets, exifPayload, fields);
+}
+
+MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
+                      std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
+                      const MwgOptions& options)
+{
     MwgResult r;
     try {
-        // XMP: each changed field into its property; the rest untouched.
-        XmpPacket packet;
-        bool xmpReadable = false;
-        if (xmpPacket) {
-            r.xmpStatus = packet.Parse(*xmpPacket);
-            if (r.xmpStatus == MetaStatus::OutOfMemory) {
-                r.refusal = r.xmpStatus;
+        // XMP: each changed field into every packet that holds it, as text.
+        std::vector<XmpPacket> parsed(packets.size());
+        std::vector<XmpText> texts(packets.size());
+        std::vector<bool> byToolkit(packets.size(), false), readable(packets.size(), false);
+        r.packets.resize(packets.size());
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            const MetaStatus t = parsed[i].Parse(packets[i]);
+            const MetaStatus l = texts[i].Load(packets[i]);
+            if (t == MetaStatus::OutOfMemory || l == MetaStatus::OutOfMemory) {
+                r.refusal = MetaStatus::OutOfMemory;
                 return r;
             }
-            xmpReadable = r.xmpStatus == MetaStatus::Ok;
+            byToolkit[i] = t == MetaStatus::Ok;
+            readable[i] = l == MetaStatus::Ok;
+            if (!readable[i])
+                r.packets[i].status = MetaStatus::XmpUnparsable;
         }
-        if (xmpReadable) {
-            bool any = false;
+        const auto holds = [&](std::size_t i, const XmpProperty& p) {
+            return byToolkit[i] ? parsed[i].Has(p) : texts[i].Has(p);
+        };
+        std::size_t lastReadable = packets.size();
+        for (std::size_t i = 0; i < packets.size(); ++i)
+            if (readable[i])
+                lastReadable = i;
+
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            XmpPacketPlan& plan = r.packets[i];
+            const auto refuse = [&](MetaStatus s) {
+                r.refusal = s;
+                r.refusedPacket = i;
+                return r;
+            };
+            if (!readable[i]) {
+                if (!options.replaceUnreadable)
+                    continue;
+                std::vector<XmpNewValue> values;
+                for (const MwgField& f : fields)
+                    if (!f.after.empty())
+                        values.push_back({f.property, XmpItemsFor(f)});
+                plan.bytes = NewXmpPacket(values);
+                if (plan.bytes.size() > kMaxXmpPacket)
+                    return refuse(MetaStatus::XmpTooLarge);
+                plan.changed = plan.replaced = true;
+                continue;
+            }
+            std::vector<const MwgField*> written;
             for (const MwgField& f : fields) {
                 if (!Changed(f))
                     continue;
-                if (const MetaStatus s = WriteField(packet, f); s != MetaStatus::Ok) {
-                    r.refusal = s;
-                    return r;
-                }
-                any = true;
+                bool anyHolds = false;
+                for (std::size_t k = 0; k < packets.size(); ++k)
+                    anyHolds = anyHolds || (readable[k] && holds(k, f.property));
+                if (!holds(i, f.property) && (anyHolds || i != lastReadable))
+                    continue;
+                if (const MetaStatus s = texts[i].Set(f.property, XmpItemsFor(f)); s != MetaStatus::Ok)
+                    return refuse(s);
+                written.push_back(&f);
             }
-            if (any) {
-                if (const MetaStatus s = packet.Serialize(r.xmp); s != MetaStatus::Ok) {
-                    r.refusal = s;
-                    return r;
-                }
-                r.xmpChanged = true;
-            }
+            if (written.empty())
+                continue;
+            if (const MetaStatus s = texts[i].Write(plan.bytes); s != MetaStatus::Ok)
+                return refuse(s);
+            XmpText original;
+            original.Load(packets[i]);
+            if (byToolkit[i] ? !EditKept(parsed[i], plan.bytes, written)
+                             : !LenientEditKept(original, plan.bytes, fields, written))
+                return refuse(MetaStatus::XmpEditNotKept);
+            plan.changed = true;
+        }
+        if (!r.packets.empty()) {
+            r.xmpStatus = r.packets.front().status;
+            r.xmpChanged = r.packets.front().changed;
+            r.xmp = r.packets.front().bytes;
+        }
+
+        // What readers take from XMP after the save: each property from the
+        // last packet that holds it.
+        bool allReadable = true;
+        std::vector<XmpReading> readings;
+        for (std::size_t i = 0; i < packets.size(); ++i) {
+            const std::string_view now =
+                r.packets[i].changed ? std::string_view(r.packets[i].bytes) : packets[i];
+            std::vector<XmpProperty> props;
             for (const MwgField& f : fields)
-                if (!XmpAgrees(packet.Read(f.property), f, f.after))
-                    r.disagreeing.push_back(f.label);
+                props.push_back(f.property);
+            readings.push_back(ReadXmpValues(now, props));
+            allReadable = allReadable && readings.back().readable;
+        }
+        if (!packets.empty() && allReadable) {
+            for (std::size_t k = 0; k < fields.size(); ++k) {
+                XmpValue seen;
+                for (const XmpReading& reading : readings)
+                    if (reading.values[k].present)
+                        seen = reading.values[k];
+                if (!XmpAgrees(seen, fields[k], fields[k].after))
+                    r.disagreeing.push_back(fields[k].label);
+            }
         }
         // A packet that cannot be read may hold anything: the digest stays.
-        r.digestCurrent = !xmpPacket || (xmpReadable && r.disagreeing.empty());
-
+        r.digestCurrent = packets.empty() || (allReadable && r.disagreeing.empty());
         // Exif: a changed field whose non-blank tag shows something else.
         if (exifPayload) {
             ExifIfd0 exif;

@@ -1,14 +1,19 @@
 // SPDX-License-Identifier: MIT
-// Keeping XMP and Exif in step with an IIM save, as the Metadata Working
-// Group's guidelines have readers choose among the three: a non-blank Exif
-// ImageDescription, Artist or Copyright first; else XMP, when it holds the
-// property and the IPTC digest is absent or matches the IIM; else the IIM.
+// Reading IIM, XMP and Exif as one, and keeping XMP and Exif in step with
+// an IIM save, as the Metadata Working Group's guidelines have readers
+// choose among the three: a non-blank Exif ImageDescription, Artist or
+// Copyright first; else XMP, when the file has no IIM, or when XMP holds
+// the property and the IPTC digest is absent or matches the IIM; else the
+// IIM (and XMP where the IIM value stops at its length limit and the XMP
+// one goes on from it). Where a file has several XMP packets, readers take
+// each property from the last packet that holds it.
 //
-// The caller says, field by field, which XMP property an IIM field maps to
-// and what the IIM held before and holds after the save. What the user
-// changed is written everywhere; what the user did not change is left as
-// every reader saw it. (A bag whose items only changed order is not
-// changed.)
+// The caller says, field by field, which XMP property an IIM field maps to,
+// what readers saw before and what is being saved. What the user changed
+// is written everywhere; what the user did not change is left as every
+// reader saw it. (A bag whose items only changed order is not changed.)
+// Packets are edited as text (xmp_text.h), every other property kept; an
+// edit that the toolkit reads as changing anything else is refused.
 #pragma once
 
 #include <optional>
@@ -44,13 +49,58 @@ std::string IimDateToXmp(std::string_view iim);
 // property. A date agrees also when XMP adds a time to the same day.
 bool XmpAgrees(const XmpValue& xmp, const MwgField& field, const std::vector<std::string>& iim);
 
+// Where a reader takes a field's value from.
+enum class MwgSource { None, Iim, Xmp, Exif };
+
+// The IPTC digest (Photoshop resource 0x0425) against the IIM block.
+enum class DigestState {
+    NoIim,   // the file has no IIM block
+    Absent,  // a block without a digest
+    Matches, // the digest is the block's MD5
+    Stale,   // the block was changed by a program that did not update it
+};
+
+// Which source a reader takes: exifNonBlank only for the three Exif text
+// tags.
+MwgSource MwgPick(bool exifNonBlank, bool iimHas, bool xmpHas, DigestState digest);
+
+// What one packet holds for each property: read by the toolkit where it
+// parses the packet, else by the lenient reading of its text (lenient);
+// nothing when neither can read it (readable false).
+struct XmpReading {
+    bool readable = false;
+    bool lenient = false;
+    std::vector<XmpValue> values; // by the properties asked for
+};
+XmpReading ReadXmpValues(std::string_view packet, const std::vector<XmpProperty>& properties);
+
+// What the save does with one packet.
+struct XmpPacketPlan {
+    // Ok: edited (changed) or left as it was (nothing to edit in it).
+    // XmpUnparsable: neither the toolkit nor the lenient reading could
+    // read it; left byte for byte unless replace was asked for (replaced).
+    MetaStatus status = MetaStatus::Ok;
+    bool changed = false;
+    bool replaced = false;
+    std::string bytes; // the new packet, when changed
+};
+
+struct MwgOptions {
+    // A packet that cannot be read at all is replaced by one that holds the
+    // fields being saved.
+    bool replaceUnreadable = false;
+};
+
 struct MwgResult {
     // Refused: nothing of the save may be written (XmpTooLarge,
-    // ExifTooLarge, OutOfMemory, ...). Ok otherwise.
+    // ExifTooLarge, XmpShapeNotText, XmpEditNotKept, OutOfMemory, ...). Ok
+    // otherwise.
     MetaStatus refusal = MetaStatus::Ok;
+    std::size_t refusedPacket = 0; // which packet a packet's refusal is about
 
-    // XMP: Ok and the new packet when changed; XmpUnparsable (and the like)
-    // when the packet is left byte for byte, which the save should say.
+    // By the packets given, in order.
+    std::vector<XmpPacketPlan> packets;
+    // The first packet's plan, for a file with one.
     MetaStatus xmpStatus = MetaStatus::Ok;
     bool xmpChanged = false;
     std::string xmp;
@@ -68,8 +118,14 @@ struct MwgResult {
     std::vector<const char*> disagreeing;
 };
 
-// Plans the XMP and Exif side of one save. `xmpPacket` and `exifPayload`
-// are the file's, when it has them (the Exif payload with its "Exif\0\0").
+// Plans the XMP and Exif side of one save. `packets` and `exifPayload`
+// are the file's (the Exif payload with its "Exif\0\0"). A changed field
+// goes into every packet that holds its property, and into the last
+// readable one when none does.
+MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
+                      std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
+                      const MwgOptions& options = {});
+// The same for a file with one packet or none.
 MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<std::string_view> exifPayload,
                       const std::vector<MwgField>& fields);
 

@@ -236,6 +236,35 @@ bool XmpPacket::Has(const XmpProperty& p) const
     return KnownNamespace(p.ns) && xmp_has_property(m_impl->doc.get(), p.ns, p.name);
 }
 
+std::vector<XmpNode> XmpPacket::Nodes() const
+{
+    std::vector<XmpNode> out;
+    if (!Parsed())
+        return out;
+    Session s;
+    XmpIteratorPtr it = xmp_iterator_new(m_impl->doc.get(), nullptr, nullptr, XmpIterOptions(0));
+    if (!it)
+        return out;
+    String schema, path, value;
+    std::uint32_t opts = 0;
+    while (xmp_iterator_next(it, schema.get(), path.get(), value.get(), &opts))
+        out.push_back({schema.str(), path.str(), ReplaceAll(value.str(), m_impl->standIn, kXDefault), opts});
+    xmp_iterator_free(it);
+    return out;
+}
+
+bool XmpPacket::IsUnder(const XmpNode& node, const XmpProperty& p)
+{
+    if (node.ns != p.ns)
+        return false;
+    const std::size_t colon = node.path.find(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::size_t end = node.path.find_first_of("[/", colon + 1);
+    return node.path.compare(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1,
+                             p.name) == 0;
+}
+
 MetaStatus XmpPacket::Remove(const XmpProperty& p)
 {
     if (!Parsed())

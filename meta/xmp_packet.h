@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -28,6 +29,16 @@ struct XmpValue {
     friend bool operator==(const XmpValue&, const XmpValue&) = default;
 };
 
+// One node of a parsed packet as the toolkit iterates it: a property, an
+// array item, a struct field or a qualifier.
+struct XmpNode {
+    std::string ns;   // the schema's namespace URI
+    std::string path; // "dc:subject[2]", "dc:title[1]/?xml:lang"
+    std::string value;
+    std::uint32_t options = 0;
+    friend bool operator==(const XmpNode&, const XmpNode&) = default;
+};
+
 class XmpPacket {
 public:
     XmpPacket();
@@ -47,6 +58,12 @@ public:
     // the first item).
     XmpValue Read(const XmpProperty& property) const;
     bool Has(const XmpProperty& property) const;
+
+    // Every node, in the toolkit's order; none when nothing was parsed.
+    std::vector<XmpNode> Nodes() const;
+    // Whether a node belongs to the top-level property (the property
+    // itself, its items, fields and qualifiers).
+    static bool IsUnder(const XmpNode& node, const XmpProperty& property);
 
     // Text, Date: the simple value. LangAlt: the x-default item, every
     // other language kept. Seq, Bag: the array becomes this one item. An

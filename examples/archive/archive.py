@@ -11,7 +11,8 @@ prints for the tree: the photos are found as ``-r`` finds them (.jpg, .jpeg
 and .jpe in any case, in name order, links to directories not followed),
 and the rows come in that order. The edits are what ``norvane-iptc set
 --csv`` takes: a ``file`` column naming each photo (relative to --root),
-a column per field to set, lists joined by "; ". Rows of one photo are
+a column per field to set, lists joined by "; " (or ", ", or as a JSON
+array of text, as show --csv writes an item that holds either). Rows of one photo are
 merged, in their order, so that each photo is written once.
 
 The photos are handed out in chunks, each one task that reads or writes its
@@ -30,7 +31,9 @@ import csv
 import io
 import json
 import os
+import re
 import sys
+import time
 
 import norvane
 
@@ -58,13 +61,19 @@ def chunks(items, size):
     return [items[i : i + size] for i in range(0, len(items), size)]
 
 
-# The tasks: module-level functions, so that workers can unpickle them.
-def read_chunk(paths):
-    """Each photo's row, or its failure as (path, status name, message)."""
-    out = []
+# The tasks: module-level functions, so that workers can unpickle them. A
+# read task formats its own rows, so that the client only writes them out.
+def read_chunk(paths, form):
+    """The chunk's catalogue text, and its failures as (path, status, message)."""
+    writer = JsonLinesCatalogue() if form == "jsonl" else CsvCatalogue()
+    failures = []
     for r in norvane.read_many(paths):
-        out.append((r.path, r.status.name, r.message) if isinstance(r, norvane.Error) else r)
-    return out
+        if isinstance(r, norvane.Error):
+            failures.append((r.path, r.status.name, r.message))
+            writer.failure(r.path, r.message)
+        else:
+            writer.row(r)
+    return writer.text(), failures
 
 
 def write_chunk(jobs, create, dry_run):
@@ -74,6 +83,30 @@ def write_chunk(jobs, create, dry_run):
     return out
 
 
+def list_of_cell(cell):
+    """A CSV cell's list as norvane-iptc set --csv reads it: a JSON array of
+    text, or items parted by "; " or ", "."""
+    if not cell:
+        return []
+    if len(cell) >= 2 and cell[0] == "[" and cell[-1] == "]":
+        try:
+            items = json.loads(cell)
+        except ValueError:
+            items = None
+        if isinstance(items, list) and all(isinstance(i, str) for i in items):
+            return items
+    return re.split("; |, ", cell)
+
+
+def list_cell(items):
+    """A list in one CSV cell as norvane-iptc show --csv writes it: joined by
+    "; ", or a JSON array where that would not read back the same."""
+    joined = LIST_SEPARATOR.join(items)
+    if list_of_cell(joined) == items:
+        return joined
+    return json.dumps(items, ensure_ascii=False, separators=(",", ":"))
+
+
 def csv_cell(text):
     """Quoted as norvane-iptc show --csv quotes a cell."""
     if any(c in text for c in ',";\r\n') or (text and (text[0] == " " or text[-1] == " ")):
@@ -81,33 +114,40 @@ def csv_cell(text):
     return text
 
 
+KEYS = [k for k, _ in norvane.field_keys()]
+CSV_HEADER = ",".join(["file", "ok", "iptc", *KEYS, "error"]) + "\r\n"
+
+
 class CsvCatalogue:
-    def __init__(self, out):
-        self.out = out
-        self.keys = [k for k, _ in norvane.field_keys()]
-        out.write(",".join(["file", "ok", "iptc", *self.keys, "error"]) + "\r\n")
+    """Rows as show --csv prints them (its header apart)."""
+
+    def __init__(self):
+        self.lines = []
 
     def row(self, row):
-        if isinstance(row, tuple):
-            path, _, message = row
-            cells = [csv_cell(path), "false", ""] + [""] * len(self.keys) + [csv_cell(message)]
-        else:
-            cells = [csv_cell(row["file"]), "true", "true" if row["iptc"] else "false"]
-            for key in self.keys:
-                value = row[key]
-                cells.append(csv_cell(LIST_SEPARATOR.join(value) if isinstance(value, list) else value))
-            cells.append("")
-        self.out.write(",".join(cells) + "\r\n")
+        cells = [csv_cell(row["file"]), "true", "true" if row["iptc"] else "false"]
+        for key in KEYS:
+            value = row[key]
+            cells.append(csv_cell(list_cell(value) if isinstance(value, list) else value))
+        cells.append("")
+        self.lines.append(",".join(cells) + "\r\n")
+
+    def failure(self, path, message):
+        cells = [csv_cell(path), "false", ""] + [""] * len(KEYS) + [csv_cell(message)]
+        self.lines.append(",".join(cells) + "\r\n")
+
+    def text(self):
+        return "".join(self.lines)
 
 
-class JsonLinesCatalogue:
-    def __init__(self, out):
-        self.out = out
+class JsonLinesCatalogue(CsvCatalogue):
+    """Objects as show --jsonl prints them."""
 
     def row(self, row):
-        if isinstance(row, tuple):
-            row = {"file": row[0], "ok": False, "error": row[2]}
-        self.out.write(json.dumps(row, ensure_ascii=False, separators=(",", ":")) + "\n")
+        self.lines.append(json.dumps(row, ensure_ascii=False, separators=(",", ":")) + "\n")
+
+    def failure(self, path, message):
+        self.row({"file": path, "ok": False, "error": message})
 
 
 def read_edits(name, root):
@@ -126,7 +166,7 @@ def read_edits(name, root):
                     continue
                 if key not in keys:
                     raise SystemExit(f'{name}: line {line}: "{key}" is no field')
-                fields[key] = (cell.split(LIST_SEPARATOR) if cell else []) if keys[key] else cell
+                fields[key] = list_of_cell(cell) if keys[key] else cell
             path = os.path.join(root, row["file"])
             per_photo.setdefault(os.path.normpath(path), {}).update(fields)
     return list(per_photo.items())
@@ -144,14 +184,16 @@ def connect(args):
 
 
 def run(args, tasks, func, *extra):
-    """Runs func over the tasks' chunks and yields each chunk's results, in
+    """Runs func over the tasks' chunks and yields each chunk's result, in
     the chunks' order."""
     client, cluster = connect(args)
+    started = time.monotonic()
     try:
         futures = client.map(func, tasks, *[[e] * len(tasks) for e in extra], pure=False, retries=0)
         for future in futures:
-            yield from future.result()
+            yield future.result()
             future.release()
+        args.seconds = time.monotonic() - started
     finally:
         client.close()
         if cluster:
@@ -170,29 +212,33 @@ def report(failures, name):
 
 def catalogue(args):
     paths = photos_of(args.tree)
+    form = "jsonl" if args.out.endswith((".jsonl", ".json")) else "csv"
     failures = []
     with open(args.out, "w", newline="", encoding="utf-8") as out:
-        writer = JsonLinesCatalogue(out) if args.out.endswith((".jsonl", ".json")) else CsvCatalogue(out)
-        for row in run(args, chunks(paths, args.chunk), read_chunk):
-            if isinstance(row, tuple):
-                failures.append(row)
-            writer.row(row)
+        if form == "csv":
+            out.write(CSV_HEADER)
+        for text, failed in run(args, chunks(paths, args.chunk), read_chunk, form):
+            out.write(text)
+            failures.extend(failed)
     report(failures, args.failures)
-    print(f"archive.py: {len(paths)} photos catalogued, {len(failures)} failed", file=sys.stderr)
+    print(f"archive.py: {len(paths)} photos catalogued, {len(failures)} failed, "
+          f"{args.seconds:.2f} s from the cluster's start", file=sys.stderr)
     return 1 if failures else 0
 
 
 def apply(args):
     jobs = read_edits(args.edits, args.root)
     failures, changed = [], 0
-    for result in run(args, chunks(jobs, args.chunk), write_chunk, args.create, args.dry_run):
+    results = (r for chunk in run(args, chunks(jobs, args.chunk), write_chunk, args.create, args.dry_run) for r in chunk)
+    for result in results:
         if isinstance(result, tuple):
             failures.append(result)
         elif result["changed"]:
             changed += 1
     report(failures, args.failures)
     verb = "would be changed" if args.dry_run else "changed"
-    print(f"archive.py: {len(jobs)} photos, {changed} {verb}, {len(failures)} failed", file=sys.stderr)
+    print(f"archive.py: {len(jobs)} photos, {changed} {verb}, {len(failures)} failed, "
+          f"{args.seconds:.2f} s from the cluster's start", file=sys.stderr)
     return 1 if failures else 0
 
 

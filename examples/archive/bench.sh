@@ -4,8 +4,10 @@
 # of docs/sample.jpg, 13 KB with fifteen caption fields) on tmpfs,
 # catalogued and edited with 1, 2 and 4 Dask workers (LocalCluster, one
 # thread each), beside `norvane-iptc show -r` and `set --csv` over the same
-# tree. Each figure is the median of three runs, the whole command timed
-# (the cluster's start included), the tree made anew before each edit.
+# tree. Each figure is the median of five runs (RUNS), the whole command
+# timed (Python's and the cluster's start included), and beside it the time
+# archive.py takes from its cluster's start to the last result; the tree is
+# made anew before each edit.
 #
 #   examples/archive/bench.sh [BUILD_DIR] [PHOTOS]
 #
@@ -47,22 +49,28 @@ with open("edits.csv", "w", newline="") as f:
         w.writerow([f"tree/{i // 100:03d}/{i:05d}.jpg", f"Photo {i}", f"archive; photo {i}"])
 PY
 
-median() { # command...: the median of three runs' wall-clock seconds
-    local times=()
-    for _ in 1 2 3; do
+runs="${RUNS:-5}"
+median() { # command...: the median of the runs' wall-clock seconds, and of
+    # the seconds archive.py reports from its cluster's start
+    local times=() inner=()
+    for _ in $(seq "$runs"); do
         [ "${FRESH:-}" ] && make_tree
         local start=$EPOCHREALTIME
-        "$@" >/dev/null 2>&1 || true
+        "$@" >/dev/null 2>err.txt || true
         times+=("$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')")
+        inner+=("$(sed -n "s/.* \([0-9.]*\) s from the cluster's start$/\1/p" err.txt)")
     done
-    printf '%s\n' "${times[@]}" | sort -n | sed -n 2p
+    local mid=$(((runs + 1) / 2))
+    echo "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "${mid}p") $(printf '%s\n' "${inner[@]}" | sort -n | sed -n "${mid}p")"
 }
-row() { # label seconds
-    awk -v l="$1" -v s="$2" -v n="$photos" 'BEGIN { printf "| %s | %.2f | %.0f |\n", l, s, n / s }'
+row() { # label "seconds [seconds from the cluster's start]"
+    set -- "$1" $2
+    awk -v l="$1" -v s="$2" -v w="${3:-}" -v n="$photos" 'BEGIN {
+        printf "| %s | %.2f | %.0f | %s |\n", l, s, n / s, w == "" ? "" : sprintf("%.2f (%.0f/s)", w, n / w) }'
 }
 
-echo "| $photos photos on tmpfs | s | photos/s |"
-echo "|---|---:|---:|"
+echo "| $photos photos on tmpfs | s | photos/s | s from the cluster's start |"
+echo "|---|---:|---:|---:|"
 row '`norvane-iptc show -r --csv`' "$(median "$tool" show -r --csv tree)"
 for w in 1 2 4; do
     row "catalogue, $w worker$([ "$w" = 1 ] || echo s)" \

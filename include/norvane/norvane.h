@@ -63,6 +63,7 @@ enum class Status : int {
     ReadFailed,
     XmpTooLarge,
     XmpNotWritten,
+    XmpNotEditable,
     ExifTooLarge,
     XmpLeftAlone,
     ExifLeftAlone,

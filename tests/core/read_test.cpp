@@ -700,8 +700,9 @@ TEST(LoadJoined, LayoutsOfSeveralSegments)
 
 TEST_F(LoadFile, ReadsOnlyAsFarAsTheWalkNeeds)
 {
-    // The IPTC block is whole in the first read; what lies behind it (large
-    // APP1 segments, then SOS) is never read.
+    // The IPTC block is whole in the first read; of what lies behind it
+    // (large APP1 segments, then SOS) only the segments' headers are read,
+    // where the load looks for XMP packets.
     Bytes image = "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({kResolution, Iptc()}));
     for (int i = 0; i < 8; ++i)
         image += Segment(0xE1, Bytes(60000, 'x'));
@@ -720,5 +721,5 @@ TEST_F(LoadFile, ReadsOnlyAsFarAsTheWalkNeeds)
     }
     EXPECT_EQ(o.status, IptcStatus::Loaded);
     EXPECT_EQ(r.m_strCity.Str(), "Oslo");
-    EXPECT_EQ(reads, 1);
+    EXPECT_LE(reads, 1 + 8);
 }

@@ -10,6 +10,8 @@ import sys
 
 import pytest
 
+import norvane
+
 from conftest import FIXTURES, run_tool
 
 SCRIPT = os.path.join(os.path.dirname(__file__), "..", "..", "examples", "archive", "archive.py")
@@ -29,6 +31,8 @@ def tree(tmp_path):
         shutil.copy(os.path.join(FIXTURES, name), root / ("a" if i % 2 else "b") / name)
     shutil.copy(os.path.join(FIXTURES, "exiv2_iptc.jpg"), root / "a" / "deep" / "Upper.JPEG")
     (root / "b" / "notes.jpg").write_text("no photo")
+    # Items that hold the list separators, which a CSV cell writes as JSON.
+    norvane.write(root / "a" / "deep" / "Upper.JPEG", {"keywords": ["Smith; John", "a, b", "plain"]})
     return root
 
 
@@ -50,7 +54,7 @@ def test_the_edits_are_set_csv(tree, tmp_path):
                     if f != "notes.jpg")
     rows = [["file", "caption", "keywords", "city"]]
     for i, p in enumerate(photos):
-        rows.append([p, f"Photo {i}", "harbour; boats", ""])
+        rows.append([p, f"Photo {i}", '["Smith; John","harbour"]' if i % 3 else "harbour; boats, nets", ""])
     rows.append([photos[0], "Photo 0, again", "one", "Bergen"])  # the same photo: one write
     good = tmp_path / "good.csv"
     with open(good, "w", newline="") as f:

@@ -439,8 +439,9 @@ void MainDlgTest::editSaveAndLoadAgain()
     QCOMPARE(ToList(saved.m_saKeywords).size(), 5);
 }
 
-// The boxes show the IIM; the status line says where the file's XMP says
-// something else (a bag's order is no difference).
+// Without a digest readers take XMP, and so do the boxes; the status line
+// says where the sources disagree and which one was shown (a bag's order
+// is no difference).
 void MainDlgTest::statusSaysWhereXmpDiffers()
 {
     TempDir dir;
@@ -465,9 +466,10 @@ void MainDlgTest::statusSaysWhereXmpDiffers()
         TypePath(dlg, path);
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Status(dlg),
-                 "Loaded 3 fields and 2 keywords from both.jpg; XMP differs in 2 fields: Caption, "
-                 "City; saving writes both");
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "IIM caption");
+                 "Loaded 3 fields and 2 keywords from both.jpg; sources differ in 2 fields: Caption, City "
+                 "from XMP");
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "XMP caption");
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Oslo");
     });
 }
 

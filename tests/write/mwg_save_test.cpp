@@ -8,6 +8,7 @@
 // other XMP property, Exif tag and pixel stays.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -238,13 +239,14 @@ std::vector<MwgCase> Cases()
          {"New caption"},
          {{"Description", "New caption"}},
          DigestAfter::Current},
-        // A caption only XMP holds stays where readers find it.
+        // A caption only XMP holds stays where readers find it, and the
+        // IIM takes it too: the two agree and the digest says so.
         {"CaptionOnlyInXmp",
          "-IPTC:By-line=Ann -XMP-dc:Creator=Ann '-XMP-dc:Description=Only in XMP'",
          "",
          {nullptr, nullptr, nullptr, "fjord"},
          {{"Keywords", std::set<std::string>{"fjord"}}},
-         DigestAfter::Absent},
+         DigestAfter::Current},
         {"ExifTextTags",
          kAgreeing + "'-EXIF:ImageDescription=Old caption' -EXIF:Artist=Ann '-EXIF:Copyright=(c) Ann'",
          "",
@@ -265,25 +267,51 @@ std::vector<MwgCase> Cases()
 INSTANTIATE_TEST_SUITE_P(States, MwgSave, ::testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(MwgSaveTest, AnUnreadablePacketIsLeftAndTheSaveGoesOn)
+// A packet that is not well-formed XML (its x:xmpmeta is never closed; the
+// XMP toolkit and exiftool read nothing of it) but whose RDF can be read is
+// edited where the caption stands, every other byte kept. One whose RDF
+// cannot be found at all is left byte for byte, and the save says so.
+TEST(MwgSaveTest, ABrokenPacketIsEditedWhereItCanBeReadAndLeftWhereNot)
 {
     if (!NeedOracles())
         return;
-    TempDir dir;
-    const std::string path = Make(dir, kAgreeing);
-    std::string bytes = ReadFile(path);
-    const std::size_t at = bytes.find("<x:xmpmeta");
-    ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, 10, "<x:xmpmetX");
-    WriteFile(path, bytes);
-    const std::string oldXmp = App1Payload(bytes, kXmpSignature);
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        bool edited;
+    } rows[] = {
+        {"envelope", "<x:xmpmeta", "<x:xmpmetX", true},
+        {"rdf", "</rdf:RDF>", "</rdf:RDX>", false},
+    };
+    for (const auto& row : rows) {
+        TempDir dir;
+        const std::string path = Make(dir, kAgreeing);
+        std::string bytes = ReadFile(path);
+        const std::size_t at = bytes.find(row.from);
+        ASSERT_NE(at, std::string::npos) << row.name;
+        bytes.replace(at, std::strlen(row.from), row.to);
+        WriteFile(path, bytes);
+        const std::string oldXmp = App1Payload(bytes, kXmpSignature);
 
-    const IptcOutcome outcome = Save(path, {"New caption"});
-    ASSERT_EQ(outcome.status, IptcStatus::Saved) << outcome.Message();
-    EXPECT_EQ(outcome.notes, std::vector<IptcStatus>{IptcStatus::XmpLeftAlone});
-    EXPECT_EQ(App1Payload(ReadFile(path), kXmpSignature), oldXmp);
-    EXPECT_EQ(Tags(path, "-IPTC:Caption-Abstract").value("Caption-Abstract", ""), "New caption");
-    EXPECT_EQ(Digest(path, "IPTCDigest"), "") << "an absent digest stays absent";
+        const IptcOutcome outcome = Save(path, {"New caption"});
+        ASSERT_EQ(outcome.status, IptcStatus::Saved) << row.name << ": " << outcome.Message();
+        EXPECT_EQ(Tags(path, "-IPTC:Caption-Abstract").value("Caption-Abstract", ""), "New caption")
+            << row.name;
+        std::string expected = oldXmp;
+        if (row.edited)
+            expected.replace(expected.find(">Old caption<"), 13, ">New caption<");
+        EXPECT_EQ(App1Payload(ReadFile(path), kXmpSignature), expected) << row.name;
+        if (row.edited) {
+            EXPECT_TRUE(outcome.notes.empty()) << row.name;
+        } else {
+            EXPECT_EQ(outcome.notes, std::vector<IptcStatus>{IptcStatus::XmpLeftAlone});
+            EXPECT_EQ(StatusMessage(IptcStatus::XmpLeftAlone),
+                      std::string("the XMP packet cannot be read and was left as it was: programs that read "
+                                  "XMP keep showing its old values"));
+            EXPECT_EQ(Digest(path, "IPTCDigest"), "") << "an absent digest stays absent";
+        }
+    }
 }
 
 // Photoshop data over two APP13 segments, cut inside the digest's 16
@@ -385,19 +413,19 @@ TEST(MwgSaveTest, TheXmpReadReadsOnAsFarAsItNeeds)
     for (bool afterScan : {false, true}) {
         const std::string path = dir.File(afterScan ? "late.jpg" : "far.jpg");
         WriteFile(path, afterScan ? Jpeg({Jfif(), big, big}) + xmp : Jpeg({Jfif(), big, big, big, xmp}));
-        XmpFields fields;
+        CIptcData record;
+        CLoadedPhoto photo;
         IptcOutcome outcome;
-        ASSERT_TRUE(LoadXmpFields(CString(path), fields, &outcome)) << outcome.Message();
-        EXPECT_EQ(fields.hasPacket, !afterScan);
-        std::size_t caption = 0;
-        while (kTextFields[caption].dataset != 120)
-            ++caption;
-        EXPECT_EQ(fields.text[caption].text, afterScan ? "" : "Far");
+        ASSERT_TRUE(record.LoadFromFile(CString(path), &outcome, photo)) << outcome.Message();
+        EXPECT_EQ(photo.m_sources.packets, afterScan ? 0u : 1u);
+        EXPECT_EQ(record.m_strCaption, CString(afterScan ? "" : "Far"));
     }
 }
 
-// show --json adds what the packet holds for the fields, by their keys;
-// the text output adds the XMP values that differ from the IIM ones.
+// Without a digest readers take XMP, and so does show; --json adds what
+// XMP holds for the fields, by their keys, and where the sources disagree
+// which one was shown and what each holds; the text output says the same
+// in a line for each such field.
 TEST(MwgSaveTest, ShowTellsWhatXmpHolds)
 {
     if (!NeedOracles())
@@ -409,16 +437,25 @@ TEST(MwgSaveTest, ShowTellsWhatXmpHolds)
                   "-XMP-dc:Creator=Bob -XMP-photoshop:City=Oslo");
     const std::string show = std::string(NORVANE_BIN) + "/norvane-iptc show ";
     const json j = json::parse(fixture::Run(show + "--json '" + path + "'")).at(0);
+    EXPECT_EQ(j.at("caption"), "XMP caption");
+    EXPECT_EQ(j.at("byline"), "Ann");
     EXPECT_EQ(j.at("xmp"), json::parse(R"({"byline": "Ann; Bob", "caption": "XMP caption", "city": "Oslo",
                                           "keywords": ["a"]})"));
+    EXPECT_EQ(j.at("sources"), json::parse(R"({"byline": {"from": "XMP", "XMP": "Ann; Bob"},
+                                              "caption": {"from": "XMP", "IIM": "IIM caption",
+                                                          "XMP": "XMP caption"}})"));
+    EXPECT_EQ(Mwg(path).value("Description", ""), "XMP caption") << "what an MWG reader shows";
     const std::string text = fixture::Run(show + "'" + path + "'");
-    EXPECT_NE(text.find("\nXMP Caption: XMP caption\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nXMP Byline: Ann; Bob\n"), std::string::npos) << text;
-    EXPECT_EQ(text.find("XMP City"), std::string::npos) << text;
-    EXPECT_EQ(text.find("XMP Keywords"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nCaption: XMP caption\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nSource of Caption: XMP (IIM: IIM caption)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nSource of Byline: XMP\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Source of City"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Source of Keywords"), std::string::npos) << text;
 
     const std::string none = Make(dir, "'-IPTC:Caption-Abstract=IIM caption'");
-    EXPECT_FALSE(json::parse(fixture::Run(show + "--json '" + none + "'")).at(0).contains("xmp"));
+    const json plain = json::parse(fixture::Run(show + "--json '" + none + "'")).at(0);
+    EXPECT_FALSE(plain.contains("xmp"));
+    EXPECT_FALSE(plain.contains("sources"));
 }
 
 } // namespace

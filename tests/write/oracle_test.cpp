@@ -227,7 +227,10 @@ TEST_P(CreateRoundTrip, OtherToolsReadTheCreatedBlockWithoutAWarning)
     WriteFile(path, GetParam().file);
     const Seen before = Look(path);
 
+    // As every caller does: the record as the file's readers see it, then
+    // the edits.
     CIptcData record;
+    record.LoadFromFile(CString(path));
     const std::string caption = "Nytt bilde \xE2\x80\x93 bl\xC3\xA5 time";
     record.m_strCaption = CString(caption);
     record.m_strByline = "\xC3\x85se Lie";

@@ -6,6 +6,7 @@
 #include "app1_splice.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
+#include "md5.h"
 #include "save_support.h"
 #include "temp_dir.h"
 
@@ -28,6 +29,17 @@ Bytes NewSegment(const CIptcData& r, const Bytes& front = "")
     return Segment(0xED, Photoshop({Resource(0x0404, front + kVersion + RecordDatasets(r))}));
 }
 
+// The new segment with the digest of its datasets behind the block.
+Bytes WithDigest(const CIptcData& r)
+{
+    const Bytes datasets = kVersion + RecordDatasets(r);
+    const meta::Md5Digest md5 =
+        meta::Md5(reinterpret_cast<const std::uint8_t*>(datasets.data()), datasets.size());
+    return Segment(
+        0xED, Photoshop({Resource(0x0404, datasets),
+                         Resource(0x0425, Bytes(reinterpret_cast<const char*>(md5.data()), md5.size()))}));
+}
+
 // The real JFIF file with segments put in behind its APP0.
 Bytes JfifWith(const Bytes& segments)
 {
@@ -48,6 +60,8 @@ struct CreateCase {
 std::vector<CreateCase> Cases()
 {
     const CIptcData r = Record();
+    CIptcData withTitle = Record();
+    withTitle.m_strObjectName = "Morning";
     const Bytes jfif = ReadFile(NORVANE_FIXTURES "/plain_jfif.jpg");
     const Bytes camera = ReadFile(NORVANE_FIXTURES "/camera_exif.jpg");
     // camera_exif.jpg: APP1 Exif (716), APP1 XMP (2890), APP2 ICC (2592),
@@ -57,8 +71,10 @@ std::vector<CreateCase> Cases()
     const Bytes oddRes = Resource(0x0409, "odd", "", false);
     return {
         {"Jfif", jfif, JfifWith(NewSegment(r))},
+        // The block takes XMP's title too; XMP and IIM agree, so the
+        // digest is made current.
         {"ExifFirstWithThumbnailXmpAndIcc", camera,
-         camera.substr(0, cameraTables) + NewSegment(r) + camera.substr(cameraTables)},
+         camera.substr(0, cameraTables) + WithDigest(withTitle) + camera.substr(cameraTables)},
         {"App14", JfifWith(kApp14), JfifWith(NewSegment(r) + kApp14)},
         {"PhotoshopWithoutIptc", JfifWith(Segment(0xED, Photoshop({res}))),
          JfifWith(Segment(0xED, Photoshop({res, Resource(0x0404, kVersion + RecordDatasets(r))})))},
@@ -84,7 +100,12 @@ TEST_P(CreateBlock, PutsItWhereReadersLookAndASecondSaveReplacesIt)
     EXPECT_EQ(outcome.Message(), "no IPTC block to replace");
     ASSERT_EQ(ReadFile(path), GetParam().before);
 
-    CIptcData record = Record();
+    // As callers do: the record as the file's readers see it (XMP's title
+    // of the camera photo), then the fields set.
+    CIptcData record;
+    record.LoadFromFile(CString(path));
+    record.m_strCaption = Record().m_strCaption;
+    record.m_saKeywords.Add("new");
     ASSERT_TRUE(record.SaveToFile(CString(path), &outcome, TRUE)) << outcome.Message();
     const Bytes created = ReadFile(path);
     // An XMP packet takes the fields set (the oracle tests read it); every

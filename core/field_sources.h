@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Where each value of a loaded record came from: the IIM block, the XMP
+// packets or Exif, as a reader that follows the Metadata Working Group's
+// rules takes them (meta/mwg_sync.h), and what each source held, so that
+// `show` and the window can say where they disagree.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "mwg_sync.h"
+
+struct FieldOrigin {
+    meta::MwgSource from = meta::MwgSource::None;
+    // The sources that hold the field say different things.
+    bool differs = false;
+    bool iimHas = false, xmpHas = false, exifHas = false;
+    // Each source's value as text; a text field is one item (none when empty).
+    std::vector<std::string> iim, xmp, exif;
+};
+
+struct PhotoSources {
+    std::size_t packets = 0;    // standard XMP packets (APP1 "http://ns.adobe.com/xap/1.0/")
+    std::size_t unreadable = 0; // of them, read neither by the toolkit nor leniently
+    std::size_t lenient = 0;    // read only by the lenient reading of their text
+    meta::DigestState digest = meta::DigestState::NoIim;
+    std::vector<FieldOrigin> text;  // by the rows of kTextFields; empty before a load
+    std::vector<FieldOrigin> lists; // by the rows of kListFields
+};
