@@ -233,6 +233,15 @@ public:
         return m_ended;
     }
     Ended How() const { return m_ended; }
+    // The resource whose data runs past the end, when the walk ended so
+    // after reading its header whole.
+    bool Cut(PhotoshopResource& r) const
+    {
+        if (!m_cutValid)
+            return false;
+        r = m_cut;
+        return true;
+    }
     // Where it ended, counted from the start of the data: the stray bytes,
     // the resource that overruns, or the end.
     std::size_t Where() const { return m_where; }
@@ -244,6 +253,8 @@ private:
     ByteCursor m_c;
     Ended m_ended = Ended::Not;
     std::size_t m_where = 0;
+    PhotoshopResource m_cut;
+    bool m_cutValid = false;
 };
 
 // One IIM dataset as the walk met it (iim_dataset.cpp).

@@ -98,8 +98,11 @@ bool ResourceWalk::Next(PhotoshopResource& r)
         return End(Ended::Overrun, r.start);
     r.size = std::size_t{sizeHigh} << 16 | sizeLow;
     r.dataAt = m_c.Offset();
-    if (!m_c.Skip(r.size))
+    if (!m_c.Skip(r.size)) {
+        m_cut = r;
+        m_cutValid = true;
         return End(Ended::Overrun, r.start);
+    }
     // The pad behind odd data; a last resource without it still ends
     // inside the data.
     if ((r.size & 1) && m_c.Remaining() > 0)
