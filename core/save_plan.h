@@ -58,8 +58,10 @@ void WriteBlock(const BlockContent& content, BYTE* out);
 
 // save_plan.cpp. Where the new bytes go; offset receives the place the
 // outcome points at.
-Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
-              ULONGLONG& offset);
+// With replaceUnreadableXmp, an XMP packet that cannot be read at all is
+// replaced by one that holds the record's fields (save_meta.cpp).
+Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
+              bool replaceUnreadableXmp = false);
 
 // Adds to the plan the edits that give the file the joined data with the
 // data's own edits made (at offsets of the joined data, none overlapping). One Photoshop segment that
@@ -85,7 +87,7 @@ struct BlockSite {
 // save cannot go on (XmpTooLarge, ExifTooLarge, XmpNotWritten,
 // OutOfMemory).
 Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
-                  SavePlan& plan, ULONGLONG& offset);
+                  SavePlan& plan, ULONGLONG& offset, bool replaceUnreadableXmp);
 // save_copy.cpp. Writes the new file into out from its start: the old
 // bytes between the edits from the head where it holds them whole, else
 // copied from source, the original open for reading; the edits' bytes.
