@@ -46,7 +46,9 @@
     X(XmpLeftAlone, "the XMP packet cannot be read and was left as it was: programs that read XMP keep "     \
                     "showing its old values")                                                                \
     X(ExifLeftAlone, "the Exif data cannot be read and were left as they were")                              \
-    X(WriteFailed, "the file could not be written")
+    X(WriteFailed, "the file could not be written")                                                          \
+    X(OffsetsNotAdjusted, "the file holds offsets to its other images (MPF) or its trailer (AFCP) that the " \
+                          "save cannot move with them")
 
 enum class IptcStatus {
 #define NORVANE_X(name, message) name,

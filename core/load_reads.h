@@ -16,7 +16,9 @@ inline constexpr std::size_t kLoadFirstRead = 64 * 1024;
 // The payloads the walks of a load or a save look into, read whole when the
 // head is read (file_head.h): every APP13, and the APP1 payloads that begin
 // as Exif or XMP ones, which a save may have to bring in line with its IPTC
-// data. The payload of any other segment is stepped over.
+// data, and the Multi-Picture Format's APP2 index, whose offsets a save
+// that changes the head's size must move. The payload of any other segment
+// is stepped over.
 inline bool WalksLookInto(BYTE code, const BYTE* first, std::size_t n)
 {
     static constexpr char kExif[] = "Exif\0";                      // and a second zero
@@ -24,5 +26,6 @@ inline bool WalksLookInto(BYTE code, const BYTE* first, std::size_t n)
     auto starts = [&](const char* sig, std::size_t size) {
         return n >= size && std::memcmp(first, sig, size) == 0;
     };
-    return code == 0xED || (code == 0xE1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp)));
+    return code == 0xED || (code == 0xE1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp))) ||
+           (code == 0xE2 && starts("MPF\0", 4));
 }

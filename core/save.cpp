@@ -78,14 +78,17 @@ Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool creat
                 SavePlan& plan, ULONGLONG& offset)
 {
     const ImageView view = head.View();
-    const Step s = PlanSave(record, view, create, plan, offset, replaceXmp);
-    if ((s.Ok() && !head.MetHole()) || view.complete)
+    Step s = PlanSave(record, view, create, plan, offset, replaceXmp);
+    if ((!s.Ok() || head.MetHole()) && !view.complete) {
+        if (Step r = head.ReadAll(file); r.Failed())
+            return r;
+        plan = SavePlan{};
+        offset = 0;
+        s = PlanSave(record, head.View(), create, plan, offset, replaceXmp);
+    }
+    if (s.Failed())
         return s;
-    if (Step r = head.ReadAll(file); r.Failed())
-        return r;
-    plan = SavePlan{};
-    offset = 0;
-    return PlanSave(record, head.View(), create, plan, offset, replaceXmp);
+    return PlanTrailerOffsets(file, head.FileLength(), plan);
 }
 
 // Opens the file for writing and proves it unchanged since the read. True,

@@ -219,6 +219,8 @@ Step PlanSave(const CIptcData& record, const ImageView& image, bool create, Save
             return s;
         if (Step s = LayOutPhotoshop(ps, insertAt, edits, plan); s.Failed())
             return s;
+        if (Step s = PlanMpfOffsets(image, plan); s.Failed())
+            return s;
         return plan.edits.Disjoint(image.size) ? Step() : Step(IptcStatus::MalformedSegment);
     };
 

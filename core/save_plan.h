@@ -88,6 +88,15 @@ struct BlockSite {
 // OutOfMemory).
 Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
                   SavePlan& plan, ULONGLONG& offset, bool replaceUnreadableXmp);
+// save_pointers.cpp. The offsets elsewhere in the file that the plan's
+// edits move the target of, made to follow: the Multi-Picture Format's
+// image offsets (APP2 "MPF", in the head), and an AFCP trailer's behind the
+// image data (read from file, whose length is length). Done, NeedMore (the
+// MPF table lies in a part of the head not read), or OffsetsNotAdjusted
+// where a pointer cannot follow its target.
+Step PlanMpfOffsets(const ImageView& image, SavePlan& plan);
+Step PlanTrailerOffsets(const CFile& file, ULONGLONG length, SavePlan& plan);
+
 // save_copy.cpp. Writes the new file into out from its start: the old
 // bytes between the edits from the head where it holds them whole, else
 // copied from source, the original open for reading; the edits' bytes.

@@ -167,6 +167,44 @@ Bytes Jpeg(std::initializer_list<Bytes> segments)
     return "\xFF\xD8" + Cat(segments) + ScanTail();
 }
 
+Bytes MpfApp2(const std::vector<MpImage>& images)
+{
+    // IFD0: version, number of images, the MP Entry table behind the IFD.
+    const std::uint32_t entriesAt = 8 + 2 + 3 * 12 + 4;
+    Bytes tiff = Cat({"MM", Be16(42), Be32(8), Be16(3)});
+    tiff += Cat({Be16(0xB000), Be16(7), Be32(4), "0100"});
+    tiff += Cat({Be16(0xB001), Be16(4), Be32(1), Be32(static_cast<std::uint32_t>(images.size()))});
+    tiff +=
+        Cat({Be16(0xB002), Be16(7), Be32(static_cast<std::uint32_t>(16 * images.size())), Be32(entriesAt)});
+    tiff += Be32(0);
+    for (std::size_t i = 0; i < images.size(); ++i)
+        tiff += Cat({Be32(i == 0 ? 0x00030000u : 0x00020000u), Be32(images[i].size), Be32(images[i].offset),
+                     Be16(0), Be16(0)});
+    return Segment(0xE2, Bytes("MPF\0", 4) + tiff);
+}
+
+Bytes AfcpTrailer(std::size_t at, const std::vector<std::pair<Bytes, Bytes>>& entries, bool bigEndian)
+{
+    auto n32 = [&](std::uint32_t v) {
+        Bytes b = Be32(v);
+        return bigEndian ? b : Bytes(b.rbegin(), b.rend());
+    };
+    auto n16 = [&](unsigned v) {
+        Bytes b = Be16(v);
+        return bigEndian ? b : Bytes(b.rbegin(), b.rend());
+    };
+    const Bytes hdr = bigEndian ? "AXS!" : "AXS*";
+    Bytes dir, data;
+    std::size_t dataAt = at + 12 + 12 * entries.size();
+    for (const auto& [tag, value] : entries) {
+        dir += tag + n32(static_cast<std::uint32_t>(value.size())) +
+               n32(static_cast<std::uint32_t>(dataAt + data.size()));
+        data += value;
+    }
+    return hdr + Bytes("\x01\x00", 2) + n16(static_cast<unsigned>(entries.size())) + n32(0) + dir + data +
+           hdr + n32(static_cast<std::uint32_t>(at)) + n32(0);
+}
+
 Bytes JfifWithIptc(std::initializer_list<Bytes> datasets)
 {
     return Jpeg({Jfif(), Segment(0xED, Photoshop({IptcResource(datasets)}))});

@@ -64,6 +64,22 @@ Bytes Jpeg(std::initializer_list<Bytes> segments);
 // A JFIF file whose APP13 holds the given datasets.
 Bytes JfifWithIptc(std::initializer_list<Bytes> datasets);
 
+// An MPF APP2 segment (big-endian TIFF) indexing the images, each by its
+// size and its offset from the TIFF header behind "MPF\0" (0 for the file's
+// own first image, which the index counts from SOI).
+struct MpImage {
+    std::uint32_t size = 0;
+    std::uint32_t offset = 0;
+};
+Bytes MpfApp2(const std::vector<MpImage>& images);
+// Where the TIFF header of an MPF APP2 segment stands in it.
+inline constexpr std::size_t kMpfHeaderInSegment = 4 + 4;
+
+// An AFCP trailer for a file in which it starts at `at`: its header, the
+// directory of the entries (tag, data), their data and the end record,
+// whose offsets count from the file's start.
+Bytes AfcpTrailer(std::size_t at, const std::vector<std::pair<Bytes, Bytes>>& entries, bool bigEndian = true);
+
 Bytes ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const Bytes& bytes);
 
