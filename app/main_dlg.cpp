@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "main_dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include "batch_apply.h"
 #include "iptc_fields.h"
+#include "photo_facts.h"
+#include "stationery.h"
 #include "status_texts.h"
+#include "text_codec.h"
 
 using status_text::Count;
 using status_text::DisplayName;
@@ -92,6 +99,7 @@ constexpr ACCEL kWindowKeys[] = {
     {FVIRTKEY | FCONTROL, VK_PRIOR, ID_PREVIOUS_PHOTO},
     {FVIRTKEY | FCONTROL | FSHIFT, 'V', ID_PASTE_STATIONERY},
     {FVIRTKEY | FCONTROL, 'S', ID_SAVE_PHOTO},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'S', ID_APPLY_PAD},
 };
 constexpr ACCEL kKeywordKeys[] = {
     {FVIRTKEY, VK_INSERT, ID_KEYWORD_ADD},
@@ -169,6 +177,10 @@ ON_COMMAND(ID_CATEGORY_EDIT, &CMainDlg::OnEditCategory)
 ON_COMMAND(ID_CATEGORY_REMOVE, &CMainDlg::OnRemoveCategories)
 ON_COMMAND(ID_CAPTION_EDIT, &CMainDlg::OnEditCaption)
 ON_COMMAND(ID_INSTRUCTIONS_EDIT, &CMainDlg::OnEditSpecialInstructions)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_BYLINE, IDC_COPYRIGHT, &CMainDlg::OnBoxChanged)
+ON_CONTROL(FSN_CURRENT, IDC_FILMSTRIP, &CMainDlg::OnStripCurrent)
+ON_BN_CLICKED(IDC_PAD, &CMainDlg::OnPad)
+ON_COMMAND(ID_APPLY_PAD, &CMainDlg::OnApplyPad)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD_MAIN, pParent)
@@ -184,6 +196,7 @@ void CMainDlg::DoDataExchange(CDataExchange* pDX)
     for (const auto& c : kListControls)
         DDX_Control(pDX, c.id, this->*c.box);
     DDX_Control(pDX, IDC_PREVIEW, m_preview);
+    DDX_Control(pDX, IDC_FILMSTRIP, m_strip);
     DDX_Text(pDX, IDC_FILE_PATH, m_strFilePath);
 }
 
@@ -307,6 +320,7 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
         m_strFilePath = path;
         SetDlgItemText(IDC_FILE_PATH, path);
         m_preview.ShowFile(path);
+        ShowInStrip(path);
     }
     SetStatus(r.status + where);
     return r.ok;
@@ -350,7 +364,10 @@ bool CMainDlg::SaveFields(const CString& path)
             SetDlgItemText(IDC_DATE_CREATED, m_session.Edited().m_strDateCreated);
         bool yes = false;
         switch (r.ask) {
-        case CSession::SaveAsk::None: SetStatus(r.status); return r.saved;
+        case CSession::SaveAsk::None:
+            SetStatus(r.status);
+            MarkCurrent();
+            return r.saved;
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
             answers.writeIntoOther = true;
@@ -446,17 +463,23 @@ void CMainDlg::Step(int direction)
 
 void CMainDlg::OnPasteStationery()
 {
-    // Into the record and the boxes; the file takes them on "Save".
+    // Into the record and the boxes; the file takes them on "Save". The
+    // pad, when it gives anything; else the last photo saved.
     PullBoxes();
-    const CSession::PasteResult r = m_session.PasteStationery();
-    // As if typed: Ctrl+Z in a box takes its paste back.
+    const CSession::PasteResult r =
+        m_pad.AnyChecked() && m_session.HasPhoto() ? m_session.PastePad(m_pad) : m_session.PasteStationery();
+    // As if typed: Ctrl+Z in a box takes its paste back. The boxes are
+    // the session's already; what they say of the change is no news.
+    m_showing = true;
     for (const auto& c : kFieldControls)
         for (const auto member : r.filled)
             if (member == c.member)
                 GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().*c.member);
+    m_showing = false;
     if (r.listsChanged)
         ShowLists();
     SetStatus(r.status);
+    MarkCurrent();
 }
 
 void CMainDlg::AddListItem(const ListControl& c)
@@ -474,6 +497,7 @@ void CMainDlg::AddListItem(const ListControl& c)
     box.SetSel(-1, FALSE);
     box.SetSel(at, TRUE);
     SetStatus("Added the " + std::string(c.item) + " \"" + item.Str() + "\"; \"Save\" writes it");
+    MarkCurrent();
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
@@ -509,6 +533,7 @@ void CMainDlg::EditListItem(const ListControl& c)
     box.SetSel(at, TRUE);
     SetStatus("Changed the " + std::string(c.item) + " \"" + before.Str() + "\" to \"" + item.Str() +
               "\"; \"Save\" writes it");
+    MarkCurrent();
 }
 
 void CMainDlg::RemoveListItems(const ListControl& c)
@@ -527,6 +552,7 @@ void CMainDlg::RemoveListItems(const ListControl& c)
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         box.DeleteString(*it);
     SetStatus("Removed " + Count(selected.size(), c.item, c.items) + "; \"Save\" writes the list");
+    MarkCurrent();
 }
 
 void CMainDlg::OnAddKeyword()
@@ -583,4 +609,234 @@ void CMainDlg::OnEditSpecialInstructions()
 void CMainDlg::SetStatus(const CString& text)
 {
     SetDlgItemText(IDC_STATUS, text);
+}
+
+void CMainDlg::OnBoxChanged()
+{
+    if (m_showing)
+        return;
+    PullBoxes();
+    MarkCurrent();
+}
+
+void CMainDlg::ShowInStrip(const CString& path)
+{
+    const CString folder = FolderOf(path);
+    if (folder != m_stripFolder || m_strip.Find(path) < 0) {
+        m_stripFolder = folder;
+        // On the strip's threads: the embedded thumbnail and whether the
+        // photo has IPTC data at all.
+        m_strip.SetPhotos(ListJpegFiles(folder),
+                          [](const CString& photo, std::string& thumbnail, CString& mark) {
+                              thumbnail = ReadPhotoFacts(photo).thumbnail;
+                              CIptcData record;
+                              IptcOutcome outcome;
+                              const BOOL ok = record.LoadFromFile(photo, &outcome);
+                              if (IsNoIptcBlock(outcome.status))
+                                  mark = "no IPTC";
+                              else if (!ok)
+                                  mark = "unreadable";
+                          });
+    }
+    // A photo made current in the strip keeps the selection made with it.
+    const int at = m_strip.Find(path);
+    if (m_strip.GetCurrent() != at)
+        m_strip.SetCurrent(at);
+    MarkCurrent();
+}
+
+void CMainDlg::MarkCurrent()
+{
+    const int at = m_strip.Find(m_session.Path());
+    if (at < 0)
+        return;
+    const bool noIptc = !m_session.Differs() && m_strip.GetMark(at) == CString("no IPTC");
+    if (!noIptc)
+        m_strip.SetMark(at, m_session.Differs() ? CString("edited") : CString());
+}
+
+void CMainDlg::OnStripCurrent()
+{
+    const int at = m_strip.GetCurrent();
+    const CString path = m_strip.GetPath(at);
+    if (at < 0 || path == m_session.Path())
+        return;
+    if (!KeepTypedWork()) {
+        m_strip.SetCurrent(m_strip.Find(m_session.Path()));
+        return;
+    }
+    m_stepPath = path;
+    SetDlgItemText(IDC_FILE_PATH, path);
+    // The selection the user made with the click stays.
+    LoadFile(path, status_text::StepPosition(static_cast<std::size_t>(at) + 1,
+                                             static_cast<std::size_t>(m_strip.GetCount())));
+}
+
+namespace {
+
+enum PadButton { kPadClose, kPadApply, kPadSave, kPadLoad, kPadRecent = 100 };
+
+std::vector<FormRow> PadRows(const Pad& pad)
+{
+    std::vector<FormRow> rows;
+    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
+        const PadField& f = pad.text[i];
+        rows.push_back(
+            {CString(kTextFields[i].label), f.checked, static_cast<int>(f.action), CString(f.text), false});
+    }
+    for (std::size_t i = 0; i < kListFields.size(); ++i) {
+        const PadField& f = pad.lists[i];
+        std::string lines;
+        for (const std::string& item : f.items)
+            lines += (lines.empty() ? "" : "\n") + item;
+        rows.push_back(
+            {CString(kListFields[i].label), f.checked, static_cast<int>(f.action), CString(lines), true});
+    }
+    return rows;
+}
+
+void FromRows(const std::vector<FormRow>& rows, Pad& pad)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        PadField& f = i < kTextFields.size() ? pad.text[i] : pad.lists[i - kTextFields.size()];
+        f.checked = rows[i].checked;
+        f.action = static_cast<PadAction>(rows[i].choice);
+        if (i < kTextFields.size()) {
+            f.text = BytesToText(rows[i].text.View());
+            continue;
+        }
+        f.items.clear();
+        std::string item;
+        for (const char ch : BytesToText(rows[i].text.View()) + "\n") {
+            if (ch != '\n') {
+                item += ch;
+            } else if (!item.empty()) {
+                f.items.push_back(item);
+                item.clear();
+            }
+        }
+    }
+}
+
+} // namespace
+
+std::vector<CString> CMainDlg::RecentTemplates() const
+{
+    std::vector<CString> recent;
+    const std::string all = AfxGetApp()->GetProfileString("Templates", "recent").Str();
+    std::size_t from = 0;
+    while (from < all.size()) {
+        const auto nl = all.find('\n', from);
+        const std::string one = all.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
+        if (!one.empty())
+            recent.emplace_back(one);
+        from = nl == std::string::npos ? all.size() : nl + 1;
+    }
+    return recent;
+}
+
+void CMainDlg::RememberTemplate(const CString& path)
+{
+    constexpr std::size_t kRecent = 5;
+    std::vector<CString> recent = RecentTemplates();
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    std::string all;
+    for (std::size_t i = 0; i < recent.size() && i < kRecent; ++i)
+        all += (i ? "\n" : "") + recent[i].Str();
+    AfxGetApp()->WriteProfileString("Templates", "recent", CString(all));
+}
+
+bool CMainDlg::LoadTemplate(const CString& path)
+{
+    std::ifstream in(path.Str(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!in.good() && !in.eof()) {
+        SetStatus("Cannot read the template " + DisplayName(path));
+        return false;
+    }
+    if (!PadFromJson(text, m_pad, error)) {
+        SetStatus("Not a template: " + DisplayName(path) + ": " + error);
+        return false;
+    }
+    RememberTemplate(path);
+    SetStatus("Loaded the template " + DisplayName(path));
+    return true;
+}
+
+void CMainDlg::OnPad()
+{
+    for (;;) {
+        std::vector<FormRow> rows = PadRows(m_pad);
+        const std::vector<CString> recent = RecentTemplates();
+        const int answer = RunForm(this, "Stationery pad", kPadActionNames, rows,
+                                   {{"Apply to selection", kPadApply},
+                                    {"Save template…", kPadSave},
+                                    {"Load template…", kPadLoad},
+                                    {"Recent templates", -1},
+                                    {"Close", kPadClose}},
+                                   kPadClose, "Recent templates", recent, kPadRecent);
+        FromRows(rows, m_pad);
+        CString path;
+        switch (answer) {
+        case kPadApply: OnApplyPad(); return;
+        case kPadSave:
+            if (ChooseFile(this, true, "Save template", "Templates (*.json)", path)) {
+                std::ofstream out(path.Str(), std::ios::binary | std::ios::trunc);
+                out << PadToJson(m_pad);
+                if (out.good()) {
+                    RememberTemplate(path);
+                    SetStatus("Saved the template " + DisplayName(path));
+                } else {
+                    SetStatus("Cannot write the template " + DisplayName(path));
+                }
+            }
+            break;
+        case kPadLoad:
+            if (ChooseFile(this, false, "Load template", "Templates (*.json)", path))
+                LoadTemplate(path);
+            break;
+        default:
+            if (answer >= kPadRecent && answer - kPadRecent < static_cast<int>(recent.size())) {
+                LoadTemplate(recent[static_cast<std::size_t>(answer - kPadRecent)]);
+                break;
+            }
+            return;
+        }
+    }
+}
+
+void CMainDlg::OnApplyPad()
+{
+    if (!m_pad.AnyChecked()) {
+        SetStatus(status_text::kPadEmpty);
+        return;
+    }
+    std::vector<CString> photos;
+    for (const int i : m_strip.GetSelection())
+        photos.push_back(m_strip.GetPath(i));
+    if (photos.empty() && m_session.HasPhoto())
+        photos.push_back(m_session.Path());
+    if (photos.empty()) {
+        SetStatus(status_text::kLoadFirst);
+        return;
+    }
+    // What was typed into the photo shown goes first, or the batch would
+    // write over it.
+    if (!KeepTypedWork())
+        return;
+    BatchSummary summary;
+    {
+        CProgress progress(this, "Captioning " + Count(photos.size(), "photo", "photos") + "…",
+                           static_cast<int>(photos.size()));
+        summary = ApplyPadToPhotos(m_pad, photos, [&](std::size_t done, std::size_t) {
+            return progress.Step(static_cast<int>(done));
+        });
+    }
+    // The photo shown, when the batch wrote it, shows what it holds now.
+    const CString shown = m_session.Path();
+    if (std::find(summary.written.begin(), summary.written.end(), shown) != summary.written.end())
+        LoadFile(shown);
+    SetStatus(summary.Text());
 }

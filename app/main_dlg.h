@@ -20,6 +20,10 @@ public:
     CListBox m_lbKeywords;
     CListBox m_lbSupplementalCategories;
     CPreview m_preview;
+    CFilmstrip m_strip;
+    // The stationery pad: what Ctrl+Shift+S gives the photos selected in
+    // the strip.
+    Pad m_pad;
     CString m_strFilePath;
     CSession m_session;
     HICON m_hIcon;
@@ -48,6 +52,10 @@ protected:
     void OnRemoveCategories();
     void OnEditCaption();
     void OnEditSpecialInstructions();
+    void OnBoxChanged();
+    void OnStripCurrent();
+    void OnPad();
+    void OnApplyPad();
 
     DECLARE_MESSAGE_MAP()
 
@@ -75,6 +83,16 @@ private:
     void RemoveListItems(const ListControl& c);
     void EditInLargerBox(int id);
     void SetStatus(const CString& text);
+    // The strip shows the loaded photo's folder, that photo current and
+    // marked when the record differs from the file.
+    void ShowInStrip(const CString& path);
+    void MarkCurrent();
+    bool LoadTemplate(const CString& path);
+    void RememberTemplate(const CString& path);
+    std::vector<CString> RecentTemplates() const;
+
+    CString m_stripFolder;
+    bool m_showing = false; // the boxes are being set from the session
 
     CString m_stepPath; // the file the last step went to, loaded or not
 };

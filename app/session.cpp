@@ -251,3 +251,24 @@ CSession::PasteResult CSession::PasteStationery()
     r.status = status_text::Pasted(r.filled.size(), parts, DisplayName(m_stationeryPath));
     return r;
 }
+
+CSession::PasteResult CSession::PastePad(const Pad& pad)
+{
+    PasteResult r;
+    const CIptcData before = m_edited;
+    PadPhoto photo{m_path, 1, ReadPhotoFacts(m_path)};
+    ApplyPad(pad, photo, m_edited);
+    for (const auto& f : kTextFields)
+        if (!(before.*f.member == m_edited.*f.member))
+            r.filled.push_back(f.member);
+    for (const auto& f : kListFields)
+        r.listsChanged = r.listsChanged || !(before.*f.member == m_edited.*f.member);
+    const std::size_t lists = [&] {
+        std::size_t n = 0;
+        for (const auto& f : kListFields)
+            n += before.*f.member == m_edited.*f.member ? 0 : 1;
+        return n;
+    }();
+    r.status = status_text::PastedPad(r.filled.size() + lists);
+    return r;
+}

@@ -14,6 +14,7 @@
 #include "file_stamp.h"
 #include "iptc_data.h"
 #include "iptc_status.h"
+#include "stationery.h"
 
 class CSession {
 public:
@@ -92,6 +93,9 @@ public:
         std::string status;
     };
     PasteResult PasteStationery();
+    // The same with the pad's checked fields, as the pad gives them to
+    // this photo (its variables expanded).
+    PasteResult PastePad(const Pad& pad);
 
 private:
     CString m_path;

@@ -209,4 +209,9 @@ std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts,
     return "Filled " + JoinAnd(parts) + " from " + from + "; \"Save\" writes them";
 }
 
+std::string PastedPad(std::size_t fields)
+{
+    return "Pasted the pad into " + Count(fields, "field", "fields") + "; \"Save\" writes them";
+}
+
 } // namespace status_text

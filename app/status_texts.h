@@ -60,6 +60,8 @@ std::string XmpNotReplaced(const std::string& name);
 std::string AtEndOfFolder(const std::string& name, bool last, std::size_t photos);
 std::string StepPosition(std::size_t at, std::size_t of); // " (3 of 120)"
 
+std::string PastedPad(std::size_t fields);
+inline constexpr const char* kPadEmpty = "The pad gives nothing yet: check the fields it is to give.";
 std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts, const std::string& from);
 
 } // namespace status_text

@@ -20,7 +20,7 @@ constexpr DWORD kList = kChild | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | 
 
 using C = ControlClass;
 
-constexpr std::array<DialogItemTemplate, 49> kMainItems = {{
+constexpr std::array<DialogItemTemplate, 51> kMainItems = {{
     {C::Button, IDC_SHOW_ME, "Show Me!", 99, 7, 50, 16, kDefButton},
     {C::Button, IDCANCEL, "Exit", 213, 7, 50, 16, kButton},
     {C::Edit, IDC_FILE_PATH, "", 7, 27, 257, 16, kEdit},
@@ -73,11 +73,16 @@ constexpr std::array<DialogItemTemplate, 49> kMainItems = {{
     {C::Static, IDC_STATUS, "", 7, 306, 257, 18, kChild | SS_LEFT | SS_NOPREFIX},
     // The photo, right of everything else, as tall as the field groups.
     {C::Static, IDC_PREVIEW, "", 271, 7, 200, 295, kChild | SS_BITMAP},
+    // Below the preview: the stationery pad for the photos selected in the
+    // strip; below everything, the strip of the photo's folder, which takes
+    // what the window grows by.
+    {C::Button, IDC_PAD, "Stationery pad…", 271, 306, 90, 16, kButton},
+    {C::ListBox, IDC_FILMSTRIP, "", 7, 328, 464, 84, kChild | LBS_FILMSTRIP | WS_BORDER | WS_TABSTOP},
 }};
 
 // The names a screen reader gives the edit and list boxes: the field each
 // holds, which is not always the label in front of it in the template.
-constexpr std::array<AccessibleName, 20> kMainNames = {{
+constexpr std::array<AccessibleName, 21> kMainNames = {{
     {IDC_FILE_PATH, "File to parse:"},
     {IDC_BYLINE, "Byline"},
     {IDC_BYLINE_TITLE, "BylineTitle"},
@@ -98,19 +103,21 @@ constexpr std::array<AccessibleName, 20> kMainNames = {{
     {IDC_KEYWORDS, "Keywords"},
     {IDC_COPYRIGHT, "Copyright"},
     {IDC_PREVIEW, "Preview"},
+    {IDC_FILMSTRIP, "Filmstrip"},
 }};
 
 } // namespace
 
 // 271 x 309 dialog units for the fields and buttons, grown by the status
-// line's height and, to the right, by the preview's width and margin.
+// line's height and the strip's, and, to the right, by the preview's width
+// and margin. The window can be made larger; the strip takes the room.
 extern const DialogTemplate kMainDialog = {
-    DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+    DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
     WS_EX_APPWINDOW,
     0,
     0,
     271 + 200 + 7,
-    309 + 20,
+    309 + 20 + 88,
     "Norvane App",
     "MS Sans Serif",
     8,

@@ -28,6 +28,8 @@
 #define IDC_COPYRIGHT 1020
 #define IDC_STATUS 1021
 #define IDC_PREVIEW 1022
+#define IDC_PAD 1023
+#define IDC_FILMSTRIP 1024
 
 // Commands given by keys, context menus and double-clicks.
 #define ID_NEXT_PHOTO 32771
@@ -42,3 +44,4 @@
 #define ID_CAPTION_EDIT 32780
 #define ID_INSTRUCTIONS_EDIT 32781
 #define ID_SAVE_PHOTO 32782
+#define ID_APPLY_PAD 32783

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstring>
 
+#include "filmstrip.h"
 #include "preview.h"
 #include "qt_bridge.h"
 #include "resources.h"
@@ -35,6 +36,26 @@ void DialogWidget::paintEvent(QPaintEvent* event)
     m_paintEvent = event;
     Dispatch(m_owner, WM_PAINT);
     m_paintEvent = nullptr;
+}
+
+void DialogWidget::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // The controls keep their places; those that grow take the room the
+    // window has beyond its template's size.
+    const QSize extra = size() - minimumSize();
+    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!c->property("norvane_grows").toBool())
+            continue;
+        QVariant base = c->property("norvane_base");
+        if (!base.isValid()) {
+            c->setProperty("norvane_base", c->geometry());
+            base = c->geometry();
+        }
+        const QRect r = base.toRect();
+        c->setGeometry(r.x(), r.y(), r.width() + std::max(0, extra.width()),
+                       r.height() + std::max(0, extra.height()));
+    }
 }
 
 void DialogWidget::keyPressEvent(QKeyEvent* event)
@@ -158,6 +179,13 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
         edit->setFrame((item.style & WS_BORDER) != 0);
         edit->setReadOnly((item.style & ES_READONLY) != 0);
         edit->setMaxLength(INT_MAX); // no limit: a long caption must not be cut
+        // What the user does to the text, typing and Ctrl+Z alike; a text
+        // the program sets is no news to it.
+        const int id = item.id;
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [owner, id, edit] {
+            Dispatch(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), EN_CHANGE),
+                     reinterpret_cast<LPARAM>(Handle(edit)));
+        });
         w = edit;
         break;
     }
@@ -174,6 +202,12 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
         break;
     }
     case ControlClass::ListBox: {
+        if ((item.style & LBS_FILMSTRIP) != 0) {
+            w = Widget(CreateFilmstripControl(Handle(parent), owner, item.id));
+            // It takes what the window grows by.
+            w->setProperty("norvane_grows", true);
+            break;
+        }
         auto* list = new QListWidget(parent);
         list->setVerticalScrollBarPolicy((item.style & WS_VSCROLL) ? Qt::ScrollBarAsNeeded
                                                                    : Qt::ScrollBarAlwaysOff);
@@ -264,15 +298,24 @@ void SetTabOrder(const std::vector<QWidget*>& tabStops)
         QWidget::setTabOrder(tabStops[i - 1], tabStops[i]);
 }
 
-// A fixed frame with a caption, a system menu and a close box only, its
-// client area the template's size.
+// A frame with a caption, a system menu and a close box only, its client
+// area the template's size: fixed, or with WS_THICKFRAME no smaller than
+// that.
 void SetFrame(const DialogTemplate& t, QDialog* dialog, const DialogUnits& units)
 {
+    const bool sizable = (t.style & WS_THICKFRAME) != 0;
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                           Qt::MSWindowsFixedSizeDialogHint);
+                           (sizable ? Qt::WindowMaximizeButtonHint : Qt::MSWindowsFixedSizeDialogHint));
     dialog->setWindowTitle(ToQt(t.caption));
-    dialog->setFixedSize(units.ToPixels(0, 0, t.cx, t.cy).size());
+    const QSize size = units.ToPixels(0, 0, t.cx, t.cy).size();
+    if (sizable) {
+        dialog->setMinimumSize(size);
+        dialog->resize(size);
+        dialog->setSizeGripEnabled(true);
+    } else {
+        dialog->setFixedSize(size);
+    }
     dialog->setModal(true);
 }
 

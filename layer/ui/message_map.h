@@ -93,6 +93,13 @@ private:
 #define ON_COMMAND(id, memberFxn)                                                                            \
     {WM_COMMAND, 0, (id), (id), MsgSig::v_v, {static_cast<AFX_PMSG>(memberFxn)}},
 
+#define ON_CONTROL(code, id, memberFxn)                                                                      \
+    {WM_COMMAND, (code), (id), (id), MsgSig::v_v, {static_cast<AFX_PMSG>(memberFxn)}},
+
+// The notification from any control of the ids first to last.
+#define ON_CONTROL_RANGE(code, first, last, memberFxn)                                                       \
+    {WM_COMMAND, (code), (first), (last), MsgSig::v_v, {static_cast<AFX_PMSG>(memberFxn)}},
+
 #define ON_BN_CLICKED(id, memberFxn)                                                                         \
     {WM_COMMAND, BN_CLICKED, (id), (id), MsgSig::v_v, {static_cast<AFX_PMSG>(memberFxn)}},
 

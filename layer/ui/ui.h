@@ -4,7 +4,9 @@
 
 #include "commands.h"
 #include "dialog.h"
+#include "filmstrip.h"
 #include "folder.h"
+#include "form.h"
 #include "input_box.h"
 #include "message_map.h"
 #include "preview.h"

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QSettings>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -94,6 +95,23 @@ HICON CWinApp::LoadIcon(UINT nIDResource) const
     if (icons.empty())
         qAddPostRoutine(&FreeIcons);
     return (icons[nIDResource] = std::move(icon)).get();
+}
+
+CString CWinApp::GetProfileString(const char* section, const char* key, const CString& fallback) const
+{
+    QSettings settings(QStringLiteral("Norvane"), QString::fromUtf8(m_pszAppName ? m_pszAppName : "norvane"));
+    const QVariant v = settings.value(QString::fromUtf8(section) + QLatin1Char('/') + QString::fromUtf8(key));
+    if (!v.isValid())
+        return fallback;
+    const QByteArray b = v.toByteArray();
+    return CString(b.constData(), static_cast<std::size_t>(b.size()));
+}
+
+void CWinApp::WriteProfileString(const char* section, const char* key, const CString& value)
+{
+    QSettings settings(QStringLiteral("Norvane"), QString::fromUtf8(m_pszAppName ? m_pszAppName : "norvane"));
+    settings.setValue(QString::fromUtf8(section) + QLatin1Char('/') + QString::fromUtf8(key),
+                      QByteArray(value.GetString(), static_cast<qsizetype>(value.Size())));
 }
 
 void CWinApp::OnHelp()

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "byte_string.h"
 #include "message_map.h"
 #include "resources.h"
 #include "ui_types.h"
@@ -29,6 +30,11 @@ public:
     virtual int ExitInstance();
 
     HICON LoadIcon(UINT nIDResource) const;
+
+    // What the program remembers between runs (a file chosen once, the
+    // recent templates), by section and key, in the user's settings.
+    CString GetProfileString(const char* section, const char* key, const CString& fallback = CString()) const;
+    void WriteProfileString(const char* section, const char* key, const CString& value);
     // The three-dimensional look is the toolkit's own; nothing to ask for.
     BOOL Enable3dControls() { return TRUE; }
 

@@ -6,9 +6,12 @@
 // a series is filled in one go, files come from outside and by drops.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +23,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
@@ -208,6 +212,109 @@ struct Folder {
     }
 };
 
+// A shoot: frames 1 to n, each with its own caption; one without IPTC.
+struct Shoot {
+    TempDir dir;
+    std::vector<std::string> photos;
+    explicit Shoot(int n, int bare = -1)
+    {
+        for (int i = 1; i <= n; ++i) {
+            photos.push_back(dir.File("frame" + std::to_string(i) + ".jpg"));
+            if (i - 1 == bare)
+                fixture::WriteFile(photos.back(), fixture::Jpeg({fixture::Jfif(), fixture::ScanTail()}));
+            else
+                fixture::WriteFile(photos.back(),
+                                   fixture::JfifWithIptc({Ds(120, "frame " + std::to_string(i))}));
+        }
+    }
+};
+
+CFilmstrip& Strip(CMainDlg& dlg)
+{
+    return dlg.m_strip;
+}
+QListWidget* StripWidget(CMainDlg& dlg)
+{
+    return qobject_cast<QListWidget*>(Control(dlg, IDC_FILMSTRIP));
+}
+void ClickFrame(CMainDlg& dlg, int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QListWidget* strip = StripWidget(dlg);
+    strip->scrollToItem(strip->item(row));
+    const QRect at = strip->visualItemRect(strip->item(row));
+    QTest::mouseClick(strip->viewport(), Qt::LeftButton, modifiers, at.center());
+}
+
+// One row of the pad as a test sets it: the field's label, its action
+// and its value ("" leaves the row unchecked).
+struct PadRow {
+    QString label;
+    QString action;
+    QString value;
+};
+
+// Fills the pad when it next opens and presses the button; several calls
+// answer the pad's openings in the order they were made.
+int g_padCalls = 0;
+int g_padAnswered = 0;
+void FillPad(const std::vector<PadRow>& rows, const QString& button, const QString& recent = QString())
+{
+    auto* timer = new QTimer;
+    const int turn = g_padCalls++;
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr || w->accessibleName() != "Stationery pad" || g_padAnswered != turn ||
+            w->property("norvane_answered").toBool())
+            return;
+        w->setProperty("norvane_answered", true);
+        ++g_padAnswered;
+        timer->stop();
+        timer->deleteLater();
+        for (const PadRow& r : rows) {
+            for (auto* c : w->findChildren<QCheckBox*>())
+                if (c->accessibleName() == r.label)
+                    c->setChecked(!r.value.isNull());
+            for (auto* c : w->findChildren<QComboBox*>())
+                if (c->accessibleName() == r.label + ": action")
+                    c->setCurrentText(r.action);
+            for (auto* e : w->findChildren<QLineEdit*>())
+                if (e->accessibleName() == r.label + ": value")
+                    e->setText(r.value);
+            for (auto* e : w->findChildren<QPlainTextEdit*>())
+                if (e->accessibleName() == r.label + ": value")
+                    e->setPlainText(r.value);
+        }
+        for (auto* b : w->findChildren<QPushButton*>())
+            if (b->text() == button) {
+                if (!recent.isEmpty()) {
+                    for (QAction* a : b->menu()->actions())
+                        if (a->text() == recent)
+                            a->trigger();
+                    return;
+                }
+                b->click();
+                return;
+            }
+    });
+    timer->start(10);
+}
+
+// Types the path into the file window when it next opens and accepts it.
+void ChooseFileAnswer(const std::string& path)
+{
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        auto* w = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (w == nullptr)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        w->selectFile(QString::fromStdString(path));
+        QMetaObject::invokeMethod(w, "accept");
+    });
+    timer->start(10);
+}
+
 } // namespace
 
 class DeskTest : public QObject {
@@ -235,6 +342,12 @@ private slots:
     void keysAfterAQuestion();
     void windowKeysFromEachControl_data();
     void windowKeysFromEachControl();
+    void stripShowsTheFolder();
+    void stripClickLoadsAndSelects();
+    void padAppliesToTheSelection_data();
+    void padAppliesToTheSelection();
+    void padCancelStopsBetweenPhotos();
+    void padTemplates();
     void fileArgument_data();
     void fileArgument();
     void dropsOnEachControl_data();
@@ -919,6 +1032,188 @@ void DeskTest::windowKeysFromEachControl()
     QCOMPARE(b.m_strHeadline, CString("Evening light"));
     QCOMPARE(b.m_strCity, CString());
     QCOMPARE(LoadRecord(f.a).m_strHeadline, CString("Evening light"));
+}
+
+// The loaded photo's folder, in the order of the folder steps, each photo
+// by name, current when loaded, marked when it has no IPTC or when the
+// boxes differ from the file.
+void DeskTest::stripShowsTheFolder()
+{
+    Shoot s(4, 2);
+    fixture::WriteFile(s.dir.File("notes.txt"), "not a photo\n");
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[1]);
+        Click(dlg, IDC_SHOW_ME);
+        QCOMPARE(Strip(dlg).GetCount(), 4);
+        QCOMPARE(StripWidget(dlg)->item(0)->text(), "frame1.jpg");
+        QCOMPARE(Strip(dlg).GetCurrent(), 1);
+        QTRY_COMPARE(Strip(dlg).GetPending(), 0);
+        QCOMPARE(Strip(dlg).GetMark(2), CString("no IPTC"));
+        QCOMPARE(Strip(dlg).GetMark(1), CString());
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        QCOMPARE(Strip(dlg).GetMark(1), CString("edited"));
+        Key(Edit(dlg, IDC_CITY), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetMark(1), CString());
+        // A step moves the strip's current photo along.
+        Key(Edit(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetCurrent(), 2);
+    });
+}
+
+void DeskTest::stripClickLoadsAndSelects()
+{
+    Shoot s(5);
+    CMainDlg dlg;
+    Asked asked;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        ClickFrame(dlg, 2);
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 3");
+        QCOMPARE(Status(dlg), "Loaded 1 field and 0 keywords from frame3.jpg (3 of 5)");
+        // Typed work asks first; Cancel stays on the photo.
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        Answer(&asked, "Cancel");
+        ClickFrame(dlg, 0);
+        QCOMPARE(asked.count, 1);
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 3");
+        QCOMPARE(Strip(dlg).GetCurrent(), 2);
+        Answer(&asked, "Discard");
+        ClickFrame(dlg, 0);
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 1");
+        // Shift-click, Ctrl-click, Ctrl+A.
+        ClickFrame(dlg, 2, Qt::ShiftModifier);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2}));
+        ClickFrame(dlg, 4, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2, 4}));
+        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 5");
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2, 3, 4}));
+    });
+}
+
+void DeskTest::padAppliesToTheSelection_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QStringList>("captions"); // frame1 to frame5 afterwards ("" untouched)
+    QTest::addColumn<QString>("keywords");     // of frame1
+    QTest::newRow("Replace") << "Replace"
+                             << QStringList({"Concert frame1 #1", "Concert frame2 #2", "frame 3",
+                                             "Concert frame4 #3", "Concert frame5 #4"})
+                             << "music,live";
+    QTest::newRow("Fill empty") << "Fill empty"
+                                << QStringList(
+                                       {"frame 1", "frame 2", "frame 3", "Concert frame4 #3", "frame 5"})
+                                << "old,music,live";
+    QTest::newRow("Append") << "Append"
+                            << QStringList({"frame 1Concert frame1 #1", "frame 2Concert frame2 #2", "frame 3",
+                                            "Concert frame4 #3", "frame 5Concert frame5 #4"})
+                            << "old,music,live";
+    QTest::newRow("Prepend") << "Prepend"
+                             << QStringList({"Concert frame1 #1frame 1", "Concert frame2 #2frame 2",
+                                             "frame 3", "Concert frame4 #3", "Concert frame5 #4frame 5"})
+                             << "music,live,old";
+}
+
+// Four of five frames selected (one without IPTC data, one no JPEG at
+// all), the pad applied with the action to Caption (with variables) and
+// the keywords, read back with exiftool.
+void DeskTest::padAppliesToTheSelection()
+{
+    QFETCH(QString, action);
+    QFETCH(QStringList, captions);
+    QFETCH(QString, keywords);
+    Shoot s(5, 3);
+    fixture::WriteFile(s.photos[0], fixture::JfifWithIptc({Ds(120, "frame 1"), Ds(25, "old")}));
+    const std::string broken = s.dir.File("frame6.jpg");
+    fixture::WriteFile(broken, "not a JPEG\n");
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        ClickFrame(dlg, 1, Qt::ControlModifier);
+        ClickFrame(dlg, 3, Qt::ControlModifier);
+        ClickFrame(dlg, 4, Qt::ControlModifier);
+        ClickFrame(dlg, 5, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 3, 4, 5}));
+        FillPad({{"Caption", action, "Concert {basename} #{seq}"},
+                 {"Keywords", action == "Fill empty" ? "Append" : action, "music\nlive"}},
+                "Apply to selection");
+        Click(dlg, IDC_PAD);
+        QCOMPARE(Status(dlg), "Captioned 4 photos; 1 failed: frame6.jpg (not a JPEG file)");
+    });
+    for (int i = 0; i < 5; ++i) {
+        const QJsonObject peer = Exiftool(s.photos[static_cast<std::size_t>(i)]);
+        QCOMPARE(peer.value("IPTC:Caption-Abstract").toString(), captions[i]);
+    }
+    QCOMPARE(ExiftoolList(s.photos[0], "Keywords").join(','), keywords);
+    QCOMPARE(fixture::ReadFile(broken), std::string("not a JPEG\n"));
+}
+
+void DeskTest::padCancelStopsBetweenPhotos()
+{
+    Shoot s(5);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        FillPad({{"City", "Replace", "Bergen"}}, "Close");
+        Click(dlg, IDC_PAD);
+        // Cancel as soon as the progress shows: the first photo is done,
+        // the rest untouched.
+        auto* timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
+                    p->cancel();
+                    timer->stop();
+                    timer->deleteLater();
+                }
+        });
+        timer->start(0);
+        Key(Edit(dlg, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Status(dlg), "Captioned 1 photo; cancelled: 4 photos left as they were");
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Bergen"); // the photo shown was written
+    });
+    for (std::size_t i = 0; i < 5; ++i)
+        QCOMPARE(LoadRecord(s.photos[i]).m_strCity, CString(i == 0 ? "Bergen" : ""));
+}
+
+// The pad saved as a template and loaded again, from the file window and
+// from the recent menu; norvane-iptc set --json applies the file alike.
+void DeskTest::padTemplates()
+{
+    Shoot s(2);
+    const std::string file = s.dir.File("concert.json");
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        FillPad({{"Credits", "Replace", "Norvane Press"}, {"Keywords", "Replace", "music\nlive"}},
+                "Save template…");
+        ChooseFileAnswer(file);
+        FillPad({}, "Close");
+        Click(dlg, IDC_PAD);
+        QCOMPARE(Status(dlg), "Saved the template concert.json");
+        FillPad({{"Credits", "Replace", QString()}, {"Keywords", "Replace", QString()}}, "Close");
+        Click(dlg, IDC_PAD);
+        QVERIFY(!dlg.m_pad.AnyChecked());
+        FillPad({}, "Recent templates", QString::fromStdString(file));
+        FillPad({}, "Close");
+        Click(dlg, IDC_PAD);
+        QCOMPARE(Status(dlg), "Loaded the template concert.json");
+        QVERIFY(dlg.m_pad.text[2].checked);
+        QCOMPARE(QString::fromStdString(dlg.m_pad.text[2].text), "Norvane Press");
+    });
+    QProcess set;
+    set.start(NORVANE_BIN "/norvane-iptc",
+              {"set", "--json=" + QString::fromStdString(file), QString::fromStdString(s.photos[1])});
+    QVERIFY(set.waitForFinished(20000));
+    QCOMPARE(set.exitCode(), 0);
+    QCOMPARE(Exiftool(s.photos[1]).value("IPTC:Credit").toString(), "Norvane Press");
+    QCOMPARE(ExiftoolList(s.photos[1], "Keywords").join(','), "music,live");
 }
 
 void DeskTest::fileArgument_data()

@@ -179,7 +179,8 @@ void DialogTemplateTest::templateHoldsTheDesign()
 {
     const DialogTemplate* t = FindDialogResource(IDD_MAIN);
     QVERIFY(t != nullptr);
-    QCOMPARE(t->items.size(), std::size(kRows) + 2); // and the status line and the preview
+    // And the status line, the preview, the pad's button and the strip.
+    QCOMPARE(t->items.size(), std::size(kRows) + 4);
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const DialogItemTemplate& item = t->items[i];
         const Row& row = kRows[i];
@@ -195,7 +196,7 @@ void DialogTemplateTest::templateHoldsTheDesign()
     QVERIFY(status.y + status.cy <= t->cy);
     // The preview stands right of every control, inside the dialog, which
     // grew to the right for it.
-    const DialogItemTemplate& preview = t->items.back();
+    const DialogItemTemplate& preview = t->items[std::size(kRows) + 1];
     QCOMPARE(preview.id, IDC_PREVIEW);
     QCOMPARE(preview.style & SS_TYPEMASK, SS_BITMAP);
     for (const Row& row : kRows)
@@ -204,7 +205,16 @@ void DialogTemplateTest::templateHoldsTheDesign()
     QVERIFY(preview.y + preview.cy <= status.y);
     QCOMPARE(t->cx, short(271 + 200 + 7));
     QCOMPARE(QString(t->caption), "Norvane App");
-    QCOMPARE(t->style, DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU);
+    // Below the preview, the pad's button; below everything, the strip.
+    const DialogItemTemplate& pad = t->items[std::size(kRows) + 2];
+    const DialogItemTemplate& strip = t->items[std::size(kRows) + 3];
+    QCOMPARE(pad.id, IDC_PAD);
+    QVERIFY(pad.x >= preview.x && pad.y >= preview.y + preview.cy && pad.y + pad.cy <= strip.y);
+    QCOMPARE(strip.id, IDC_FILMSTRIP);
+    QVERIFY(strip.style & LBS_FILMSTRIP);
+    QVERIFY(strip.y >= status.y + status.cy && strip.y + strip.cy <= t->cy);
+    QCOMPARE(t->style,
+             DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
     QCOMPARE(t->exStyle, WS_EX_APPWINDOW);
     QCOMPARE(QString(t->faceName), "MS Sans Serif");
     QCOMPARE(t->pointSize, WORD(8));
@@ -222,7 +232,7 @@ void DialogTemplateTest::widgetsFollowTheTemplate()
             (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
         const int baseY = fm.height();
         const QList<QWidget*> children = Children(w);
-        QCOMPARE(children.size(), qsizetype(std::size(kRows) + 2));
+        QCOMPARE(children.size(), qsizetype(std::size(kRows) + 4));
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             const Row& row = kRows[i];
             QWidget* c = children[qsizetype(i)];
@@ -253,8 +263,9 @@ void DialogTemplateTest::focusMovesInTemplateOrder()
 {
     CMainDlg dlg;
     WithDialog(dlg, [&](QWidget* w) {
-        const QList<int> expected = {1001, 2,    1000, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010,
-                                     1011, 1012, 1013, 1014, 1016, 1017, 1018, 1019, 1020, 1015, 1001};
+        const QList<int> expected = {1001, 2,    1000, 1002, 1003, 1004, 1005, 1006, 1007,
+                                     1008, 1009, 1010, 1011, 1012, 1013, 1014, 1016, 1017,
+                                     1018, 1019, 1020, 1015, 1023, 1024, 1001};
         // OnInitDialog returned TRUE: the first tab stop has the focus.
         QTRY_COMPARE(QApplication::focusWidget(), Children(w).at(0));
         QList<int> order;
@@ -271,12 +282,28 @@ void DialogTemplateTest::theWindowFrame()
     CMainDlg dlg;
     WithDialog(dlg, [&](QWidget* w) {
         QCOMPARE(w->windowTitle(), "Norvane App");
-        QCOMPARE(w->minimumSize(), w->maximumSize()); // fixed size
+        // It opens at the template's size and grows, never shrinks below it;
+        // the template's controls keep their places, the strip takes the
+        // room.
+        const QSize opened = w->size();
+        QCOMPARE(w->minimumSize(), opened);
+        QVERIFY(w->maximumSize().width() > opened.width());
+        QWidget* strip = Children(w).back();
+        QCOMPARE(strip->property("norvane_id").toInt(), IDC_FILMSTRIP);
+        const QRect stripAt = strip->geometry();
+        QWidget* caption = Children(w).at(15);
+        const QRect captionAt = caption->geometry();
+        w->resize(opened + QSize(200, 120));
+        QTRY_COMPARE(strip->size(), stripAt.size() + QSize(200, 120));
+        QCOMPARE(strip->pos(), stripAt.topLeft());
+        QCOMPARE(caption->geometry(), captionAt);
+        w->resize(opened);
+        QTRY_COMPARE(strip->geometry(), stripAt);
         const Qt::WindowFlags flags = w->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
-        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowMaximizeButtonHint)); // it can be made larger
         QVERIFY(qobject_cast<QPushButton*>(Children(w).at(0))->isDefault());
         // Both icon sizes reach the window.
         const QList<QSize> sizes = w->windowIcon().availableSizes();

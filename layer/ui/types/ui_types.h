@@ -79,6 +79,10 @@ constexpr UINT LB_GETSELITEMS = 0x0191;
 constexpr int LB_ERR = -1;
 
 constexpr WORD BN_CLICKED = 0;
+// A filmstrip's notification: the user made another photo the current one.
+constexpr WORD FSN_CURRENT = 1;
+// An edit box's notification: the user changed its text.
+constexpr WORD EN_CHANGE = 0x0300;
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;
 
@@ -98,6 +102,7 @@ constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
 constexpr DWORD WS_SYSMENU = 0x00080000;
+constexpr DWORD WS_THICKFRAME = 0x00040000; // a frame that can be resized
 constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
 constexpr DWORD WS_MINIMIZEBOX = 0x00020000; // on a top-level window
@@ -122,6 +127,9 @@ constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
 constexpr DWORD LBS_EXTENDEDSEL = 0x0800;
+// The layer's own: a list box that is a filmstrip of photos, each a
+// thumbnail and its file name in one row (filmstrip.h).
+constexpr DWORD LBS_FILMSTRIP = 0x0200;
 
 // Message boxes.
 constexpr UINT MB_OK = 0x0000;

@@ -1,0 +1,265 @@
+// SPDX-License-Identifier: MIT
+// The stationery pad without a window: each action on text and lists, the
+// variables per photo, templates that norvane-iptc set applies alike, and
+// the batch over a selection with its failures, its cancel and its summary.
+#include "stationery.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+
+#include "batch_apply.h"
+#include "child_process.h"
+#include "jpeg_builder.h"
+#include "photo_facts.h"
+#include "temp_dir.h"
+
+using fixture::Ds;
+
+namespace {
+
+CIptcData Read(const std::string& path)
+{
+    CIptcData r;
+    r.LoadFromFile(CString(path));
+    return r;
+}
+
+std::string Output(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    while (!out.empty() && out.back() == '\n')
+        out.pop_back();
+    return out;
+}
+
+constexpr std::size_t kCaption = 5; // rows of the field table
+constexpr std::size_t kCity = 10;
+constexpr std::size_t kKeywords = 1;
+
+TEST(Pad, FieldTableRows)
+{
+    EXPECT_STREQ(kTextFields[kCaption].key, "caption");
+    EXPECT_STREQ(kTextFields[kCity].key, "city");
+    EXPECT_STREQ(kListFields[kKeywords].key, "keywords");
+}
+
+TEST(Pad, EachActionOnTextAndLists)
+{
+    const struct {
+        PadAction action;
+        const char* caption;               // the photo's "Boats", the pad's "Harbour"
+        const char* emptyCity;             // the photo's "", the pad's "Bergen"
+        std::vector<std::string> keywords; // the photo's {dusk, boats}, the pad's {boats, Norway}
+    } cases[] = {
+        {PadAction::Replace, "Harbour", "Bergen", {"boats", "Norway"}},
+        {PadAction::FillEmpty, "Boats", "Bergen", {"dusk", "boats"}},
+        {PadAction::Append, "BoatsHarbour", "Bergen", {"dusk", "boats", "Norway"}},
+        {PadAction::Prepend, "HarbourBoats", "Bergen", {"boats", "Norway", "dusk"}},
+    };
+    for (const auto& c : cases) {
+        Pad pad;
+        pad.text[kCaption] = {true, c.action, "Harbour", {}};
+        pad.text[kCity] = {true, c.action, "Bergen", {}};
+        pad.lists[kKeywords] = {true, c.action, {}, {"boats", "Norway"}};
+        CIptcData r;
+        r.m_strCaption = "Boats";
+        r.m_strByline = "kept: not checked";
+        r.m_saKeywords.Add("dusk");
+        r.m_saKeywords.Add("boats");
+        EXPECT_TRUE(ApplyPad(pad, PadPhoto{CString("/p/a.jpg"), 1, {}}, r));
+        EXPECT_EQ(r.m_strCaption, CString(c.caption)) << kPadActionNames[int(c.action)];
+        EXPECT_EQ(r.m_strCity, CString(c.emptyCity));
+        EXPECT_EQ(r.m_strByline, CString("kept: not checked"));
+        std::vector<std::string> got;
+        for (const CString& k : r.m_saKeywords)
+            got.push_back(k.Str());
+        EXPECT_EQ(got, c.keywords) << kPadActionNames[int(c.action)];
+    }
+    Pad nothing;
+    CIptcData r;
+    EXPECT_FALSE(ApplyPad(nothing, PadPhoto{}, r));
+}
+
+TEST(Pad, VariablesPerPhoto)
+{
+    PhotoFacts facts;
+    facts.date = "2026-11-14";
+    facts.time = "18:02:11";
+    facts.camera = "NV-1";
+    const PadPhoto photo{CString("/shoots/concert/IMG_0042.JPG"), 7, facts};
+    const struct {
+        const char* text;
+        const char* expanded;
+    } cases[] = {
+        {"{filename}", "IMG_0042.JPG"},
+        {"{basename} in {folder}", "IMG_0042 in concert"},
+        {"{date} {time}", "2026-11-14 18:02:11"},
+        {"#{seq} by {camera}", "#7 by NV-1"},
+        {"{{seq}", "{seq}"},
+        {"{unknown} and {", "{unknown} and {"},
+        {"no variable", "no variable"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExpandVariables(c.text, photo), c.expanded) << c.text;
+    EXPECT_EQ(ExpandVariables("{date}", PadPhoto{}), ""); // no Exif: nothing
+}
+
+// The facts of a photo as exiftool wrote them, thumbnail included.
+TEST(Pad, PhotoFactsFromExif)
+{
+    TempDir dir;
+    const std::string photo = dir.File("cam.jpg");
+    const std::string thumb = dir.File("thumb.jpg");
+    ASSERT_EQ(std::system(
+                  ("convert -size 32x24 xc:red " + thumb + " && convert -size 320x240 xc:blue " + photo +
+                   " && exiftool -q -overwrite_original -Model=NV-1 '-DateTimeOriginal=2026:11:14 18:02:11' "
+                   "'-ThumbnailImage<=" +
+                   thumb + "' " + photo)
+                      .c_str()),
+              0);
+    const PhotoFacts facts = ReadPhotoFacts(CString(photo));
+    EXPECT_TRUE(facts.read);
+    EXPECT_EQ(facts.camera, "NV-1");
+    EXPECT_EQ(facts.date, "2026-11-14");
+    EXPECT_EQ(facts.time, "18:02:11");
+    EXPECT_EQ(facts.thumbnail, fixture::ReadFile(thumb));
+    const std::string bare = dir.File("bare.jpg");
+    fixture::WriteFile(bare, fixture::JfifWithIptc({Ds(80, "x")}));
+    const PhotoFacts none = ReadPhotoFacts(CString(bare));
+    EXPECT_TRUE(none.read);
+    EXPECT_TRUE(none.thumbnail.empty());
+    EXPECT_FALSE(ReadPhotoFacts(CString(dir.File("missing.jpg"))).read);
+}
+
+// A template comes back as it was saved, and norvane-iptc set --json
+// applies it as the pad's replace does.
+TEST(Pad, TemplateIsWhatSetApplies)
+{
+    Pad pad;
+    pad.text[kCaption] = {true, PadAction::Replace, "Fjord at dusk", {}};
+    pad.text[kCity] = {true, PadAction::Replace, "Ålesund", {}};
+    pad.lists[kKeywords] = {true, PadAction::Replace, {}, {"fjord", "dusk"}};
+    const std::string json = PadToJson(pad);
+    Pad back;
+    std::string error;
+    ASSERT_TRUE(PadFromJson(json, back, error)) << error;
+    EXPECT_TRUE(back.text[kCaption].checked);
+    EXPECT_EQ(back.text[kCity].text, "Ålesund");
+    EXPECT_FALSE(back.text[0].checked);
+    EXPECT_EQ(back.lists[kKeywords].items, (std::vector<std::string>{"fjord", "dusk"}));
+
+    TempDir dir;
+    const std::string file = dir.File("template.json");
+    std::ofstream(file) << json;
+    const std::string a = dir.File("a.jpg");
+    const std::string b = dir.File("b.jpg");
+    for (const auto& p : {a, b})
+        fixture::WriteFile(p, fixture::JfifWithIptc({Ds(80, "Ingrid Haugen"), Ds(25, "old")}));
+    ASSERT_EQ(std::system((NORVANE_BIN "/norvane-iptc set -q --json=" + file + " " + a).c_str()), 0);
+    CIptcData viaPad = Read(b);
+    ASSERT_TRUE(ApplyPad(back, PadPhoto{CString(b), 1, {}}, viaPad));
+    ASSERT_TRUE(viaPad.SaveToFile(CString(b)));
+    EXPECT_EQ(Output("exiftool -s3 -IPTC:Caption-Abstract -IPTC:City -IPTC:By-line " + a),
+              Output("exiftool -s3 -IPTC:Caption-Abstract -IPTC:City -IPTC:By-line " + b));
+    EXPECT_EQ(Output("exiftool -s3 -sep , -IPTC:Keywords " + a), "fjord,dusk");
+
+    const struct {
+        const char* json;
+        const char* error;
+    } broken[] = {
+        {"[1]", "not one object of fields"},
+        {"{\"colour\": \"red\"}", "\"colour\" is no field"},
+        {"{\"keywords\": \"one\"}", "\"keywords\" must be a list of text"},
+        {"{\"caption\": 3}", "\"caption\" must be text"},
+        {"not json", "not one object of fields"},
+    };
+    for (const auto& c : broken) {
+        Pad p = back;
+        EXPECT_FALSE(PadFromJson(c.json, p, error)) << c.json;
+        EXPECT_EQ(error, c.error);
+        EXPECT_TRUE(p.text[kCaption].checked); // left as it was
+    }
+}
+
+struct Selection {
+    TempDir dir;
+    std::vector<CString> photos;
+    explicit Selection(int n)
+    {
+        for (int i = 1; i <= n; ++i) {
+            const std::string path = dir.File("p" + std::to_string(i) + ".jpg");
+            fixture::WriteFile(path, fixture::JfifWithIptc({Ds(120, "frame " + std::to_string(i))}));
+            photos.emplace_back(path);
+        }
+    }
+};
+
+// One photo read-only, one without IPTC yet. Run as another user where
+// this test is root, whom a read-only file does not stop.
+TEST(Batch, AppliesToEveryPhotoAndSummarises)
+{
+    Selection s(5);
+    fixture::WriteFile(s.photos[3].Str(), fixture::Jpeg({fixture::Jfif()}));
+    ASSERT_EQ(chmod(s.photos[1].GetString(), 0444), 0);
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(chown(s.dir.Path().c_str(), fixture::kOtherUid, fixture::kOtherGid), 0);
+        for (const CString& p : s.photos)
+            ASSERT_EQ(chown(p.GetString(), fixture::kOtherUid, fixture::kOtherGid), 0);
+    }
+    Pad pad;
+    pad.text[kCaption] = {true, PadAction::Prepend, "Concert, #{seq}: ", {}};
+    pad.lists[kKeywords] = {true, PadAction::Append, {}, {"music"}};
+    const auto apply = [&] {
+        std::vector<std::size_t> progress;
+        const BatchSummary summary =
+            ApplyPadToPhotos(pad, s.photos, [&](std::size_t done, std::size_t total) {
+                progress.push_back(done + 10 * total);
+                return true;
+            });
+        if (progress != std::vector<std::size_t>{51, 52, 53, 54, 55})
+            return 1;
+        if (summary.captioned != 4 || summary.failed.size() != 1 || summary.failed[0].name != "p2.jpg")
+            return 2;
+        return summary.Text() == "Captioned 4 photos; 1 failed: p2.jpg (" + summary.failed[0].reason + ")"
+                   ? 0
+                   : 3;
+    };
+    EXPECT_EQ(asRoot ? fixture::InChild(fixture::OtherUser(), apply) : apply(), 0);
+    EXPECT_EQ(Output("exiftool -s3 -IPTC:Caption-Abstract " + s.photos[0].Str()), "Concert, #1: frame 1");
+    EXPECT_EQ(Read(s.photos[3].Str()).m_strCaption, CString("Concert, #4: ")); // a new block
+    EXPECT_EQ(Output("exiftool -s3 -sep , -IPTC:Keywords " + s.photos[4].Str()), "music");
+    EXPECT_EQ(Read(s.photos[1].Str()).m_strCaption, CString("frame 2"));
+}
+
+TEST(Batch, CancelStopsBetweenPhotos)
+{
+    Selection s(6);
+    Pad pad;
+    pad.text[kCity] = {true, PadAction::Replace, "Bergen", {}};
+    const BatchSummary summary =
+        ApplyPadToPhotos(pad, s.photos, [](std::size_t done, std::size_t) { return done < 2; });
+    EXPECT_EQ(summary.captioned, 2u);
+    EXPECT_EQ(summary.untouched, 4u);
+    EXPECT_EQ(summary.Text(), "Captioned 2 photos; cancelled: 4 photos left as they were");
+    for (std::size_t i = 0; i < s.photos.size(); ++i)
+        EXPECT_EQ(Output("exiftool -s3 -IPTC:City " + s.photos[i].Str()), i < 2 ? "Bergen" : "") << i;
+    // A second run that changes nothing writes nothing.
+    const std::string before = fixture::ReadFile(s.photos[0].Str());
+    const BatchSummary again = ApplyPadToPhotos(pad, {s.photos[0]}, nullptr);
+    EXPECT_EQ(again.unchanged, 1u);
+    EXPECT_EQ(fixture::ReadFile(s.photos[0].Str()), before);
+}
+
+} // namespace
