@@ -4,9 +4,10 @@
 //   LL LL           length of the datasets, big-endian
 //   [1:90 UTF-8]    when the values need it and the old block had no 1:90
 //   before          record 1 and 2:00 of the old block (or 2:00 for a new one)
-//   record          the record's own datasets, as BuildBlock gives them for
-//                   the record with its lists handed last item first, so
-//                   that each list stands in the file in the record's order
+//   record          the record's own datasets, straight from the field
+//                   table: each list in the record's order, then the
+//                   sixteen fields (BuildBlock's bytes for the record with
+//                   its lists reversed)
 //   after           the old block's other datasets, then any bytes behind
 //                   its last dataset that are no dataset
 //   [00]            a pad byte when the datasets' length is odd
@@ -135,30 +136,21 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
     return fits;
 }
 
-// The record's datasets by BuildBlock, each list handed to it reversed.
+// The record's datasets straight from the field table, in the order the
+// block holds them: the lists (kListWriteOrder), each in the record's
+// order, then the sixteen fields (kTextWriteOrder). BuildBlock gives the
+// same bytes for the record with its lists reversed (RecordDatasets).
 Step BuildOwn(const CIptcData& record, std::size_t total, Items& own)
 {
     if (total > kMaxField)
         return IptcStatus::BlockTooLarge;
-    CIptcData handed = record;
-    for (const auto& f : kListFields) {
-        const CStringArray& list = record.*f.member;
-        CStringArray& reversed = handed.*f.member;
-        reversed.RemoveAll();
-        for (int i = list.GetSize(); i-- > 0;)
-            reversed.Add(list[i]);
+    for (const std::size_t l : kListWriteOrder) {
+        const IptcListField& f = kListFields[l];
+        for (const CString& item : record.*f.member)
+            own.push_back(Item{2, f.dataset, item.Str()});
     }
-    UINT32 nSize = 0;
-    HeapBytes block(handed.BuildBlock(nSize));
-    // A dataset for which no buffer could be had is missing from the block;
-    // writing it would lose that value.
-    if (!block || nSize != total + 2)
-        return IptcStatus::OutOfMemory;
-    const ImageView view{block.get(), nSize, true};
-    ByteCursor datasets(view, 2);
-    DatasetWalk walk(datasets, nSize);
-    for (Dataset d; walk.Next(d) == DatasetKind::Record2;)
-        own.push_back(Item{d.record, d.number, std::string(d.data)});
+    for (const std::size_t t : kTextWriteOrder)
+        own.push_back(Item{2, kTextFields[t].dataset, (record.*kTextFields[t].member).Str()});
     return {};
 }
 
@@ -352,4 +344,14 @@ void WriteBlock(const BlockContent& content, BYTE* out)
         std::memcpy(out + 2, content.datasets.data(), T);
     if (T & 1)
         out[2 + T] = 0;
+}
+
+std::string RecordDatasets(const CIptcData& record)
+{
+    Items own;
+    (void)BuildOwn(record, 0, own); // every size: the caller compares bytes
+    std::string out;
+    for (const Item& i : own)
+        Append(out, i);
+    return out;
 }

@@ -281,8 +281,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Save, ABlockThatCannotBeMadeWholeIsNotWritten)
 {
     const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
-    // Every allocation in turn: the image, each dataset, the finished
-    // block, the new piece. Any one refused ends the save untouched.
+    // Every allocation in turn: the head, the new block's edit, the length
+    // field's and the rest of the plan's. Any one refused ends the save
+    // untouched.
     for (int nth = 1;; ++nth) {
         int count = 0;
         TempDir dir;
@@ -293,7 +294,7 @@ TEST(Save, ABlockThatCannotBeMadeWholeIsNotWritten)
         }
         if (count < nth) {
             EXPECT_TRUE(s.ok);
-            EXPECT_GT(nth, 20); // the image, 18 datasets, the block, the piece
+            EXPECT_GT(nth, 3); // the head, the block, the length field
             break;
         }
         EXPECT_FALSE(s.ok) << "allocation " << nth;
