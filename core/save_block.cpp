@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "be_bytes.h"
+#include "block_walk.h"
 #include "iptc_fields.h"
 #include "save_plan.h"
 #include "text_codec.h"
@@ -201,14 +202,15 @@ bool HasHighByte(std::string_view v)
 }
 
 // Without a 1:90, readers take every value in one character set, so a
-// block must not mix UTF-8 (what the window and the command line type)
-// with other bytes (Windows-1252 or Latin-1, as older tools write). When
-// the text holds both, the UTF-8 values are written in Windows-1252 if it
-// has every character of them, else every other value is read as
-// Windows-1252 and written in UTF-8, and the block declares UTF-8. When
-// all non-ASCII values are UTF-8 already, the declaration alone is added.
-// declare says whether to add it; false when a value transcoded to UTF-8
-// grew too long to be written.
+// block must not mix UTF-8 (what the window and the command line type, and
+// what newer tools write) with other bytes (Windows-1252 or Latin-1, as
+// older tools write). A value that is valid UTF-8 is never written in
+// another character set: when the text holds both, every other value is
+// read as Windows-1252 (as the load shows it) and written in UTF-8, and the
+// block declares UTF-8, which readers that follow 1:90 then read right.
+// When all non-ASCII values are UTF-8 already, the declaration alone is
+// added. declare says whether to add it; false when a value transcoded to
+// UTF-8 grew too long to be written.
 bool OneCharacterSet(Items& items, bool& declare)
 {
     declare = false;
@@ -228,30 +230,14 @@ bool OneCharacterSet(Items& items, bool& declare)
         declare = utf8 && allUtf8;
         return true;
     }
-    std::vector<std::string> single;
-    bool fits1252 = true;
-    for (const Item& i : items)
-        if (IsText(i) && HasHighByte(i.data) && IsValidUtf8(i.data)) {
-            single.emplace_back();
-            if (!TextToWindows1252(i.data, single.back())) {
-                fits1252 = false;
-                break;
-            }
-        }
-    std::size_t next = 0;
     for (Item& i : items) {
-        if (!IsText(i) || !HasHighByte(i.data))
+        if (!IsText(i) || !HasHighByte(i.data) || IsValidUtf8(i.data))
             continue;
-        const bool valid = IsValidUtf8(i.data);
-        if (fits1252 && valid) {
-            i.data = std::move(single[next++]);
-        } else if (!fits1252 && !valid) {
-            i.data = BytesToText(i.data);
-            if (i.data.size() > kMaxValue) // grown into IIM's extended length
-                return false;
-        }
+        i.data = BytesToText(i.data);
+        if (i.data.size() > kMaxValue) // grown into IIM's extended length
+            return false;
     }
-    declare = !fits1252;
+    declare = true;
     return true;
 }
 
@@ -309,6 +295,12 @@ Step ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, B
     // written.
     if (!old.tail.empty() && old.tail[0] == static_cast<char>(kDatasetTag))
         return IptcStatus::DatasetOverruns;
+    // Bytes behind a broken dataset that hold datasets further on (a 1:90
+    // whose length is wrong): carried behind the new datasets they would be
+    // read beside them, old values beside new. The block cannot be
+    // rewritten whole from what the walk read without losing them.
+    if (HoldsDatasetTag(old.tail))
+        return IptcStatus::BlockCutShort;
     Items built;
     if (Step s = BuildOwn(record, total, built); s.Failed())
         return s;

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "xmp_text.h"
 
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -990,7 +989,7 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 return MetaStatus::Ok;
             }
             const Desc& dd = s.descs[target];
-            std::string prefix;
+            std::string prefix, declare;
             for (auto it = dd.scope.rbegin(); it != dd.scope.rend() && prefix.empty(); ++it)
                 if (it->uri == p.ns && IsPrefix(it->prefix) && Resolve(dd.scope, it->prefix) == p.ns)
                     prefix = it->prefix;
@@ -1003,16 +1002,19 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                      !Resolve(dd.scope, prefix).empty() || m_text.find(prefix + ":") != std::string::npos;
                      ++n)
                     prefix = base + std::to_string(n);
-                const std::size_t closeAt = dd.selfClosed ? dd.open.end - 2 : dd.open.end - 1; // "/>" or ">"
-                Put(edits, closeAt, 0, " xmlns:" + prefix + "=\"" + Escape(p.ns, '"') + "\"");
+                declare = " xmlns:" + prefix + "=\"" + Escape(p.ns, '"') + "\"";
             }
             const std::string qname = prefix + ":" + p.name;
             const std::string descLead(Slice(m_text, dd.lead));
             if (dd.selfClosed) {
+                // One edit of the "/>": the declaration, then the element.
                 const std::string lead = Deeper(descLead);
                 Put(edits, dd.open.end - 2, 2,
-                    ">" + lead + NewElement(qname, rdf, p, items, lead) + descLead + "</" + dd.qname + ">");
+                    declare + ">" + lead + NewElement(qname, rdf, p, items, lead) + descLead + "</" +
+                        dd.qname + ">");
             } else {
+                if (!declare.empty())
+                    Put(edits, dd.open.end - 1, 0, declare); // before its ">"
                 const std::string lead =
                     dd.lastChildStart != kNone
                         ? std::string(Slice(m_text, {dd.lastChildLead, dd.lastChildStart}))
