@@ -507,7 +507,7 @@ TEST(FieldTable, NamesAndLimitsAgreeWithExifTool)
     // does not know them yet; the rest are exiftool's own.
     auto more =
         ExifToolTables("-f -XMP:All", {"XMP::iptcCore", "XMP::iptcExt", "XMP::xmpRights", "PLUS::XMP"},
-                       NORVANE_FIXTURES "/exiftool-ai.config");
+                       NORVANE_FIXTURES "/../support/exiftool-ai.config");
     for (const auto& f : kMoreFields)
         ExpectMoreFieldAgrees(f, iptc, more);
 }
