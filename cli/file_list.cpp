@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "ascii_case.h"
+#include "jpeg_name.h"
 
 namespace norvane::cli {
 
@@ -31,7 +32,7 @@ bool IsDirectory(const std::string& path)
 
 bool HasJpegExtension(const std::string& name)
 {
-    return EndsWithNoCase(name, ".jpg") || EndsWithNoCase(name, ".jpeg") || EndsWithNoCase(name, ".jpe");
+    return IsJpegFileName(name);
 }
 
 bool HasExtension(const std::string& name, const std::vector<std::string>& extensions)

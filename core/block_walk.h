@@ -14,5 +14,13 @@ class CIptcData;
 // Stores into *pStore when given. Done, or NeedMore only for a partial
 // image, and then before anything would depend on the missing bytes.
 Step WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore);
-// The same walk from a cursor at the block's length bytes.
-Step WalkBlock(const ByteCursor& block, CIptcData* pStore);
+// The same walk from a cursor at the block's length bytes. With pBrokenAt,
+// where the walk broke off before the block's end (at a cut-off dataset, or
+// at bytes that are no dataset but hold the tag of one further on), as an
+// offset of the cursor's image; 0 when the block reads cleanly.
+Step WalkBlock(const ByteCursor& block, CIptcData* pStore, std::size_t* pBrokenAt = nullptr);
+
+// Whether bytes behind a block's last whole dataset hold what looks like a
+// dataset of record 1 or 2 (1C 01, 1C 02): a dataset the walk could not
+// reach, not padding.
+bool HoldsDatasetTag(std::string_view rest);

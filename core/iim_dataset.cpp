@@ -5,6 +5,8 @@
 //
 // All sixteen length bits count: a first length byte of 0x80 or more is an
 // ordinary length here, not the extended-length form.
+#include <algorithm>
+
 #include "block_walk.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
@@ -58,8 +60,18 @@ UINT CIptcData::ReadDataset(const ImageView& image, const BYTE* p, BYTE& nDatase
                                                                             : 0;
 }
 
-Step WalkBlock(const ByteCursor& block, CIptcData* pStore)
+bool HoldsDatasetTag(std::string_view rest)
 {
+    for (std::size_t i = 0; i + 1 < rest.size(); ++i)
+        if (rest[i] == static_cast<char>(kDatasetTag) && (rest[i + 1] == 1 || rest[i + 1] == 2))
+            return true;
+    return false;
+}
+
+Step WalkBlock(const ByteCursor& block, CIptcData* pStore, std::size_t* pBrokenAt)
+{
+    if (pBrokenAt)
+        *pBrokenAt = 0;
     ByteCursor c = block;
     std::uint16_t L = 0;
     if (!c.U16be(L))
@@ -70,9 +82,20 @@ Step WalkBlock(const ByteCursor& block, CIptcData* pStore)
     for (;;) {
         Dataset d;
         switch (walk.Next(d)) {
-        case DatasetKind::None: return {};
+        case DatasetKind::None: {
+            ByteCursor rest = walk.Rest();
+            std::string_view bytes;
+            const std::size_t at = rest.Offset();
+            if (pBrokenAt && at < block.Offset() + 2 + L &&
+                rest.Bytes(std::min<std::size_t>(rest.Remaining(), block.Offset() + 2 + L - at), bytes) &&
+                HoldsDatasetTag(bytes))
+                *pBrokenAt = at;
+            return {};
+        }
         case DatasetKind::Truncated:
             // Complete datasets before it stay stored; the walk ends here.
+            if (pBrokenAt && walk.Rest().AtFileEnd())
+                *pBrokenAt = walk.Rest().Offset();
             return walk.Rest().AtFileEnd() ? Step() : Step(IptcStatus::NeedMore);
         case DatasetKind::OtherRecord: break;
         case DatasetKind::Record2:

@@ -47,6 +47,7 @@
                     "showing its old values")                                                                \
     X(ExifLeftAlone, "the Exif data cannot be read and were left as they were")                              \
     X(WriteFailed, "the file could not be written")                                                          \
+    X(BlockCutShort, "the IPTC block cannot be read past a broken dataset")                                  \
     X(OffsetsNotAdjusted, "the file holds offsets to its other images (MPF) or its trailer (AFCP) that the " \
                           "save cannot move with them")
 

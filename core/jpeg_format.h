@@ -189,12 +189,73 @@ Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
 // bounds are not the end of the whole data.
 Step FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block);
 
-// The "8BIM" resources of the joined data walked one behind the other from
-// its start: done when the walk ends at the end of the data or at bytes
-// that are no resource, ResourceOverruns (with its offset in the data in
-// at) when a resource runs past the end. *starts, when given, receives the
-// offset of each resource met.
-Step WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts = nullptr);
+// The size of a resource's name field: the length byte and the name,
+// padded to an even count (2 for an empty name).
+inline std::size_t ResourceNameField(BYTE nameLength)
+{
+    return (1 + std::size_t{nameLength} + 1) & ~std::size_t{1};
+}
+
+// One "8BIM" resource, by offsets in the cursor's image.
+struct PhotoshopResource {
+    std::size_t start = 0; // its "8BIM"
+    std::uint16_t id = 0;
+    std::size_t sizeLowAt = 0; // the low half of its 4-byte size
+    std::size_t dataAt = 0;
+    std::size_t size = 0;
+};
+
+// The resources of the joined Photoshop data walked one behind the other
+// from its start (photoshop_resources.cpp), unlike the scan, which finds
+// the IPTC resource wherever "8BIM" 04 04 stands. The walk ends
+//
+//   End      at the end of the data, or at fewer than four zero bytes that
+//            pad it
+//   Stray    at bytes that are no resource
+//   Overrun  at a resource whose header or data runs past the end
+//
+// and what each caller makes of that end is its own: a new resource may go
+// behind stray bytes but not behind an overrun; a digest is looked for
+// only in data that walks to its end.
+class ResourceWalk {
+public:
+    enum class Ended { Not, End, Stray, Overrun };
+
+    explicit ResourceWalk(const ByteCursor& data) : m_data(data), m_c(data) {}
+
+    // The next resource; false when the walk has ended (Where tells how).
+    bool Next(PhotoshopResource& r);
+    // The rest walked over, to the end: how it ended.
+    Ended ToEnd()
+    {
+        for (PhotoshopResource r; Next(r);) {
+        }
+        return m_ended;
+    }
+    Ended How() const { return m_ended; }
+    // The resource whose data runs past the end, when the walk ended so
+    // after reading its header whole.
+    bool Cut(PhotoshopResource& r) const
+    {
+        if (!m_cutValid)
+            return false;
+        r = m_cut;
+        return true;
+    }
+    // Where it ended, counted from the start of the data: the stray bytes,
+    // the resource that overruns, or the end.
+    std::size_t Where() const { return m_where; }
+
+private:
+    bool End(Ended how, std::size_t at);
+
+    ByteCursor m_data;
+    ByteCursor m_c;
+    Ended m_ended = Ended::Not;
+    std::size_t m_where = 0;
+    PhotoshopResource m_cut;
+    bool m_cutValid = false;
+};
 
 // One IIM dataset as the walk met it (iim_dataset.cpp).
 struct Dataset {

@@ -38,8 +38,16 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
         return report(Outcome(IptcStatus::NeedMore));
     if (image.MetHole()) // before anything is stored
         return report(Outcome(IptcStatus::NeedMore));
-    (void)WalkBlock(block, this); // over a complete image it always goes through
-    return report(Outcome(IptcStatus::Loaded));
+    // Over a complete image the walk always goes through; a broken dataset
+    // ends it, and the load says where.
+    std::size_t broken = 0;
+    (void)WalkBlock(block, this, &broken);
+    IptcOutcome loaded = Outcome(IptcStatus::Loaded);
+    if (broken) {
+        loaded.notes.push_back(IptcStatus::BlockCutShort);
+        loaded.offset = ps.FileOffset(broken);
+    }
+    return report(loaded);
 }
 
 namespace {

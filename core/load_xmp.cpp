@@ -64,28 +64,24 @@ constexpr std::size_t kDigestBytes = 16;
 // look like a resource are never taken for one.
 meta::DigestState DigestOf(const PhotoshopData& ps)
 {
-    const ByteCursor data(ps.data);
-    std::size_t at = 0;
-    std::vector<std::size_t> starts;
-    (void)WalkResources(data, at, &starts); // the resources met, up to where the walk ends
+    ResourceWalk walk{ByteCursor(ps.data)};
     std::string_view block, stored;
-    for (const std::size_t start : starts) {
-        ByteCursor c(ps.data, start + 4);
-        std::uint16_t id = 0, high = 0, low = 0;
-        BYTE name = 0;
-        if (!c.U16be(id) || !c.U8(name) || !c.Skip(name + ((name + 1u) & 1u)) || !c.U16be(high) ||
-            !c.U16be(low))
-            continue;
-        const std::size_t size = (std::size_t{high} << 16) | low;
-        if (id == kIptcId && block.empty()) {
+    auto look = [&](const PhotoshopResource& r) {
+        if (r.id == kIptcId && block.empty()) {
             std::uint16_t D = 0;
-            ByteCursor b(ps.data, c.Offset() - 2);
+            ByteCursor b(ps.data, r.sizeLowAt);
             if (b.U16be(D))
                 b.Bytes(std::min<std::size_t>(D, b.Remaining()), block);
-        } else if (id == kDigestId && size == kDigestBytes && stored.empty()) {
-            c.Bytes(kDigestBytes, stored);
+        } else if (r.id == kDigestId && r.size == kDigestBytes && stored.empty()) {
+            ByteCursor(ps.data, r.dataAt).Bytes(kDigestBytes, stored);
         }
-    }
+    };
+    // The resources met, up to where the walk ends, the one cut off there
+    // included.
+    for (PhotoshopResource r; walk.Next(r);)
+        look(r);
+    if (PhotoshopResource r; walk.Cut(r))
+        look(r);
     if (stored.empty())
         return meta::DigestState::Absent;
     const meta::Md5Digest md5 = meta::Md5(reinterpret_cast<const std::uint8_t*>(block.data()), block.size());

@@ -33,7 +33,7 @@ Step ScanResources(const ByteCursor& from, std::size_t nLength, const BYTE id[2]
         BYTE a = 0;
         r.Skip(sizeof head);
         r.U8(a);
-        const std::size_t nameField = (1 + std::size_t{a} + 1) & ~std::size_t{1}; // 1 + a, rounded up to even
+        const std::size_t nameField = ResourceNameField(a);
         block = at;
         if (!block.Skip(8 + nameField)) {
             // The block would start past the image: a block with nothing in it.
@@ -67,26 +67,45 @@ const BYTE* CIptcData::FindResource(const ImageView& image, const BYTE* q, const
     return why.Ok() ? image.data + block.Offset() : nullptr;
 }
 
-Step WalkResources(const ByteCursor& data, std::size_t& at, std::vector<std::size_t>* starts)
+bool ResourceWalk::End(Ended how, std::size_t at)
+{
+    m_ended = how;
+    m_where = at - m_data.Offset();
+    return false;
+}
+
+bool ResourceWalk::Next(PhotoshopResource& r)
 {
     static constexpr char kType[] = {'8', 'B', 'I', 'M'};
-    ByteCursor c = data;
-    while (c.StartsWith(kType, sizeof kType)) {
-        at = c.Offset() - data.Offset();
-        if (starts)
-            starts->push_back(at);
-        BYTE a = 0;
-        std::uint16_t sizeHigh = 0;
-        std::uint16_t sizeLow = 0;
-        if (!c.Skip(6) || !c.U8(a) || !c.Skip(a + ((a + 1u) & 1u)) || !c.U16be(sizeHigh) || !c.U16be(sizeLow))
-            return IptcStatus::ResourceOverruns;
-        const std::size_t size = std::size_t{sizeHigh} << 16 | sizeLow;
-        if (!c.Skip(size))
-            return IptcStatus::ResourceOverruns;
-        // The pad behind odd data; a last resource without it still ends
-        // inside the data.
-        if ((size & 1) && c.Remaining() > 0)
-            c.Skip(1);
+    if (m_ended != Ended::Not)
+        return false;
+    const std::size_t left = m_c.Remaining();
+    if (left == 0)
+        return End(Ended::End, m_c.Offset());
+    // A few zero bytes of padding may end the data.
+    if (left < 4 && m_c.StartsWith("\0\0\0", left))
+        return End(Ended::End, m_c.Offset());
+    if (!m_c.StartsWith(kType, sizeof kType))
+        return End(Ended::Stray, m_c.Offset());
+    r.start = m_c.Offset();
+    BYTE nameLength = 0;
+    std::uint16_t sizeHigh = 0, sizeLow = 0;
+    if (!m_c.Skip(sizeof kType) || !m_c.U16be(r.id) || !m_c.U8(nameLength) ||
+        !m_c.Skip(ResourceNameField(nameLength) - 1) || !m_c.U16be(sizeHigh))
+        return End(Ended::Overrun, r.start);
+    r.sizeLowAt = m_c.Offset();
+    if (!m_c.U16be(sizeLow))
+        return End(Ended::Overrun, r.start);
+    r.size = std::size_t{sizeHigh} << 16 | sizeLow;
+    r.dataAt = m_c.Offset();
+    if (!m_c.Skip(r.size)) {
+        m_cut = r;
+        m_cutValid = true;
+        return End(Ended::Overrun, r.start);
     }
-    return {};
+    // The pad behind odd data; a last resource without it still ends
+    // inside the data.
+    if ((r.size & 1) && m_c.Remaining() > 0)
+        m_c.Skip(1);
+    return true;
 }

@@ -4,9 +4,10 @@
 //   LL LL           length of the datasets, big-endian
 //   [1:90 UTF-8]    when the values need it and the old block had no 1:90
 //   before          record 1 and 2:00 of the old block (or 2:00 for a new one)
-//   record          the record's own datasets, as BuildBlock gives them for
-//                   the record with its lists handed last item first, so
-//                   that each list stands in the file in the record's order
+//   record          the record's own datasets, straight from the field
+//                   table: each list in the record's order, then the
+//                   sixteen fields (BuildBlock's bytes for the record with
+//                   its lists reversed)
 //   after           the old block's other datasets, then any bytes behind
 //                   its last dataset that are no dataset
 //   [00]            a pad byte when the datasets' length is odd
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "be_bytes.h"
+#include "block_walk.h"
 #include "iptc_fields.h"
 #include "save_plan.h"
 #include "text_codec.h"
@@ -135,30 +137,21 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
     return fits;
 }
 
-// The record's datasets by BuildBlock, each list handed to it reversed.
+// The record's datasets straight from the field table, in the order the
+// block holds them: the lists (kListWriteOrder), each in the record's
+// order, then the sixteen fields (kTextWriteOrder). BuildBlock gives the
+// same bytes for the record with its lists reversed (RecordDatasets).
 Step BuildOwn(const CIptcData& record, std::size_t total, Items& own)
 {
     if (total > kMaxField)
         return IptcStatus::BlockTooLarge;
-    CIptcData handed = record;
-    for (const auto& f : kListFields) {
-        const CStringArray& list = record.*f.member;
-        CStringArray& reversed = handed.*f.member;
-        reversed.RemoveAll();
-        for (int i = list.GetSize(); i-- > 0;)
-            reversed.Add(list[i]);
+    for (const std::size_t l : kListWriteOrder) {
+        const IptcListField& f = kListFields[l];
+        for (const CString& item : record.*f.member)
+            own.push_back(Item{2, f.dataset, item.Str()});
     }
-    UINT32 nSize = 0;
-    HeapBytes block(handed.BuildBlock(nSize));
-    // A dataset for which no buffer could be had is missing from the block;
-    // writing it would lose that value.
-    if (!block || nSize != total + 2)
-        return IptcStatus::OutOfMemory;
-    const ImageView view{block.get(), nSize, true};
-    ByteCursor datasets(view, 2);
-    DatasetWalk walk(datasets, nSize);
-    for (Dataset d; walk.Next(d) == DatasetKind::Record2;)
-        own.push_back(Item{d.record, d.number, std::string(d.data)});
+    for (const std::size_t t : kTextWriteOrder)
+        own.push_back(Item{2, kTextFields[t].dataset, (record.*kTextFields[t].member).Str()});
     return {};
 }
 
@@ -209,14 +202,15 @@ bool HasHighByte(std::string_view v)
 }
 
 // Without a 1:90, readers take every value in one character set, so a
-// block must not mix UTF-8 (what the window and the command line type)
-// with other bytes (Windows-1252 or Latin-1, as older tools write). When
-// the text holds both, the UTF-8 values are written in Windows-1252 if it
-// has every character of them, else every other value is read as
-// Windows-1252 and written in UTF-8, and the block declares UTF-8. When
-// all non-ASCII values are UTF-8 already, the declaration alone is added.
-// declare says whether to add it; false when a value transcoded to UTF-8
-// grew too long to be written.
+// block must not mix UTF-8 (what the window and the command line type, and
+// what newer tools write) with other bytes (Windows-1252 or Latin-1, as
+// older tools write). A value that is valid UTF-8 is never written in
+// another character set: when the text holds both, every other value is
+// read as Windows-1252 (as the load shows it) and written in UTF-8, and the
+// block declares UTF-8, which readers that follow 1:90 then read right.
+// When all non-ASCII values are UTF-8 already, the declaration alone is
+// added. declare says whether to add it; false when a value transcoded to
+// UTF-8 grew too long to be written.
 bool OneCharacterSet(Items& items, bool& declare)
 {
     declare = false;
@@ -236,30 +230,14 @@ bool OneCharacterSet(Items& items, bool& declare)
         declare = utf8 && allUtf8;
         return true;
     }
-    std::vector<std::string> single;
-    bool fits1252 = true;
-    for (const Item& i : items)
-        if (IsText(i) && HasHighByte(i.data) && IsValidUtf8(i.data)) {
-            single.emplace_back();
-            if (!TextToWindows1252(i.data, single.back())) {
-                fits1252 = false;
-                break;
-            }
-        }
-    std::size_t next = 0;
     for (Item& i : items) {
-        if (!IsText(i) || !HasHighByte(i.data))
+        if (!IsText(i) || !HasHighByte(i.data) || IsValidUtf8(i.data))
             continue;
-        const bool valid = IsValidUtf8(i.data);
-        if (fits1252 && valid) {
-            i.data = std::move(single[next++]);
-        } else if (!fits1252 && !valid) {
-            i.data = BytesToText(i.data);
-            if (i.data.size() > kMaxValue) // grown into IIM's extended length
-                return false;
-        }
+        i.data = BytesToText(i.data);
+        if (i.data.size() > kMaxValue) // grown into IIM's extended length
+            return false;
     }
-    declare = !fits1252;
+    declare = true;
     return true;
 }
 
@@ -317,6 +295,12 @@ Step ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, B
     // written.
     if (!old.tail.empty() && old.tail[0] == static_cast<char>(kDatasetTag))
         return IptcStatus::DatasetOverruns;
+    // Bytes behind a broken dataset that hold datasets further on (a 1:90
+    // whose length is wrong): carried behind the new datasets they would be
+    // read beside them, old values beside new. The block cannot be
+    // rewritten whole from what the walk read without losing them.
+    if (HoldsDatasetTag(old.tail))
+        return IptcStatus::BlockCutShort;
     Items built;
     if (Step s = BuildOwn(record, total, built); s.Failed())
         return s;
@@ -352,4 +336,14 @@ void WriteBlock(const BlockContent& content, BYTE* out)
         std::memcpy(out + 2, content.datasets.data(), T);
     if (T & 1)
         out[2 + T] = 0;
+}
+
+std::string RecordDatasets(const CIptcData& record)
+{
+    Items own;
+    (void)BuildOwn(record, 0, own); // every size: the caller compares bytes
+    std::string out;
+    for (const Item& i : own)
+        Append(out, i);
+    return out;
 }

@@ -116,52 +116,33 @@ std::string DigestResource(const meta::Md5Digest& md5)
 }
 
 // Where the digest's 16 bytes are in the joined Photoshop data: found by
-// walking its resources in order, each
-//
-//   "8BIM"  id(2)  name-length(1) name [pad to even]  size(4)  data [pad]
-//
-// to the end of the data, so that bytes which only look like a resource
-// (inside another one's data) are never taken for it. The walk must also
-// meet the IPTC resource where the scan found it (blockAt, the low half of
-// its size; 0 when there is none yet): else the two disagree about a
-// broken data. Such data and a digest of another size are left
-// alone.
+// the resource walk (jpeg_format.h), so that bytes which only look like a
+// resource (inside another one's data) are never taken for it, in data
+// that walks to its end. The walk must also meet the IPTC resource where
+// the scan found it (blockAt, the low half of its size; 0 when there is
+// none yet): else the two disagree about a broken data. Such data and a
+// digest of another size are left alone.
 enum class DigestPlace { Found, Absent, Unwalkable };
 
 DigestPlace FindDigest(const ByteCursor& data, std::size_t blockAt, std::size_t& dataAt,
                        std::string_view& stored)
 {
-    ByteCursor c = data;
+    constexpr std::uint16_t kIptc = (kResourceIptc[0] << 8) | kResourceIptc[1];
+    constexpr std::uint16_t kDigest = (kResourceDigest[0] << 8) | kResourceDigest[1];
+    ResourceWalk walk(data);
     bool found = false, metBlock = blockAt == 0;
-    while (c.Remaining() > 0) {
-        // A few zero bytes of padding may end the data.
-        if (c.Remaining() < 4 && c.StartsWith("\0\0\0", c.Remaining()))
-            break;
-        std::uint16_t id = 0, sizeHigh = 0, sizeLow = 0;
-        BYTE nameLength = 0;
-        if (!c.StartsWith("8BIM", 4) || !c.Skip(4) || !c.U16be(id) || !c.U8(nameLength) ||
-            !c.Skip(nameLength + ((1 + nameLength) & 1)) || !c.U16be(sizeHigh))
-            return DigestPlace::Unwalkable;
-        const std::size_t lowAt = c.Offset();
-        if (!c.U16be(sizeLow))
-            return DigestPlace::Unwalkable;
-        const std::size_t size = (std::size_t{sizeHigh} << 16) | sizeLow;
-        if (id == ((kResourceIptc[0] << 8) | kResourceIptc[1]) && lowAt == blockAt)
+    for (PhotoshopResource r; walk.Next(r);) {
+        if (r.id == kIptc && r.sizeLowAt == blockAt)
             metBlock = true;
-        if (id == ((kResourceDigest[0] << 8) | kResourceDigest[1])) {
-            if (found || size != kDigestBytes)
-                return DigestPlace::Unwalkable;
-            dataAt = c.Offset();
-            if (!ByteCursor(c).Bytes(kDigestBytes, stored))
-                return DigestPlace::Unwalkable;
-            found = true;
-        }
-        if (!c.Skip(size))
+        if (r.id != kDigest)
+            continue;
+        ByteCursor digest(data.Image(), r.dataAt);
+        if (found || r.size != kDigestBytes || !digest.Bytes(kDigestBytes, stored))
             return DigestPlace::Unwalkable;
-        if ((size & 1) && c.Remaining() > 0)
-            c.Skip(1);
+        dataAt = r.dataAt;
+        found = true;
     }
-    if (!metBlock)
+    if (walk.How() != ResourceWalk::Ended::End || !metBlock)
         return DigestPlace::Unwalkable;
     return found ? DigestPlace::Found : DigestPlace::Absent;
 }

@@ -158,9 +158,11 @@ Step LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, const EditLi
         return IptcStatus::OutOfMemory;
     edits.Apply(ps.data.data, ps.data.size, joined.get());
     std::vector<std::size_t> starts;
-    std::size_t overrun = 0;
-    (void)WalkResources(ByteCursor(ImageView{joined.get(), total, true}), overrun,
-                        &starts); // the starts it met
+    ResourceWalk walk{ByteCursor(ImageView{joined.get(), total, true})};
+    for (PhotoshopResource r; walk.Next(r);)
+        starts.push_back(r.start);
+    if (walk.How() == ResourceWalk::Ended::Overrun)
+        starts.push_back(walk.Where());
     // Each segment as full as it can be, but none ends where a resource
     // starts: a reader that joins only the segments a resource runs on
     // into would not look at the next one.
@@ -255,9 +257,9 @@ Step PlanSave(const CIptcData& record, const ImageView& image, bool create, Save
     } else {
         // Appended behind a resource that runs past the end, the new one
         // would land inside it.
-        std::size_t at = 0;
-        if (WalkResources(data, at).Failed()) {
-            offset = ps.FileOffset(at);
+        ResourceWalk walk(data);
+        if (walk.ToEnd() == ResourceWalk::Ended::Overrun) {
+            offset = ps.FileOffset(walk.Where());
             return IptcStatus::ResourceOverruns;
         }
         if (Step s = PlanAppend(record, ps.data.size, edits, site); s.Failed())

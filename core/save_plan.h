@@ -53,6 +53,10 @@ struct BlockContent {
 // the block cannot be made (ValueTooLong, DatasetOverruns, BlockTooLarge).
 Step ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, BlockContent& content);
 Step ContentForCreate(const CIptcData& record, BlockContent& content);
+// The record's own datasets as a save writes them, before the old block's
+// are merged in: the same bytes as BuildBlock's datasets for the record
+// with each list reversed.
+std::string RecordDatasets(const CIptcData& record);
 // Writes the block (content.BlockBytes() bytes) at out.
 void WriteBlock(const BlockContent& content, BYTE* out);
 

@@ -11,6 +11,7 @@
 #include "fuzz_iim.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
+#include "save_plan.h"
 
 namespace {
 
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(nSize == want.size() + 2);
     FUZZ_CHECK((std::size_t{block[0]} << 8 | block[1]) == want.size());
     FUZZ_CHECK(std::memcmp(block + 2, want.data(), want.size()) == 0);
+    // The save builds the same datasets straight from the field table, for
+    // the record with its lists reversed.
+    FUZZ_CHECK(RecordDatasets(fuzz::Reversed(record)) == want);
 
     // In a block of exactly its size, the walk gives the record back.
     const auto exact = fuzz::Exact(block, nSize);

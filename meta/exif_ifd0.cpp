@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "tiff_cursor.h"
+#include "byte_cursor.h"
 
 namespace meta {
 
@@ -93,30 +93,31 @@ MetaStatus ExifIfd0::Walk(std::string_view app1Payload)
     const std::string_view tiff = Tiff();
 
     // "II" 42 or "MM" 42, then the offset of IFD0.
+    // Offsets are counted from the TIFF header, as TIFF counts them.
+    ByteCursor c(tiff);
     std::string_view order;
-    if (!TiffCursor(tiff, false).Peek(2, order) || (order != "II" && order != "MM"))
+    if (!c.Peek(2, order) || (order != "II" && order != "MM"))
         return MetaStatus::ExifNotTiff;
     m_big = order == "MM";
-    TiffCursor c(tiff, m_big);
     std::uint16_t magic = 0;
     std::uint32_t ifd0 = 0;
-    if (!c.Skip(2) || !c.U16(magic) || magic != 42 || !c.U32(ifd0))
+    if (!c.Skip(2) || !c.U16(m_big, magic) || magic != 42 || !c.U32(m_big, ifd0))
         return MetaStatus::ExifNotTiff;
 
     // count(2), then count entries of tag(2) type(2) count(4) value(4),
     // then the offset of the next IFD (IFD1, the thumbnail's).
     std::uint16_t n = 0;
-    if (ifd0 < 8 || !c.Seek(ifd0) || !c.U16(n))
+    if (ifd0 < 8 || !c.Seek(ifd0) || !c.U16(m_big, n))
         return MetaStatus::ExifUnwalkable;
     try {
         constexpr std::size_t kNoOwner = static_cast<std::size_t>(-1);
         m_used.push_back({0, 8, kNoOwner});
         m_used.push_back({ifd0, ifd0 + 2 + 12 * std::size_t{n} + 4, kNoOwner});
         for (std::uint16_t i = 0; i < n; ++i) {
-            const std::size_t at = c.Pos();
+            const std::size_t at = c.Offset();
             std::uint16_t tag = 0, type = 0;
             std::uint32_t count = 0, value = 0;
-            if (!c.U16(tag) || !c.U16(type) || !c.U32(count) || !c.U32(value))
+            if (!c.U16(m_big, tag) || !c.U16(m_big, type) || !c.U32(m_big, count) || !c.U32(m_big, value))
                 return MetaStatus::ExifUnwalkable;
             // Where every value of more than four bytes lies (lenient about
             // the ones past the end: they are not ours to read).
@@ -128,7 +129,7 @@ MetaStatus ExifIfd0::Walk(std::string_view app1Payload)
             Record(tag, type, count, value, at);
         }
         std::uint32_t next = 0;
-        if (c.U32(next) && next)
+        if (c.U32(m_big, next) && next)
             m_starts.push_back(next);
     } catch (const std::bad_alloc&) {
         return MetaStatus::OutOfMemory;

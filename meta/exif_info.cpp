@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tiff_cursor.h"
+#include "byte_cursor.h"
 
 namespace meta {
 
@@ -41,21 +41,21 @@ std::string Ascii(std::string_view tiff, const Entry& e)
 template <typename Take>
 std::uint32_t WalkIfd(std::string_view tiff, bool big, std::uint32_t offset, Take take)
 {
-    TiffCursor c(tiff, big);
+    ByteCursor c(tiff); // offsets from the TIFF header, as TIFF counts them
     std::uint16_t n = 0;
-    if (offset == 0 || !c.Seek(offset) || !c.U16(n))
+    if (offset == 0 || !c.Seek(offset) || !c.U16(big, n))
         return 0;
     for (std::uint16_t i = 0; i < n; ++i) {
         Entry e;
-        if (!c.U16(e.tag) || !c.U16(e.type) || !c.U32(e.count))
+        if (!c.U16(big, e.tag) || !c.U16(big, e.type) || !c.U32(big, e.count))
             return 0;
-        e.valueAt = c.Pos();
-        if (!c.U32(e.value))
+        e.valueAt = c.Offset();
+        if (!c.U32(big, e.value))
             return 0;
         take(e);
     }
     std::uint32_t next = 0;
-    return c.U32(next) ? next : 0;
+    return c.U32(big, next) ? next : 0;
 }
 
 } // namespace
@@ -72,9 +72,9 @@ ExifInfo ReadExifInfo(std::string_view payload)
     const bool big = tiff.substr(0, 4) == std::string_view("MM\0*", 4);
     if (!big && tiff.substr(0, 4) != std::string_view("II*\0", 4))
         return info;
-    TiffCursor head(tiff, big);
+    ByteCursor head(tiff);
     std::uint32_t ifd0 = 0;
-    if (!head.Skip(4) || !head.U32(ifd0))
+    if (!head.Skip(4) || !head.U32(big, ifd0))
         return info;
 
     std::uint32_t exifIfd = 0;

@@ -4,14 +4,16 @@ scripts call, and names each one that no list in scripts/packages/
 installs: neither a package listed there, nor one those depend on, nor one
 every Debian root has (Essential or Priority required).
 
-A call is read, without running anything, as the first word of a command:
-of a shell line or of each piece of it between `|`, `;`, `&&`, `(`, `$(`
-and the like, and of each string literal in C++ and Python of more than one word (what
-the tests hand to a shell) or naming a path, and the tools the tests look
-for (`NeedTool`, `HaveTool`). Such a word counts when it names a program in
-/usr/bin, /usr/sbin, /bin or /sbin, or anywhere on PATH. An absolute path
-to an existing file and a Python `import` count too. A word that names no
-program here cannot be judged: the test that calls it fails or skips, and
+A call is read, without running anything, as the first word of a command: of
+a shell line or of each piece of it between `|`, `;`, `&&`, `(`, `$(` and
+the like, and of each string literal in C++ and Python of more than one word
+(what the tests hand to a shell) or naming a path, and the tools the tests
+look for (`NeedTool`, `HaveTool`), and the programs a CMakeLists.txt finds.
+Such a word counts when it names a program in /usr/bin, /usr/sbin, /bin or
+/sbin, or anywhere on PATH. An absolute path to an existing file under /usr
+(a program or a data file; not a configuration file in /etc, which the
+machine's set-up writes) and a Python `import` count too. A word that names
+no program here cannot be judged: the test that calls it fails or skips, and
 CI says so.
 
 usage: called_programs.py [--lists DIR] PATH...  (files or directories)
@@ -165,6 +167,10 @@ def calls(path):
     suffix = os.path.splitext(path)[1]
     with open(path, errors="replace") as f:
         text = f.read()
+    if os.path.basename(path) == "CMakeLists.txt":
+        for m in re.finditer(r"find_program\(\s*\w+\s+(?:NAMES\s+)?([A-Za-z][\w.+-]*)", text):
+            yield text.count("\n", 0, m.start()) + 1, m.group(1)
+        return
     if suffix not in (".cpp", ".h", ".py"):
         functions = set(re.findall(r"^\s*([A-Za-z_][A-Za-z0-9_-]*)\s*\(\)", text, re.M))
         for number, line in shell_lines(text):
@@ -195,7 +201,7 @@ def sources(paths):
             subdirs[:] = sorted(d for d in subdirs if not d.startswith("build") and d not in ("corpus", "regressions"))
             for name in sorted(names):
                 full = os.path.join(directory, name)
-                if name.endswith(SOURCE_SUFFIXES):
+                if name.endswith(SOURCE_SUFFIXES) or name == "CMakeLists.txt":
                     yield full
                 elif "." not in name and os.access(full, os.X_OK):
                     with open(full, errors="replace") as f:
@@ -221,7 +227,7 @@ class Judge:
         if word.startswith("python3:"):
             return self._module(word[len("python3:"):])
         if word.startswith("/"):
-            if not os.path.exists(word) or os.path.isdir(word) or not word.startswith(("/usr/", "/etc/", "/bin/", "/sbin/", "/lib")):
+            if not os.path.exists(word) or os.path.isdir(word) or not word.startswith(("/usr/", "/bin/", "/sbin/", "/lib")):
                 return None
             return self._owned(word, word)
         if word in self.builtins or word.startswith("norvane"):

@@ -57,8 +57,20 @@ def photos_of(tree):
     return found
 
 
-def chunks(items, size):
-    return [items[i : i + size] for i in range(0, len(items), size)]
+def chunks(items, size, path=lambda item: item):
+    """Items in chunks of about size, cut between folders where one is near:
+    the saves of one task then share their folders with no other task's."""
+    out, chunk, folder = [], [], None
+    for item in items:
+        here = os.path.dirname(path(item))
+        if chunk and (len(chunk) >= 4 * size or (len(chunk) >= size and here != folder)):
+            out.append(chunk)
+            chunk = []
+        chunk.append(item)
+        folder = here
+    if chunk:
+        out.append(chunk)
+    return out
 
 
 # The tasks: module-level functions, so that workers can unpickle them. A
@@ -227,9 +239,9 @@ def catalogue(args):
 
 
 def apply(args):
-    jobs = read_edits(args.edits, args.root)
+    jobs = sorted(read_edits(args.edits, args.root))
     failures, changed = [], 0
-    results = (r for chunk in run(args, chunks(jobs, args.chunk), write_chunk, args.create, args.dry_run) for r in chunk)
+    results = (r for chunk in run(args, chunks(jobs, args.chunk, lambda job: job[0]), write_chunk, args.create, args.dry_run) for r in chunk)
     for result in results:
         if isinstance(result, tuple):
             failures.append(result)

@@ -68,6 +68,7 @@ enum class Status : int {
     XmpLeftAlone,
     ExifLeftAlone,
     WriteFailed,
+    BlockCutShort,
     OffsetsNotAdjusted,
     InvalidEdit,
 };

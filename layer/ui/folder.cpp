@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <algorithm>
 
+#include "jpeg_name.h"
+
 namespace {
 
 QString Decode(const CString& bytes)
@@ -59,9 +61,9 @@ std::vector<CString> ListJpegFiles(const CString& folder)
 {
     QDir dir(Decode(folder));
     dir.setFilter(QDir::Files | QDir::Readable);
-    dir.setNameFilters({QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")});
     dir.setSorting(QDir::Unsorted);
-    QStringList names = dir.entryList(); // name filters ignore case by default
+    QStringList names = dir.entryList();
+    names.removeIf([](const QString& n) { return !IsJpegFileName(QFile::encodeName(n).toStdString()); });
     std::sort(names.begin(), names.end(), Before);
     std::vector<CString> paths;
     paths.reserve(static_cast<std::size_t>(names.size()));

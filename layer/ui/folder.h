@@ -8,7 +8,7 @@
 #include "byte_string.h"
 
 // The paths (folder + "/" + name) of the folder's visible regular files
-// whose names end in .jpg or .jpeg in any case, sorted by name as a file
+// whose names end in .jpg, .jpeg or .jpe in any case (jpeg_name.h), sorted by name as a file
 // manager sorts: numbers by their value ("img2" before "img10"), letters
 // without regard to case. Empty when the folder cannot be read.
 std::vector<CString> ListJpegFiles(const CString& folder);

@@ -3,51 +3,9 @@
 
 #include <cstddef>
 
+#include "byte_cursor.h"
+
 namespace {
-
-// A bounded little-endian reader: every read first checks the count
-// against what remains, by subtraction.
-class LeCursor {
-public:
-    LeCursor(std::span<const unsigned char> data, std::size_t at)
-        : m_data(data), m_pos(at <= data.size() ? at : data.size()), m_ok(at <= data.size())
-    {
-    }
-
-    bool Ok() const { return m_ok; }
-    std::size_t Remaining() const { return m_data.size() - m_pos; }
-    std::uint32_t U8() { return Take(1); }
-    std::uint32_t U16() { return Take(2); }
-    std::uint32_t U32() { return Take(4); }
-    std::span<const unsigned char> Bytes(std::size_t n)
-    {
-        if (n > Remaining()) {
-            m_ok = false;
-            return {};
-        }
-        auto out = m_data.subspan(m_pos, n);
-        m_pos += n;
-        return out;
-    }
-
-private:
-    std::uint32_t Take(std::size_t n)
-    {
-        if (n > Remaining()) {
-            m_ok = false;
-            return 0;
-        }
-        std::uint32_t v = 0;
-        for (std::size_t i = 0; i < n; ++i)
-            v |= std::uint32_t{m_data[m_pos + i]} << (8 * i);
-        m_pos += n;
-        return v;
-    }
-
-    std::span<const unsigned char> m_data;
-    std::size_t m_pos;
-    bool m_ok;
-};
 
 struct Entry {
     std::uint32_t size;
@@ -58,25 +16,24 @@ bool DecodeBitmap(std::span<const unsigned char> file, const Entry& e, IconImage
 {
     if (e.offset > file.size() || e.size > file.size() - e.offset)
         return false;
-    LeCursor c(file.subspan(e.offset, e.size), 0);
-    const std::uint32_t headerSize = c.U32();
-    const auto width = static_cast<std::int32_t>(c.U32());
-    const auto doubleHeight = static_cast<std::int32_t>(c.U32());
-    c.U16(); // planes
-    const std::uint32_t bpp = c.U16();
-    const std::uint32_t compression = c.U32();
-    c.U32(); // image size
-    c.U32(); // pixels per metre, x and y
-    c.U32();
-    std::uint32_t colours = c.U32();
-    c.U32(); // important colours
+    // BITMAPINFOHEADER, little-endian: size, width, twice the height,
+    // planes, bits per pixel, compression, image size, pixels per metre x
+    // and y, colours, important colours.
+    ByteCursor c(file.subspan(e.offset, e.size));
+    std::uint32_t headerSize = 0, width32 = 0, height32 = 0, compression = 0, colours = 0;
+    std::uint16_t bpp = 0;
+    const bool header = c.U32le(headerSize) && c.U32le(width32) && c.U32le(height32) && c.Skip(2) &&
+                        c.U16le(bpp) && c.U32le(compression) && c.Skip(12) && c.U32le(colours) && c.Skip(4);
+    const auto width = static_cast<std::int32_t>(width32);
+    const auto doubleHeight = static_cast<std::int32_t>(height32);
     // A PNG image starts with 0x89 'P', which reads as no header of 40 bytes.
-    if (!c.Ok() || headerSize < 40 || compression != 0 || width <= 0 || width > 256 || doubleHeight <= 0 ||
+    if (!header || headerSize < 40 || compression != 0 || width <= 0 || width > 256 || doubleHeight <= 0 ||
         doubleHeight > 512 || doubleHeight % 2 != 0)
         return false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 24 && bpp != 32)
         return false;
-    c.Bytes(headerSize - 40);
+    if (!c.Skip(headerSize - 40))
+        return false;
     const int w = width;
     const int h = doubleHeight / 2;
 
@@ -84,14 +41,24 @@ bool DecodeBitmap(std::span<const unsigned char> file, const Entry& e, IconImage
     if (bpp <= 8) {
         if (colours == 0 || colours > (1u << bpp))
             colours = 1u << bpp;
-        for (std::uint32_t i = 0; i < colours; ++i)
-            palette.push_back(0xFF000000u | (c.U32() & 0x00FFFFFFu)); // stored B, G, R, unused
+        for (std::uint32_t i = 0; i < colours; ++i) {
+            std::uint32_t bgr = 0;
+            if (!c.U32le(bgr))
+                return false;
+            palette.push_back(0xFF000000u | (bgr & 0x00FFFFFFu)); // stored B, G, R, unused
+        }
     }
+    auto bytes = [&](std::size_t n) {
+        std::string_view run;
+        return c.Bytes(n, run)
+                   ? std::span<const unsigned char>(reinterpret_cast<const unsigned char*>(run.data()), n)
+                   : std::span<const unsigned char>();
+    };
     const std::size_t stride = (static_cast<std::size_t>(w) * bpp + 31) / 32 * 4;
-    const std::span<const unsigned char> pixels = c.Bytes(stride * static_cast<std::size_t>(h));
+    const std::span<const unsigned char> pixels = bytes(stride * static_cast<std::size_t>(h));
     const std::size_t maskStride = (static_cast<std::size_t>(w) + 31) / 32 * 4;
     // Some writers leave the mask out of 32-bit images, which carry alpha.
-    const std::span<const unsigned char> mask = c.Bytes(maskStride * static_cast<std::size_t>(h));
+    const std::span<const unsigned char> mask = bytes(maskStride * static_cast<std::size_t>(h));
     if (pixels.empty() || (mask.empty() && bpp != 32))
         return false;
 
@@ -150,18 +117,16 @@ bool DecodeBitmap(std::span<const unsigned char> file, const Entry& e, IconImage
 std::vector<IconImage> DecodeIconFile(std::span<const unsigned char> data)
 {
     std::vector<IconImage> images;
-    LeCursor c(data, 0);
-    const std::uint32_t reserved = c.U16();
-    const std::uint32_t type = c.U16();
-    const std::uint32_t count = c.U16();
-    if (!c.Ok() || reserved != 0 || type != 1)
+    ByteCursor c(data);
+    std::uint16_t reserved = 0, type = 0, count = 0;
+    if (!c.U16le(reserved) || !c.U16le(type) || !c.U16le(count) || reserved != 0 || type != 1)
         return images;
     std::vector<Entry> entries;
     for (std::uint32_t i = 0; i < count; ++i) {
-        c.Bytes(8); // width, height, colours, reserved, planes, bits: the bitmap says them again
-        const std::uint32_t size = c.U32();
-        const std::uint32_t offset = c.U32();
-        if (!c.Ok())
+        // Width, height, colours, reserved, planes, bits: the bitmap says
+        // them again.
+        std::uint32_t size = 0, offset = 0;
+        if (!c.Skip(8) || !c.U32le(size) || !c.U32le(offset))
             break;
         entries.push_back({size, offset});
     }

@@ -11,7 +11,7 @@ if ! command -v python3 >/dev/null; then
     skip_check "python3 not installed: it reads the sources"
     exit 0
 fi
-python3 scripts/called_programs.py tests scripts bench fuzz dist res .ci/run || {
+python3 scripts/called_programs.py tests scripts bench fuzz dist res python examples .ci/run || {
     echo "10-called-programs: add the package to a list in scripts/packages/ (with a comment line saying what needs it)" >&2
     exit 1
 }

@@ -7,8 +7,9 @@
 # does what the README's set-up asks of a new user: from a clean clone,
 # ./scripts/run.sh and ./scripts/test.sh, with nothing installed by hand
 # and CI=true (so a skip for a missing package fails there too).
-# NORVANE_FRESH_SCOPE is test.sh's NORVANE_TEST_SCOPE there (default ctest:
-# the normal build's CTest; all, normal: see scripts/test.sh).
+# NORVANE_FRESH_SCOPE is test.sh's NORVANE_TEST_SCOPE there: by default
+# normal (the normal build's tests and the checks, not the sanitizer build,
+# to keep CI within its hour on two cores); all or ctest, see scripts/test.sh.
 #
 # Everything, the root included, lives in the package's build directory
 # (build-deb, or $NORVANE_DEB_BUILD). The mirror is the one this machine's
@@ -32,9 +33,8 @@ setup="$build/debian12-setup"
 remove_root() {
     local r m
     for r in "$root" "$setup"; do
-        for m in proc sys dev; do
-            if mountpoint -q "$r/$m" 2>/dev/null; then umount -R "$r/$m"; fi
-        done
+        if mountpoint -q "$r" 2>/dev/null; then umount -R "$r"; fi
+        if mountpoint -q "$r/proc" 2>/dev/null; then umount "$r/proc"; fi
         [ ! -e "$r" ] || rm -rf --one-file-system "$r"
     done
 }
@@ -188,28 +188,37 @@ fi
 # The README's set-up, as a new user meets it: a clean clone in a fresh root
 # with the kernel's file systems in place and nothing installed by hand.
 setup_started=$SECONDS
+# Its / a mount point of its own, as on a machine: the tests that make a
+# mount namespace of their own make / private in it.
+mount --bind "$setup" "$setup"
+mount --make-rslave "$setup"
 mount -t proc proc "$setup/proc"
 for m in sys dev; do
     mount --rbind "/$m" "$setup/$m"
     mount --make-rslave "$setup/$m"
 done
 chmod 1777 "$setup/tmp"
-git clone -q --no-local "$ROOT" "$setup/root/norvane"
+# Where other users can reach the build: the tests run norvane-iptc as
+# nobody too (root's home is closed to them).
+git clone -q --no-local "$ROOT" "$setup/srv/norvane"
 in_setup() {
     chroot "$setup" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb JOBS="$JOBS" \
-        CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-ctest}" sh -c "cd /root/norvane && $1"
+        CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-normal}" sh -c "cd /srv/norvane && $1"
 }
 setup_log="$build/setup.log"
 shown="$(cd "$ROOT" && "$built" show docs/sample.jpg | head -n 1)"
 if ! in_setup ./scripts/run.sh >"$setup_log" 2>&1 || ! grep -qxF "$shown" "$setup_log"; then
     tail -n 40 "$setup_log" >&2
     fail "./scripts/run.sh failed in a fresh root (log: $setup_log)"
-elif ! in_setup ./scripts/test.sh >>"$setup_log" 2>&1; then
-    tail -n 60 "$setup_log" >&2
-    fail "./scripts/test.sh failed in a fresh root (log: $setup_log)"
 else
-    sed -n '/^== Tests run$/,$p' "$setup_log"
-    echo "50-deb-install: the README's set-up passed in a fresh root in $((SECONDS - setup_started)) s"
+    echo "50-deb-install: ./scripts/run.sh passed in a fresh root after $((SECONDS - setup_started)) s"
+    if ! in_setup ./scripts/test.sh >>"$setup_log" 2>&1; then
+        tail -n 60 "$setup_log" >&2
+        fail "./scripts/test.sh failed in a fresh root (log: $setup_log)"
+    else
+        sed -n '/^== Tests run$/,$p' "$setup_log"
+        echo "50-deb-install: ./scripts/test.sh passed in a fresh root after $((SECONDS - setup_started)) s"
+    fi
 fi
 
 if [ $failed -eq 0 ]; then

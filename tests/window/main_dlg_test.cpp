@@ -538,13 +538,14 @@ void MainDlgTest::untouchedLatin1SurvivesSave()
         Click(dlg, IDC_SAVE);
         QCOMPARE(Status(dlg), "Saved latin1.jpg");
     });
+    // Edited in UTF-8, which is never written in another character set: the
+    // untouched values go to UTF-8 with it, their text as it was, and the
+    // block says so. Readers see one character set.
     const CIptcData saved = LoadRecord(path);
-    QCOMPARE(saved.m_strByline, CString("Caf\xE9 M\xFCller"));
-    QCOMPARE(saved.m_strCity, CString("\x81\x93quoted\x94"));
-    // Edited in UTF-8, written in the block's Windows-1252, which has both
-    // characters: readers see one character set.
-    QCOMPARE(saved.m_strCountry, CString("Norge \x96 M\xF8re"));
-    QCOMPARE(saved.m_saKeywords.GetAt(0), CString("S\xE6ter"));
+    QCOMPARE(saved.m_strByline, CString("Caf\xC3\xA9 M\xC3\xBCller"));
+    QCOMPARE(saved.m_strCity, CString("\xC2\x81\xE2\x80\x9Cquoted\xE2\x80\x9D"));
+    QCOMPARE(saved.m_strCountry, CString("Norge \xE2\x80\x93 M\xC3\xB8re"));
+    QCOMPARE(saved.m_saKeywords.GetAt(0), CString("S\xC3\xA6ter"));
 }
 
 void MainDlgTest::failedReadShowsInTheStatusLine()

@@ -595,7 +595,7 @@ void UiFacilitiesTest::folderListing()
 {
     TempDir dir;
     for (const char* name : {"img10.jpg", "img2.JPG", "Img1.jpeg", "b.jpg", "A.jpg", "a.jpg", "notes.txt",
-                             ".hidden.jpg", "photo.jpg.bak", "IMG3.JpEg"})
+                             ".hidden.jpg", "photo.jpg.bak", "IMG3.JpEg", "zz.JPE"})
         QVERIFY(QFile(QString::fromStdString(dir.File(name))).open(QIODevice::WriteOnly));
     QVERIFY(QDir().mkdir(QString::fromStdString(dir.File("folder.jpg"))));
 
@@ -605,8 +605,8 @@ void UiFacilitiesTest::folderListing()
         QCOMPARE(QString::fromStdString(FolderOf(p).Str()), QString::fromStdString(dir.Path()));
         names << QString::fromStdString(NameOf(p).Str());
     }
-    QCOMPARE(names,
-             QStringList({"A.jpg", "a.jpg", "b.jpg", "Img1.jpeg", "img2.JPG", "IMG3.JpEg", "img10.jpg"}));
+    QCOMPARE(names, QStringList({"A.jpg", "a.jpg", "b.jpg", "Img1.jpeg", "img2.JPG", "IMG3.JpEg", "img10.jpg",
+                                 "zz.JPE"}));
 
     struct Where {
         const char* name;

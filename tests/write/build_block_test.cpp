@@ -7,6 +7,7 @@
 #include "heap.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
+#include "save_plan.h"
 
 using namespace fixture;
 
@@ -102,4 +103,37 @@ TEST(BuildBlock, DatasetsBeyond65535BytesAreNotMadeIntoABlock)
     UINT32 size = 99;
     EXPECT_EQ(r.BuildBlock(size), nullptr);
     EXPECT_EQ(size, 0u);
+}
+
+// The save builds its datasets straight from the field table; the public
+// builder, handed the record with its lists reversed, gives the same bytes.
+TEST(BuildBlock, TheSavesDatasetsAreTheBuildersForTheReversedLists)
+{
+    auto reversed = [](const CIptcData& r) {
+        CIptcData out = r;
+        for (CStringArray* list : {&out.m_saKeywords, &out.m_saSupplementalCategories}) {
+            const CStringArray items = *list;
+            list->RemoveAll();
+            for (int i = items.GetSize(); i-- > 0;)
+                list->Add(items[i]);
+        }
+        return out;
+    };
+    std::vector<CIptcData> records(4);
+    records[1].m_strByline = "Ann";
+    records[1].m_strCity = "Troms\xC3\xB8";
+    records[1].m_saKeywords.Add("a");
+    records[1].m_saKeywords.Add("bc");
+    records[1].m_saKeywords.Add("a");
+    records[1].m_saSupplementalCategories.Add("x");
+    records[2].m_strCaption = CString("\0\xFF\x1C\x02\x50\0", 6);
+    records[2].m_saKeywords.Add(CString("\0", 1));
+    records[2].m_saKeywords.Add("");
+    records[3].m_strCaption = CString(std::string(0x7FFF, 'c'));
+    for (int i = 0; i < 300; ++i)
+        records[3].m_saSupplementalCategories.Add(CString(std::to_string(i)));
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(RecordDatasets(records[i]), Build(reversed(records[i])).substr(2));
+    }
 }

@@ -302,10 +302,10 @@ TEST(CharacterSetBytes, ASecondSaveOfTheSameRecordChangesNothing)
         {"ToUtf8", Ds(80, "Ann\xE9") + Ds(80, "G\xF6ta") + Ds(92, "\xE2\x86\x92"),
          [](CIptcData& r) { r.m_strCaption = "new"; }, declaration, Ds(80, "G\xF6ta"),
          Ds(80, "Ann\xC3\xA9") + Ds(80, "G\xC3\xB6ta"), Ds(92, "\xE2\x86\x92")},
-        // The By-lines go to Windows-1252, both kept.
-        {"ToWindows1252", Ds(80, "Ann") + Ds(80, "Bj\xC3\xB8rn") + Ds(92, "\xE5"),
-         [](CIptcData& r) { r.m_strCaption = "new"; }, "", Ds(80, "Bj\xC3\xB8rn"),
-         Ds(80, "Ann") + Ds(80, "Bj\xF8rn"), Ds(92, "\xE5")},
+        // A By-line in UTF-8 stays so; the Latin-1 value behind goes to UTF-8.
+        {"Utf8StaysUtf8", Ds(80, "Ann") + Ds(80, "Bj\xC3\xB8rn") + Ds(92, "\xE5"),
+         [](CIptcData& r) { r.m_strCaption = "new"; }, declaration, Ds(80, "Bj\xC3\xB8rn"),
+         Ds(80, "Ann") + Ds(80, "Bj\xC3\xB8rn"), Ds(92, "\xC3\xA5")},
         // The same text in other bytes is the value left alone.
         {"SameTextInUtf8", Ds(80, "Ann") + Ds(80, "\xC5se"),
          [](CIptcData& r) { r.m_strByline = "\xC3\x85se"; }, "", Ds(80, "\xC3\x85se"),
@@ -418,13 +418,14 @@ TEST_P(CharacterSets, EveryReaderReadsEveryValueAfterAnEditInUtf8)
 
 INSTANTIATE_TEST_SUITE_P(Saves, CharacterSets,
                          ::testing::Values(
-                             // Windows-1252 has every character: the block stays in it.
-                             CharsetCase{"InWindows1252",
+                             // Windows-1252 has every character, but a value typed
+                             // in UTF-8 stays so: the block goes to UTF-8 and says so.
+                             CharsetCase{"WithinWindows1252",
                                          "Bl\xC3\xA5"
                                          "b\xC3\xA6r \xE2\x80\x93 fjord",
-                                         "Bl\xE5"
-                                         "b\xE6r \x96 fjord",
-                                         "\xC5lesund", false},
+                                         "Bl\xC3\xA5"
+                                         "b\xC3\xA6r \xE2\x80\x93 fjord",
+                                         "\xC3\x85lesund", true},
                              // An arrow it has not: the block goes to UTF-8 and says so.
                              CharsetCase{"BeyondWindows1252", "Fjord \xE2\x86\x92 sea",
                                          "Fjord \xE2\x86\x92 sea", "\xC3\x85lesund", true}),

@@ -177,8 +177,7 @@ TEST(Save, CarriesOverWhatTheRecordHasNoPlaceFor)
 TEST(Save, WritesOneCharacterSet)
 {
     const Bytes declaration = Dataset(1, 90, "\x1B%G");
-    const Bytes utf8 = "bl\xC3\xA5 \xE2\x80\x93"; // "blå –": Windows-1252 has both
-    const Bytes as1252 = "bl\xE5 \x96";
+    const Bytes utf8 = "bl\xC3\xA5 \xE2\x80\x93";  // "blå –", which Windows-1252 has too
     const Bytes arrow = "bl\xC3\xA5 \xE2\x86\x92"; // "blå →": it has no arrow
     const Bytes latin1 = "bl\xE5";
     const Bytes undefined = "\x81x";               // a byte Windows-1252 leaves undefined stands for itself
@@ -196,9 +195,11 @@ TEST(Save, WritesOneCharacterSet)
         {"Utf8Value", "", utf8, utf8, "", true},
         {"Latin1Value", "", latin1, latin1, "", false},
         {"Utf8InACarriedDataset", Ds(92, utf8), "plain", "plain", Ds(92, utf8), true},
-        {"Utf8WithLatin1GoesTo1252", Ds(92, latin1), utf8, as1252, Ds(92, latin1), false},
-        {"Latin1CarriedWithUtf8CarriedGoesTo1252", Ds(92, latin1) + Ds(27, utf8), latin1, latin1,
-         Ds(92, latin1) + Ds(27, as1252), false},
+        // A value in UTF-8 is never written in another character set: the
+        // Latin-1 ones go to UTF-8, their text unchanged, and the block says so.
+        {"Utf8WithLatin1TranscodesTheLatin1", Ds(92, latin1), utf8, utf8, Ds(92, "bl\xC3\xA5"), true},
+        {"Latin1CarriedWithUtf8CarriedGoesToUtf8", Ds(92, latin1) + Ds(27, utf8), latin1, "bl\xC3\xA5",
+         Ds(92, "bl\xC3\xA5") + Ds(27, utf8), true},
         {"Utf8Beyond1252TranscodesTheRest", Ds(92, latin1) + Ds(27, undefined), arrow, arrow,
          Ds(92, "bl\xC3\xA5") + Ds(27, "\xC2\x81x"), true},
         {"Utf8Beyond1252LeavesBinaryAlone", Ds(92, latin1) + preview, arrow, arrow,
@@ -281,8 +282,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Save, ABlockThatCannotBeMadeWholeIsNotWritten)
 {
     const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
-    // Every allocation in turn: the image, each dataset, the finished
-    // block, the new piece. Any one refused ends the save untouched.
+    // Every allocation in turn: the head, the new block's edit, the length
+    // field's and the rest of the plan's. Any one refused ends the save
+    // untouched.
     for (int nth = 1;; ++nth) {
         int count = 0;
         TempDir dir;
@@ -293,7 +295,7 @@ TEST(Save, ABlockThatCannotBeMadeWholeIsNotWritten)
         }
         if (count < nth) {
             EXPECT_TRUE(s.ok);
-            EXPECT_GT(nth, 20); // the image, 18 datasets, the block, the piece
+            EXPECT_GT(nth, 3); // the head, the block, the length field
             break;
         }
         EXPECT_FALSE(s.ok) << "allocation " << nth;
