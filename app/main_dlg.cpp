@@ -387,6 +387,15 @@ bool CMainDlg::SaveFields(const CString& path)
             yes = MessageBox(r.question, CString(), MB_OKCANCEL | MB_ICONQUESTION, "Add") == IDOK;
             answers.addIptc = true;
             break;
+        case CSession::SaveAsk::ReplaceXmp:
+            // "Keep it" saves all the same, the packet left as it was.
+            switch (AskQuestion(this, r.question,
+                                {{"Replace", IDYES}, {"Keep it", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
+            case IDYES: answers.replaceXmp = yes = true; break;
+            case IDNO: answers.keepXmp = yes = true; break;
+            default: break;
+            }
+            break;
         }
         if (!yes) {
             SetStatus(CSession::Refused(r.ask, path));

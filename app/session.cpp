@@ -132,6 +132,7 @@ CSession::LoadResult CSession::Load(const CString& path)
                    : status_text::Loaded(loaded, name) + " (XMP; no IPTC block yet)";
     // Where the sources disagree, which one each shown value came from.
     m_sourceNote = status_text::Sources(sources);
+    m_unreadableXmp = sources.unreadable > 0;
     r.status += m_sourceNote;
     return r;
 }
@@ -143,6 +144,7 @@ std::string CSession::Refused(SaveAsk ask, const CString& path)
     case SaveAsk::WriteIntoOther: return status_text::KeptItsFields(name);
     case SaveAsk::OverwriteChange: return status_text::KeptOthersChange(name);
     case SaveAsk::AddIptc: return status_text::StillNoIptc(name);
+    case SaveAsk::ReplaceXmp: return status_text::XmpNotReplaced(name);
     case SaveAsk::None: break;
     }
     return std::string();
@@ -174,9 +176,15 @@ CSession::SaveResult CSession::Save(const CString& path, const SaveAnswers& answ
     // Only the file the fields came from is checked for a change by
     // another program since the load; a copy into another photo replaces
     // what it holds.
+    if (own && m_unreadableXmp && !answers.replaceXmp && !answers.keepXmp) {
+        r.ask = SaveAsk::ReplaceXmp;
+        r.question = status_text::AskReplaceXmp(name);
+        return r;
+    }
     const CFileStamp* loaded = own && !answers.overwriteChange ? &m_stamp : nullptr;
     IptcOutcome outcome;
-    BOOL ok = m_edited.SaveToFile(path, &outcome, answers.addIptc ? TRUE : FALSE, loaded);
+    BOOL ok = m_edited.SaveToFile(path, &outcome, answers.addIptc ? TRUE : FALSE, loaded,
+                                  own && answers.replaceXmp ? TRUE : FALSE);
     if (!ok && outcome.status == IptcStatus::FileChanged) {
         r.ask = SaveAsk::OverwriteChange;
         r.question = status_text::AskOverwriteChange(name);
@@ -198,6 +206,7 @@ CSession::SaveResult CSession::Save(const CString& path, const SaveAnswers& answ
     // the file as saved.
     m_shown = m_edited;
     m_path = path;
+    m_unreadableXmp = own && m_unreadableXmp && !answers.replaceXmp;
     CFileStamp::OfPath(path, m_stamp);
     m_stationery = m_edited;
     m_stationeryPath = path;

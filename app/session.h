@@ -61,11 +61,15 @@ public:
 
     // A save asks before it writes into another photo than the one the
     // fields came from, over another program's change, or a new IPTC block.
-    enum class SaveAsk { None, WriteIntoOther, OverwriteChange, AddIptc };
+    // And before it writes into a photo whose XMP packet cannot be read:
+    // whether to replace the packet with one holding the fields, or keep it.
+    enum class SaveAsk { None, WriteIntoOther, OverwriteChange, AddIptc, ReplaceXmp };
     struct SaveAnswers {
         bool writeIntoOther = false;
         bool overwriteChange = false;
         bool addIptc = false;
+        bool replaceXmp = false;
+        bool keepXmp = false;
     };
     struct SaveResult {
         bool saved = false;
@@ -99,6 +103,7 @@ private:
     CIptcData m_shown;
     CIptcData m_edited;
     std::string m_sourceNote;
+    bool m_unreadableXmp = false; // the photo has an XMP packet that cannot be read
     bool m_haveStationery = false;
     CIptcData m_stationery;
     CString m_stationeryPath;

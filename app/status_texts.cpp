@@ -179,6 +179,18 @@ std::string AskAddIptc(const std::string& name)
     return name + " has no IPTC data yet. Add it?";
 }
 
+std::string AskReplaceXmp(const std::string& name)
+{
+    return "The XMP packet of " + name +
+           " cannot be read: programs that read XMP keep showing its old values. Replace it with one that "
+           "holds these fields?";
+}
+
+std::string XmpNotReplaced(const std::string& name)
+{
+    return "Nothing saved: " + name + " keeps its fields and its XMP";
+}
+
 std::string AtEndOfFolder(const std::string& name, bool last, std::size_t photos)
 {
     return name + (last ? " is the last" : " is the first") + " JPEG in its folder" +

@@ -54,6 +54,8 @@ std::string AskSaveChanges(const std::string& name);
 std::string AskWriteIntoOther(const std::string& from, const std::string& to);
 std::string AskOverwriteChange(const std::string& name);
 std::string AskAddIptc(const std::string& name);
+std::string AskReplaceXmp(const std::string& name);
+std::string XmpNotReplaced(const std::string& name);
 
 std::string AtEndOfFolder(const std::string& name, bool last, std::size_t photos);
 std::string StepPosition(std::size_t at, std::size_t of); // " (3 of 120)"

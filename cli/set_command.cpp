@@ -50,6 +50,8 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
     }
     set->add_flag("--create", options.run.create,
                   "Give a FILE without an IPTC block a new one (JFIF, Exif and other layouts).");
+    set->add_flag("--replace-unreadable-xmp", options.run.replaceXmp,
+                  "Replace an XMP packet that cannot be read with one that holds the fields.");
     set->add_option("--json", options.run.jsonFile,
                     "Apply the fields of the JSON that show --json or --jsonl prints (- for standard input).")
         ->type_name("FILE");

@@ -153,7 +153,11 @@ int RunSetCommand(SetRun run)
         // A warning about a value is moot when the file was not saved.
         if (!run.quiet && r.errors.empty()) {
             for (const auto& w : r.warnings)
-                std::cerr << "norvane-iptc: " << name << ": warning: " << w << '\n';
+                std::cerr << "norvane-iptc: " << name << ": warning: " << w
+                          << (w == StatusMessage(IptcStatus::XmpLeftAlone)
+                                  ? " (--replace-unreadable-xmp replaces it)"
+                                  : "")
+                          << '\n';
             for (const auto& n : r.notices)
                 ReportFailure(r.path, n);
         }
@@ -185,6 +189,7 @@ int RunSetCommand(SetRun run)
         SaveRequest request;
         request.path = listed[i].path;
         request.create = run.create;
+        request.replaceXmp = run.replaceXmp;
         IptcOutcome why;
         if (!ops::LoadForSave(batch, request, run.preserveTime, why)) {
             report.errors.push_back(why.Message());

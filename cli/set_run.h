@@ -18,6 +18,7 @@ struct SetRun {
     std::string csvFile;
     std::string copyFrom;
     bool create = false;
+    bool replaceXmp = false; // --replace-unreadable-xmp
     bool preserveTime = false;
     bool dryRun = false;
     bool quiet = false;

@@ -69,9 +69,12 @@ public:
     // IPTC resource) is given one; without it such a file is refused with
     // NoBlockToReplace. With pLoaded (the stamp of the load the record came
     // from), a file that is no longer the one loaded is refused with
-    // FileChanged.
+    // FileChanged. With bReplaceUnreadableXmp, an XMP packet that can be
+    // read neither by the toolkit nor leniently is replaced by one holding
+    // the record's fields; without it such a packet is left as it was
+    // (XmpLeftAlone in the outcome's notes).
     BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome = nullptr, BOOL bCreateBlock = FALSE,
-                    const CFileStamp* pLoaded = nullptr);
+                    const CFileStamp* pLoaded = nullptr, BOOL bReplaceUnreadableXmp = FALSE);
     // The same with the photo the load left in loaded, whose stamp counts as
     // pLoaded: while the path names it unchanged, it is not read again. A
     // save that went as far as the file uses it up; one refused with

@@ -74,17 +74,17 @@ bool ReadHead(const CString& path, CLoadedPhoto& photo, IptcOutcome& why)
 // that is not the whole file is made again on the whole file, so that
 // every refusal is decided as a walk over the file decides it. A failing
 // read raises.
-Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, SavePlan& plan,
-                ULONGLONG& offset)
+Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, bool replaceXmp,
+                SavePlan& plan, ULONGLONG& offset)
 {
     const ImageView view = head.View();
-    Step s = PlanSave(record, view, create, plan, offset);
+    Step s = PlanSave(record, view, create, plan, offset, replaceXmp);
     if ((!s.Ok() || head.MetHole()) && !view.complete) {
         if (Step r = head.ReadAll(file); r.Failed())
             return r;
         plan = SavePlan{};
         offset = 0;
-        s = PlanSave(record, head.View(), create, plan, offset);
+        s = PlanSave(record, head.View(), create, plan, offset, replaceXmp);
     }
     if (s.Failed())
         return s;
@@ -163,7 +163,8 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
         }
         if (pLoaded && pLoaded->m_valid && photo.m_stamp != *pLoaded)
             return Report(pOutcome, IptcStatus::FileChanged);
-        if (Step s = PlanOnHead(record, photo.m_file, photo.m_head, bCreateBlock != FALSE, st.plan, offset);
+        if (Step s = PlanOnHead(record, photo.m_file, photo.m_head, bCreateBlock != FALSE, m_replaceXmp,
+                                st.plan, offset);
             s.Failed())
             return Report(pOutcome, OutcomeAt(s.Stop(), offset));
     } catch (const CFileException& e) {
@@ -252,9 +253,10 @@ namespace {
 
 // The steps one after another, the directory synced at once.
 BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOutcome, BOOL bCreateBlock,
-                 const CFileStamp* pLoaded, CLoadedPhoto* pPhoto)
+                 const CFileStamp* pLoaded, CLoadedPhoto* pPhoto, BOOL bReplaceUnreadableXmp = FALSE)
 {
     CIptcSave save;
+    save.ReplaceUnreadableXmp(bReplaceUnreadableXmp != FALSE);
     if (!save.Prepare(record, path, pOutcome, bCreateBlock, pLoaded, false, pPhoto))
         return FALSE;
     if (save.Pending() && !save.Sync(pOutcome))
@@ -275,9 +277,9 @@ BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOut
 } // namespace
 
 BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock,
-                           const CFileStamp* pLoaded)
+                           const CFileStamp* pLoaded, BOOL bReplaceUnreadableXmp)
 {
-    return SaveInSteps(*this, strPath, pOutcome, bCreateBlock, pLoaded, nullptr);
+    return SaveInSteps(*this, strPath, pOutcome, bCreateBlock, pLoaded, nullptr, bReplaceUnreadableXmp);
 }
 
 BOOL CIptcData::SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto& loaded)

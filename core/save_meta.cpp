@@ -214,7 +214,7 @@ Step PlanDigest(const BlockSite& site, const DigestRule& rule, EditList& edits)
 } // namespace
 
 Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
-                  SavePlan& plan, ULONGLONG& offset)
+                  SavePlan& plan, ULONGLONG& offset, bool replaceUnreadableXmp)
 {
     try {
         // What readers saw before: the old block's IIM reconciled with the
@@ -239,7 +239,7 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
             hasExif ? std::optional<std::string_view>(std::string_view(
                           exif.body.data() - kExifSignature.size(), exif.body.size() + kExifSignature.size()))
                     : std::nullopt,
-            Fields(before, record));
+            Fields(before, record), meta::MwgOptions{replaceUnreadableXmp});
         if (r.refusal != meta::MetaStatus::Ok) {
             offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.lengthAt
                      : r.refusedPacket < xmp.size()              ? xmp[r.refusedPacket].lengthAt

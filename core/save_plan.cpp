@@ -203,7 +203,8 @@ Step LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, const EditLi
     return {};
 }
 
-Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset)
+Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
+              bool replaceUnreadableXmp)
 {
     // Nothing is added to, or changed in, what may not be a JPEG at all.
     if (CheckJpegStart(image).Failed())
@@ -216,7 +217,7 @@ Step PlanSave(const CIptcData& record, const ImageView& image, bool create, Save
     // The XMP, Exif and digest go with the block; then the Photoshop data is
     // laid out, and no piece may be written over another.
     auto finish = [&](std::size_t insertAt) -> Step {
-        if (Step s = PlanMetadata(record, image, site, edits, plan, offset); s.Failed())
+        if (Step s = PlanMetadata(record, image, site, edits, plan, offset, replaceUnreadableXmp); s.Failed())
             return s;
         if (Step s = LayOutPhotoshop(ps, insertAt, edits, plan); s.Failed())
             return s;

@@ -62,8 +62,10 @@ void WriteBlock(const BlockContent& content, BYTE* out);
 
 // save_plan.cpp. Where the new bytes go; offset receives the place the
 // outcome points at.
-Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan,
-              ULONGLONG& offset);
+// With replaceUnreadableXmp, an XMP packet that cannot be read at all is
+// replaced by one that holds the record's fields (save_meta.cpp).
+Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
+              bool replaceUnreadableXmp = false);
 
 // Adds to the plan the edits that give the file the joined data with the
 // data's own edits made (at offsets of the joined data, none overlapping). One Photoshop segment that
@@ -89,7 +91,7 @@ struct BlockSite {
 // save cannot go on (XmpTooLarge, ExifTooLarge, XmpNotWritten,
 // OutOfMemory).
 Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
-                  SavePlan& plan, ULONGLONG& offset);
+                  SavePlan& plan, ULONGLONG& offset, bool replaceUnreadableXmp);
 // save_pointers.cpp. The offsets elsewhere in the file that the plan's
 // edits move the target of, made to follow: the Multi-Picture Format's
 // image offsets (APP2 "MPF", in the head), and an AFCP trailer's behind the

@@ -32,6 +32,10 @@ public:
                  BOOL bCreateBlock = FALSE, const CFileStamp* pLoaded = nullptr, bool bPlanOnly = false,
                  CLoadedPhoto* pPhoto = nullptr);
 
+    // Before Prepare: an XMP packet that cannot be read at all is replaced
+    // by one holding the record's fields (CIptcData::SaveToFile).
+    void ReplaceUnreadableXmp(bool replace) { m_replaceXmp = replace; }
+
     // A copy waits for Sync, then Commit.
     bool Pending() const;
     // The size of the file the pending copy is being made of: the data that
@@ -62,4 +66,5 @@ public:
 private:
     struct State;
     std::unique_ptr<State> m_state;
+    bool m_replaceXmp = false;
 };

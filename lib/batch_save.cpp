@@ -155,6 +155,7 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     p->request = std::make_unique<SaveRequest>(std::move(request));
     SaveRequest& r = *p->request;
     p->save = std::make_unique<CIptcSave>();
+    p->save->ReplaceUnreadableXmp(r.replaceXmp);
     IptcOutcome outcome;
     if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
                           r.photo.get()))

@@ -46,6 +46,7 @@ struct SaveRequest {
     std::string path;
     CIptcData record;
     bool create = false;
+    bool replaceXmp = false; // an XMP packet that cannot be read is replaced
     // Held from the load to the save, so that another `set` on the same
     // photo starts from what this one wrote; the stamp of the file loaded.
     std::unique_ptr<CFileLock> lock;

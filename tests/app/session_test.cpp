@@ -209,6 +209,56 @@ TEST(Session, SaveAsksBeforeItWrites)
     }
 }
 
+// A photo whose XMP packet cannot be read: the save asks whether to
+// replace it with one holding the fields; "keep it" saves the IIM and
+// leaves the packet, "replace" writes a packet every reader takes.
+TEST(Session, AnUnreadablePacketIsReplacedOrKeptAsAsked)
+{
+    const std::string sig("http://ns.adobe.com/xap/1.0/\0", 29);
+    const std::string broken = "<x:xmpmeta xmlns:x='adobe:ns:meta/'>no RDF here</x:xmpmeta>";
+    for (const char* answer : {"keep", "replace"}) {
+        TempDir dir;
+        const std::string path = dir.File("broken.jpg");
+        fixture::WriteFile(path,
+                           fixture::Jpeg({fixture::Jfif(), fixture::Segment(0xE1, sig + broken),
+                                          fixture::Segment(0xED, fixture::Photoshop({fixture::IptcResource(
+                                                                     {Ds(120, "Old caption")})}))}));
+        CSession s;
+        const CSession::LoadResult loaded = s.Load(CString(path));
+        ASSERT_TRUE(loaded.ok);
+        EXPECT_NE(loaded.status.find("; the XMP packet cannot be read"), std::string::npos) << loaded.status;
+        s.SetText(&CIptcData::m_strHeadline, "typed");
+        const std::string before = fixture::ReadFile(path);
+        CSession::SaveResult r = s.Save(CString(path));
+        EXPECT_EQ(r.ask, CSession::SaveAsk::ReplaceXmp);
+        EXPECT_EQ(r.question,
+                  "The XMP packet of broken.jpg cannot be read: programs that read XMP keep showing "
+                  "its old values. Replace it with one that holds these fields?");
+        EXPECT_EQ(CSession::Refused(r.ask, CString(path)),
+                  "Nothing saved: broken.jpg keeps its fields and its XMP");
+        EXPECT_EQ(fixture::ReadFile(path), before);
+
+        CSession::SaveAnswers answers;
+        answers.replaceXmp = std::string(answer) == "replace";
+        answers.keepXmp = !answers.replaceXmp;
+        r = s.Save(CString(path), answers);
+        ASSERT_TRUE(r.saved) << answer << ": " << r.status;
+        const std::string after = fixture::ReadFile(path);
+        if (answers.replaceXmp) {
+            EXPECT_EQ(after.find(broken), std::string::npos) << answer;
+            EXPECT_NE(after.find("<photoshop:Headline>typed</photoshop:Headline>"), std::string::npos);
+            EXPECT_NE(after.find(">Old caption</rdf:li>"), std::string::npos);
+        } else {
+            EXPECT_NE(after.find(broken), std::string::npos) << answer;
+        }
+        EXPECT_EQ(Read(path).m_strHeadline, CString("typed")) << answer;
+        // Asked once: the next save goes on without the question.
+        s.SetText(&CIptcData::m_strCity, "Oslo");
+        r = s.Save(CString(path), answers);
+        EXPECT_TRUE(r.saved) << answer;
+    }
+}
+
 TEST(Session, SaveRefusesWhatItCannotWrite)
 {
     Photos p;

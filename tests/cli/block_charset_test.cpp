@@ -7,6 +7,7 @@
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -46,7 +47,7 @@ TEST(BlockCharset, AValueInUtf8IsNeverWrittenInAnotherCharacterSet)
         EXPECT_EQ(RunTool(dir.Path(), "show --field=caption a.jpg").out,
                   std::string("a.jpg\t") + c.shown + "\n")
             << c.name;
-        if (HaveTool("exiv2")) {
+        if (NeedTool("exiv2", "it reads the written text back in its own character set")) {
             const std::string caption = fixture::Run("cd " + Quoted(dir.Path()) +
                                                      " && exiv2 -q -g Iptc.Application2.Caption -Pv a.jpg");
             EXPECT_EQ(caption, std::string(c.exiv2Caption) + "\n") << c.name;

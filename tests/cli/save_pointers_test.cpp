@@ -8,6 +8,7 @@
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "skips.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -92,7 +93,7 @@ TEST(SavePointers, TheSecondImageOfAnMpfPhotoIsFoundByteForByte)
         EXPECT_EQ(images[0].size, secondAt) << c.name; // the first image, SOI to EOI
         EXPECT_EQ(images[1].offset, secondAt - base) << c.name;
         EXPECT_EQ(images[1].size, second.size()) << c.name;
-        if (HaveTool("exiftool")) {
+        if (NeedTool("exiftool", "it reads the second image and its warnings back")) {
             EXPECT_EQ(fixture::Run("exiftool -b -MPImage2 " + Quoted(dir.File("a.jpg"))), second) << c.name;
             EXPECT_EQ(fixture::Run("exiftool -s3 -Warning " + Quoted(dir.File("a.jpg"))), "") << c.name;
         }
@@ -137,7 +138,7 @@ TEST(SavePointers, AnAfcpTrailerFollowsTheHead)
                       entries[i].second)
                 << c.name;
         }
-        if (HaveTool("exiftool")) {
+        if (NeedTool("exiftool", "it reads the saved photo's warnings back")) {
             EXPECT_EQ(fixture::Run("exiftool -s3 -Warning " + Quoted(dir.File("a.jpg"))), "") << c.name;
         }
     }

@@ -57,6 +57,17 @@ std::string Make(const TempDir& dir, const std::string& args, const std::string&
     return path;
 }
 
+std::set<std::string> AsSet(const json& v)
+{
+    std::set<std::string> s;
+    if (v.is_array())
+        for (const auto& i : v)
+            s.insert(i.get<std::string>());
+    else if (v.is_string())
+        s.insert(v.get<std::string>());
+    return s;
+}
+
 json Tags(const std::string& path, const std::string& args)
 {
     const json j = json::parse(Run("exiftool -j " + args + " '" + path + "' 2>/dev/null"), nullptr, false);
@@ -312,6 +323,39 @@ TEST(MwgSaveTest, ABrokenPacketIsEditedWhereItCanBeReadAndLeftWhereNot)
             EXPECT_EQ(Digest(path, "IPTCDigest"), "") << "an absent digest stays absent";
         }
     }
+}
+
+// set says how to replace a packet it cannot read, and with
+// --replace-unreadable-xmp writes one in its place that holds the fields
+// saved, read by exiftool and an MWG reader.
+TEST(MwgSaveTest, AnUnreadablePacketIsReplacedWhenAsked)
+{
+    if (!NeedOracles())
+        return;
+    TempDir dir;
+    const std::string path = Make(dir, kAgreeing);
+    std::string bytes = ReadFile(path);
+    bytes.replace(bytes.find("</rdf:RDF>"), 10, "</rdf:RDX>");
+    WriteFile(path, bytes);
+    const std::string set = std::string(NORVANE_BIN) + "/norvane-iptc set ";
+    int status = 0;
+    std::string err = fixture::Run(set + "'--caption=New caption' '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_NE(
+        err.find("warning: the XMP packet cannot be read and was left as it was: programs that read XMP "
+                 "keep showing its old values (--replace-unreadable-xmp replaces it)"),
+        std::string::npos)
+        << err;
+    err =
+        fixture::Run(set + "--replace-unreadable-xmp '--caption=Newer caption' '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(err, "");
+    const json xmp = Tags(path, "-XMP-dc:Description -XMP-dc:Subject -XMP-photoshop:City");
+    EXPECT_EQ(xmp.value("Description", ""), "Newer caption");
+    EXPECT_EQ(xmp.value("City", ""), "Paris");
+    EXPECT_EQ(AsSet(xmp.value("Subject", json())), (std::set<std::string>{"one", "two"}));
+    EXPECT_EQ(Mwg(path).value("Description", ""), "Newer caption");
+    EXPECT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest")) << "XMP and IIM agree";
 }
 
 // Photoshop data over two APP13 segments, cut inside the digest's 16

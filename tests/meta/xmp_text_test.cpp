@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// Edits of a packet's text: each row a packet, one edit, and the exact text
+// it must become; every byte the edit does not concern stays.
+#include <gtest/gtest.h>
+
+#include "xmp_text.h"
+
+namespace {
+
+using meta::MetaStatus;
+using meta::XmpForm;
+using meta::XmpProperty;
+
+constexpr const char* kDc = "http://purl.org/dc/elements/1.1/";
+constexpr const char* kPs = "http://ns.adobe.com/photoshop/1.0/";
+const XmpProperty kCaption{kDc, "description", XmpForm::LangAlt};
+const XmpProperty kKeywords{kDc, "subject", XmpForm::Bag};
+const XmpProperty kCity{kPs, "City", XmpForm::Text};
+
+const std::string kHead = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                          "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>";
+const std::string kTail = "</rdf:RDF></x:xmpmeta>";
+const std::string kDcDesc = "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>";
+
+struct TextCase {
+    const char* name;
+    std::string packet;
+    XmpProperty property;
+    std::vector<std::string> items;
+    std::string expected;
+};
+
+class XmpTextEdit : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(XmpTextEdit, ChangesOnlyTheProperty)
+{
+    const TextCase& c = GetParam();
+    meta::XmpText text;
+    ASSERT_EQ(text.Load(c.packet), MetaStatus::Ok);
+    ASSERT_EQ(text.Set(c.property, c.items), MetaStatus::Ok);
+    std::string out;
+    ASSERT_EQ(text.Write(out, 1 << 16), MetaStatus::Ok);
+    EXPECT_EQ(out, c.expected);
+    meta::XmpText again;
+    ASSERT_EQ(again.Load(out), MetaStatus::Ok);
+    const meta::XmpValue v = again.Read(c.property);
+    EXPECT_EQ(v.present, !c.items.empty());
+    if (c.property.form == XmpForm::Bag) {
+        EXPECT_EQ(v.items, c.items);
+    } else if (!c.items.empty()) {
+        EXPECT_EQ(v.text, c.items.front());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, XmpTextEdit,
+    ::testing::Values(
+        TextCase{"attribute",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Paris' photoshop:State='IDF'/>" + kTail,
+                 kCity,
+                 {"Lyon & Co"},
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Lyon &amp; Co' photoshop:State='IDF'/>" + kTail},
+        TextCase{"xDefaultOfTwoLanguages",
+                 kHead + kDcDesc +
+                     "\n <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old</rdf:li><rdf:li "
+                     "xml:lang='de'>Alt</rdf:li></rdf:Alt></dc:description>\n</rdf:Description>" +
+                     kTail,
+                 kCaption,
+                 {"New"},
+                 kHead + kDcDesc +
+                     "\n <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>New</rdf:li><rdf:li "
+                     "xml:lang='de'>Alt</rdf:li></rdf:Alt></dc:description>\n</rdf:Description>" +
+                     kTail},
+        // Kept items keep their bytes and qualifiers; a new one takes the
+        // first item's indent.
+        TextCase{"bagKeepsItsItems",
+                 kHead + kDcDesc +
+                     "<dc:subject><rdf:Bag>\n  <rdf:li>a</rdf:li>\n  <rdf:li xml:lang='en'>b</rdf:li>\n "
+                     "</rdf:Bag></dc:subject></rdf:Description>" +
+                     kTail,
+                 kKeywords,
+                 {"b", "c"},
+                 kHead + kDcDesc +
+                     "<dc:subject><rdf:Bag>\n  <rdf:li xml:lang='en'>b</rdf:li>\n  <rdf:li>c</rdf:li>\n "
+                     "</rdf:Bag></dc:subject></rdf:Description>" +
+                     kTail},
+        TextCase{"removed",
+                 kHead + kDcDesc +
+                     "\n <dc:subject><rdf:Bag><rdf:li>a</rdf:li></rdf:Bag></dc:subject>\n "
+                     "<dc:title>T</dc:title>\n</rdf:Description>" +
+                     kTail,
+                 kKeywords,
+                 {},
+                 kHead + kDcDesc + "\n <dc:title>T</dc:title>\n</rdf:Description>" + kTail},
+        // A namespace the packet lacks is declared on the description that
+        // takes the property, even one written as an empty element.
+        TextCase{"newNamespaceInEmptyDescription",
+                 kHead + "\n <rdf:Description rdf:about=''/>\n" + kTail,
+                 kCity,
+                 {"Oslo"},
+                 kHead + "\n <rdf:Description rdf:about='' xmlns:photoshop=\"" + kPs +
+                     "\">\n  <photoshop:City>Oslo</photoshop:City>\n </rdf:Description>\n" + kTail},
+        TextCase{"newNamespaceBesideOthers",
+                 kHead + "\n " + kDcDesc + "\n  <dc:title>T</dc:title>\n </rdf:Description>\n" + kTail,
+                 kCity,
+                 {"Oslo"},
+                 kHead +
+                     "\n <rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                     "xmlns:photoshop=\"" +
+                     kPs +
+                     "\">\n  <dc:title>T</dc:title>\n  <photoshop:City>Oslo</photoshop:City>\n "
+                     "</rdf:Description>\n" +
+                     kTail}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The padding before the trailer takes what an edit adds or frees, so that
+// the packet keeps its size; UTF-16 stays UTF-16.
+TEST(XmpText, PaddingKeepsTheSizeInEitherEncoding)
+{
+    const std::string packet = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>" + kHead +
+                               "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                               "'><photoshop:City>Paris</photoshop:City></rdf:Description>" + kTail +
+                               std::string(20, ' ') + "<?xpacket end='w'?>";
+    std::string utf16;
+    for (char c : packet) { // ASCII but for the byte order mark
+        if (static_cast<unsigned char>(c) >= 0x80)
+            continue;
+        utf16 += '\0';
+        utf16 += c;
+    }
+    for (const std::string& in : {packet, utf16}) {
+        meta::XmpText text;
+        ASSERT_EQ(text.Load(in), MetaStatus::Ok);
+        ASSERT_EQ(text.Set(kCity, {"Lyon-sur-Mer"}), MetaStatus::Ok);
+        std::string out;
+        ASSERT_EQ(text.Write(out), MetaStatus::Ok);
+        EXPECT_EQ(out.size(), in.size());
+        EXPECT_EQ(out.compare(0, 2, in, 0, 2), 0);
+        meta::XmpText again;
+        ASSERT_EQ(again.Load(out), MetaStatus::Ok);
+        EXPECT_EQ(again.Read(kCity).text, "Lyon-sur-Mer");
+        EXPECT_EQ(text.Write(out, in.size() - 40), MetaStatus::XmpTooLarge);
+    }
+}
+
+// Refused: a struct where text is asked for, a control character, and a
+// packet without an RDF that closes.
+TEST(XmpText, RefusesWhatItCannotEditAsText)
+{
+    meta::XmpText text;
+    ASSERT_EQ(text.Load(kHead + kDcDesc +
+                        "<dc:description rdf:parseType='Resource'><x>1</x></dc:description>"
+                        "</rdf:Description>" +
+                        kTail),
+              MetaStatus::Ok);
+    EXPECT_EQ(text.Set(kCaption, {"New"}), MetaStatus::XmpShapeNotText);
+    EXPECT_EQ(text.Set(kCity, {"a\x01"}), MetaStatus::XmpValueNotXml);
+    EXPECT_EQ(meta::XmpText().Load(kHead + kDcDesc + "</rdf:Description>"), MetaStatus::XmpUnparsable);
+}
+
+} // namespace
