@@ -27,8 +27,7 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
         options.options.push_back({set->add_option(Names(f.option, f.exiftool), f.option.help)
                                        ->type_name("TEXT")
                                        ->expected(1)
-                                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                                       ->ignore_case(),
+                                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll),
                                    {&f, nullptr},
                                    EditAction::SetText});
     }
@@ -45,8 +44,7 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
                     : set->add_option(names, o.help)
                           ->type_name("TEXT")
                           ->expected(1)
-                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                          ->ignore_case();
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             options.options.push_back({option, {nullptr, &f}, kListOptionActions[e]});
         }
     }
