@@ -54,6 +54,10 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
         fields.push_back({f.label, f.xmp, false, XmpItems(before.*f.member), XmpItems(after.*f.member)});
     for (const auto& f : kListFields)
         fields.push_back({f.label, f.xmp, true, XmpItems(before.*f.member), XmpItems(after.*f.member)});
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (kMoreFields[i].IsWritten())
+            fields.push_back({kMoreFields[i].label, kMoreFields[i].xmp, false, XmpItems(before.m_saMore[i]),
+                              XmpItems(after.m_saMore[i])});
     return fields;
 }
 
@@ -233,6 +237,12 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
             packets.push_back(p.body);
         App1Segment exif;
         const bool hasXmp = !xmp.empty();
+        // A field of XMP alone has nowhere to go in a photo without XMP:
+        // saying so beats saving the rest and losing it.
+        if (!hasXmp)
+            for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+                if (kMoreFields[i].IsWritten() && !(before.m_saMore[i] == record.m_saMore[i]))
+                    return IptcStatus::XmpNotWritten;
         const bool hasExif = FindApp1(image, kExifSignature, exif).Ok();
         const meta::MwgResult r = meta::PlanMwgSync(
             packets,

@@ -178,6 +178,11 @@ std::string Escape(std::string_view v, char quote = 0)
         case '>': out += "&gt;"; break;
         case '"': out += quote == '"' ? "&quot;" : "\""; break;
         case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
+        // XML reads a carriage return as a line feed, and white space in an
+        // attribute as a space: as references they stay what they are.
+        case '\r': out += "&#xD;"; break;
+        case '\n': out += quote ? "&#xA;" : "\n"; break;
+        case '\t': out += quote ? "&#x9;" : "\t"; break;
         default: out += c;
         }
     }

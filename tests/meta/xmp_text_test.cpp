@@ -62,6 +62,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Lyon & Co"},
                  kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
                      "' photoshop:City='Lyon &amp; Co' photoshop:State='IDF'/>" + kTail},
+        // What XML would read otherwise (a line break, a tab in an
+        // attribute) is written as a reference.
+        TextCase{"attributeWhiteSpace",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Paris'/>" + kTail,
+                 kCity,
+                 {"a\tb\r\nc"},
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='a&#x9;b&#xD;&#xA;c'/>" + kTail},
         TextCase{"xDefaultOfTwoLanguages",
                  kHead + kDcDesc +
                      "\n <dc:description><rdf:Alt><rdf:li xml:lang='x-default'>Old</rdf:li><rdf:li "
