@@ -214,20 +214,46 @@ TEST_P(MoreFieldSet, PeersReadThePropertyWritten)
 INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet, ::testing::ValuesIn(SetCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Where a value could not be kept, nothing is written: a photo without XMP
-// (there is no packet to hold the field yet) and a digital source type
-// outside the vocabulary, a usage error that lists the codes.
-TEST(MoreFields, ValuesThatCannotBeKeptWriteNothing)
+// A photo without XMP is given a packet behind its JFIF and Exif segments,
+// in front of the Photoshop one, holding the new property and the IIM's
+// fields, with the digest made current; one with neither IIM nor XMP is
+// left alone without --create and given both with it.
+TEST(MoreFields, APhotoWithoutXmpIsGivenAPacket)
+{
+    if (!NeedTool("exiftool", "it reads the packet made"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("n.jpg"), JfifWithIptc({Ds(80, "Kari"), Ds(25, "fjord")}));
+    const ToolRun set = RunTool(dir.Path(), "set --alt-text 'A fjord' n.jpg");
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string file = Quoted(dir.File("n.jpg"));
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-dc:Creator -XMP-dc:Subject "
+                    "-IPTC:By-line " +
+                    file),
+              "A fjord\nKari\nfjord\nKari\n");
+    EXPECT_EQ(::Run("exiftool -s3 -IPTCDigest -CurrentIPTCDigest " + file + " | uniq | wc -l"), "1\n");
+    const std::string order = ::Run("exiftool -v1 " + file + " | grep -o '^JPEG APP[0-9]*' | tr '\\n' ' '");
+    EXPECT_EQ(order, "JPEG APP0 JPEG APP1 JPEG APP13 ");
+    EXPECT_EQ(::Run("exiftool -use MWG -s3 -Creator " + file), "Kari\n");
+
+    const Bytes bare = Jpeg({Jfif()});
+    WriteFile(dir.File("bare.jpg"), bare);
+    const ToolRun refused = RunTool(dir.Path(), "set --alt-text 'A fjord' bare.jpg");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("bare.jpg: no IPTC block to replace"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFile(dir.File("bare.jpg")), bare);
+    const ToolRun created = RunTool(dir.Path(), "set --create --alt-text 'A fjord' --byline Kari bare.jpg");
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-dc:Creator -IPTC:By-line " +
+                    Quoted(dir.File("bare.jpg"))),
+              "A fjord\nKari\nKari\n");
+}
+
+// A digital source type outside the vocabulary is a usage error that lists
+// the codes; nothing is written.
+TEST(MoreFields, AnotherDigitalSourceTypeIsAUsageError)
 {
     TempDir dir;
-    const Bytes noXmp = JfifWithIptc({Ds(80, "Kari")});
-    WriteFile(dir.File("n.jpg"), noXmp);
-    const ToolRun refused = RunTool(dir.Path(), "set --alt-text 'A fjord' n.jpg");
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.err.find("n.jpg: the XMP packet could not be written"), std::string::npos)
-        << refused.err;
-    EXPECT_EQ(ReadFile(dir.File("n.jpg")), noXmp);
-
     WriteFile(dir.File("p.jpg"), WithXmp());
     const ToolRun usage = RunTool(dir.Path(), "set --digital-source-type https://cv.iptc.org/x p.jpg");
     EXPECT_EQ(usage.status, 2);
