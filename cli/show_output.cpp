@@ -264,8 +264,9 @@ public:
         std::string line = OneLine(BytesToText(f.path), true);
         for (const auto& field : m_fields) {
             line += '\t';
-            line += OneLine(field.text ? Text(f.record->*field.text->member)
-                                       : Joined(f.record->*field.list->member, kFieldListSeparator),
+            line += OneLine(field.text   ? Text(f.record->*field.text->member)
+                            : field.list ? Joined(f.record->*field.list->member, kFieldListSeparator)
+                                         : Joined(f.record->m_saMore[field.MoreRow()], kFieldListSeparator),
                             true);
         }
         m_out.Write(line + "\n");

@@ -114,6 +114,13 @@ TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
                   std::string::npos)
             << text.out;
     }
+
+    // --field by the rows' keys: a list's items joined by ", ", a digital
+    // source type as its URI.
+    const ToolRun fields =
+        RunTool(dir.Path(), "show --field altText --field personsShown --field digitalSourceType all.jpg");
+    ASSERT_EQ(fields.status, 0) << fields.err;
+    EXPECT_EQ(fields.out, "all.jpg\tA fjord at dawn, boats moored\tKari Nordmann, Åse\t" + kTrained + "\n");
 }
 
 TEST(MoreFields, APhotoWithoutThemShowsNoneOfThem)
