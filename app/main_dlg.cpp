@@ -157,6 +157,15 @@ const IptcTextField& FieldOf(CString CIptcData::*member)
     return kTextFields.front();
 }
 
+// The list's row in the field table.
+std::size_t ListRow(CStringArray CIptcData::*member)
+{
+    for (std::size_t i = 0; i < kListFields.size(); ++i)
+        if (kListFields[i].member == member)
+            return i;
+    return 0;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMainDlg, CDialog)
@@ -239,7 +248,11 @@ BOOL CMainDlg::OnInitDialog()
     for (std::size_t i = 0; i < kTextFields.size(); ++i)
         if (const CString list = AfxGetApp()->GetProfileString("WordLists", kTextFields[i].key);
             !list.IsEmpty())
-            LoadWordList(i, list);
+            LoadWordList(m_words[i], list);
+    for (std::size_t i = 0; i < kListFields.size(); ++i)
+        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kListFields[i].key);
+            !list.IsEmpty())
+            LoadWordList(m_listWords[i], list);
     OfferWords();
     if (m_codes.Size() == 0)
         SetStatus(status_text::kStart);
@@ -498,7 +511,8 @@ void CMainDlg::OnPasteStationery()
 void CMainDlg::AddListItem(const ListControl& c)
 {
     CString item;
-    if (!InputBox(this, std::string("Add ") + c.item, std::string("New ") + c.item + ":", item) ||
+    if (!InputBox(this, std::string("Add ") + c.item, std::string("New ") + c.item + ":", item,
+                  m_listWords[ListRow(c.member)]) ||
         item.IsEmpty())
         return;
     if (m_session.AddItem(c.member, item) == CSession::ListChange::AlreadyThere) {
@@ -838,8 +852,14 @@ void CMainDlg::OnPad()
                 std::size_t fields = 0;
                 for (std::size_t i = 0; i < kTextFields.size(); ++i)
                     if (m_pad.text[i].checked) {
-                        LoadWordList(i, path);
+                        LoadWordList(m_words[i], path);
                         AfxGetApp()->WriteProfileString("WordLists", kTextFields[i].key, path);
+                        ++fields;
+                    }
+                for (std::size_t i = 0; i < kListFields.size(); ++i)
+                    if (m_pad.lists[i].checked) {
+                        LoadWordList(m_listWords[i], path);
+                        AfxGetApp()->WriteProfileString("WordLists", kListFields[i].key, path);
                         ++fields;
                     }
                 OfferWords();
@@ -910,7 +930,7 @@ bool CMainDlg::LoadCodes(const CString& path)
     return true;
 }
 
-void CMainDlg::LoadWordList(std::size_t field, const CString& path)
+void CMainDlg::LoadWordList(std::vector<CString>& words, const CString& path)
 {
     std::ifstream in(path.Str(), std::ios::binary);
     std::string line;
@@ -918,7 +938,7 @@ void CMainDlg::LoadWordList(std::size_t field, const CString& path)
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (!line.empty())
-            m_words[field].emplace_back(line);
+            words.emplace_back(line);
     }
 }
 
@@ -934,4 +954,8 @@ void CMainDlg::OfferWords()
             if (c.member == kTextFields[i].member)
                 GetDlgItem(c.id)->SetCompletionWords(words);
     }
+    for (std::size_t i = 0; i < kListFields.size(); ++i)
+        for (const CString& item : m_session.Shown().*kListFields[i].member)
+            if (auto& words = m_listWords[i]; std::find(words.begin(), words.end(), item) == words.end())
+                words.push_back(item);
 }

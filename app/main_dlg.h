@@ -97,13 +97,15 @@ private:
 
     // Code replacements, typed as =code=, from the file chosen once.
     bool LoadCodes(const CString& path);
-    // Completion: each text field's word list and the values used before.
-    void LoadWordList(std::size_t field, const CString& path);
+    // Completion: each field's word list and the values used before; a
+    // list's words are offered in the box that adds an item to it.
+    static void LoadWordList(std::vector<CString>& words, const CString& path);
     void OfferWords();
 
     CodeTable m_codes;
     char m_codeDelimiter = '=';
     std::array<std::vector<CString>, kTextFields.size()> m_words;
+    std::array<std::vector<CString>, kListFields.size()> m_listWords;
 
     CString m_stripFolder;
     bool m_showing = false; // the boxes are being set from the session

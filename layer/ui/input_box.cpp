@@ -34,7 +34,8 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
 
 } // namespace
 
-BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString& value)
+BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString& value,
+              const std::vector<CString>& words)
 {
     QDialog dialog(OwnerWidget(pOwner));
     dialog.setWindowTitle(ToQt(title));
@@ -44,6 +45,8 @@ BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString
     auto* edit = new QLineEdit(ToQt(value), &dialog);
     edit->setAccessibleName(label->text());
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
+    if (!words.empty())
+        OfferCompletion(edit, words);
     label->setBuddy(edit);
     layout->addWidget(label);
     layout->addWidget(edit);

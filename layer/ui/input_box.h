@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "byte_string.h"
 #include "ui_types.h"
@@ -12,8 +13,10 @@ class CWnd;
 
 // Asks for one line of text, starting from value. Enter or "OK" gives TRUE
 // with the text in value; Escape or "Cancel" gives FALSE and leaves value
-// alone. The prompt labels the box and is its accessible name.
-BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString& value);
+// alone. The prompt labels the box and is its accessible name; the words
+// are offered as completion while typing.
+BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString& value,
+              const std::vector<CString>& words = {});
 
 // A resizable multi-line editor over the whole of value, with a line under
 // it that counts the value's bytes (as they will be saved) against

@@ -3,6 +3,8 @@
 // door through which the toolkit's events enter the program's code.
 #pragma once
 
+#include <vector>
+
 #include <QDialog>
 #include <QIcon>
 #include <QPainter>
@@ -13,6 +15,7 @@
 #include "ui_types.h"
 
 class CWnd;
+class QLineEdit;
 
 struct HICON__ {
     QIcon icon;
@@ -56,6 +59,10 @@ LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 // manager would see to that, but on a bare X server nobody does, and every
 // key that followed would reach no window at all.
 int RunModalOver(QDialog& box);
+
+// Offers the words as completion while the box is typed in; each call
+// replaces the words offered before.
+void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words);
 
 // The control id a widget was made for (-1 for none).
 int ControlId(const QWidget* w);

@@ -248,6 +248,22 @@ LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words)
+{
+    QStringList list;
+    for (const CString& w : words)
+        list << ToQt(w);
+    list.removeDuplicates();
+    if (edit->completer() != nullptr)
+        edit->completer()->deleteLater();
+    auto* completer = new QCompleter(list, edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    // Inline, as the path box completes: a popup would take Enter and
+    // Escape from the dialog.
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    edit->setCompleter(completer);
+}
+
 } // namespace ui_detail
 
 namespace ui_testing {
@@ -409,21 +425,8 @@ void CWnd::SetWindowText(const CString& text)
 
 void CWnd::SetCompletionWords(const std::vector<CString>& words)
 {
-    auto* edit = qobject_cast<QLineEdit*>(Widget(m_hWnd));
-    if (edit == nullptr)
-        return;
-    QStringList list;
-    for (const CString& w : words)
-        list << ToQt(w);
-    list.removeDuplicates();
-    if (edit->completer() != nullptr)
-        edit->completer()->deleteLater();
-    auto* completer = new QCompleter(list, edit);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    // Inline, as the path box completes: a popup would take Enter and
-    // Escape from the dialog.
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    edit->setCompleter(completer);
+    if (auto* edit = qobject_cast<QLineEdit*>(Widget(m_hWnd)))
+        ui_detail::OfferCompletion(edit, words);
 }
 
 void CWnd::ReplaceWindowText(const CString& text, bool cursorAtEnd)

@@ -332,6 +332,7 @@ private slots:
     void initTestCase();
     void codesReplacedWhileTyping();
     void completionOffersWords();
+    void addBoxCompletesItems();
     void typedWorkAsks_data();
     void typedWorkAsks();
     void saveTargetAsks_data();
@@ -439,6 +440,39 @@ void DeskTest::completionOffersWords()
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Alesund");
         typeKeys(IDC_BYLINE, "Ing"); // no list for Byline: a.jpg's value
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+    });
+    ui_testing::SetChooseFileHook(nullptr);
+}
+
+// The box that adds a keyword or a category completes from the list's word
+// list and from the items of the photos loaded before.
+void DeskTest::addBoxCompletesItems()
+{
+    Folder f;
+    const std::string words = f.dir.File("keywords.txt");
+    fixture::WriteFile(words, "Norway\nNorth Cape\n");
+    ChooseFileAnswer(words);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        FillPad({{"Keywords", "Replace", ""}}, "Word list for the checked fields…");
+        FillPad({}, "Close");
+        Click(dlg, IDC_PAD);
+        TypePath(dlg, f.b);
+        Click(dlg, IDC_SHOW_ME);
+        const auto add = [&](int id, const char* typed) {
+            Asked asked;
+            Answer(&asked, "OK", typed);
+            Key(List(dlg, id), Qt::Key_Insert);
+            QCOMPARE(asked.count, 1);
+        };
+        add(IDC_KEYWORDS, "Norw");               // the word list's
+        add(IDC_KEYWORDS, "fj");                 // a.jpg's, loaded before
+        add(IDC_KEYWORDS, "Oslo");               // nothing to complete
+        add(IDC_SUPPLEMENTAL_CATEGORIES, "Nat"); // a.jpg's, loaded before
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"fjord", "harbour", "Norway", "Oslo"}));
+        QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"Nature"}));
     });
     ui_testing::SetChooseFileHook(nullptr);
 }
