@@ -34,6 +34,12 @@ struct PadField {
 struct Pad {
     std::array<PadField, kTextFields.size()> text;  // by the field table's rows
     std::array<PadField, kListFields.size()> lists; // by the field table's rows
+    // A list's items are added to what a photo has unless told otherwise.
+    Pad()
+    {
+        for (PadField& f : lists)
+            f.action = PadAction::Append;
+    }
     bool AnyChecked() const;
 };
 

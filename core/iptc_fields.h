@@ -211,6 +211,253 @@ inline constexpr std::array<IptcListField, 2> kListFields = {{
      {kXmpDc, "subject", XmpForm::Bag}},
 }};
 
+// The fields of IPTC Core and Extension beyond the window's sixteen and two.
+// Some have an IIM dataset too; most live in XMP alone, several as a member
+// of a structure rather than a property of their own.
+inline constexpr char kXmpIptcCore[] = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
+inline constexpr char kXmpIptcExt[] = "http://iptc.org/std/Iptc4xmpExt/2008-02-29/";
+inline constexpr char kXmpRights[] = "http://ns.adobe.com/xap/1.0/rights/";
+inline constexpr char kXmpPlus[] = "http://ns.useplus.org/ldf/xmp/1.0/";
+
+// Where the value stands inside its property.
+enum class XmpPlace {
+    Property,         // the property itself holds it, in its form
+    Member,           // a member of the structure the property holds
+    MemberOfFirstItem // a member of the first structure of the bag the property holds
+};
+
+// The values a field takes, where they come from a vocabulary.
+enum class FieldValues { Any, DigitalSourceType };
+
+struct IptcMoreField {
+    BYTE dataset; // record 2; 0 where XMP alone holds the field
+    const char* key;
+    const char* label;
+    std::array<SetOption, kListEdits> options; // by ListEdit; a text field has the first only
+    const char* exiftool;                      // exiftool's tag, with its group
+    std::size_t maxBytes;                      // the longest value (item) IIM allows; 0: no IIM limit
+    XmpProperty xmp;                           // the property; for a member, the form is the member's
+    XmpPlace place;
+    const char* member; // the member's name, in the property's namespace
+    FieldValues values;
+
+    constexpr bool IsList() const { return xmp.form == XmpForm::Bag || xmp.form == XmpForm::Seq; }
+};
+
+// In the order of `show`'s output and of the window's page of more fields.
+inline constexpr std::array<IptcMoreField, 20> kMoreFields = {{
+    {92,
+     "subLocation",
+     "Sub-location",
+     {{{"--sub-location", "Sub-location (2:92): the place within the city."}}},
+     "IPTC:Sub-location",
+     32,
+     {kXmpIptcCore, "Location", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {100,
+     "countryCode",
+     "Country Code",
+     {{{"--country-code", "Country code (2:100): ISO 3166 code of the country shown."}}},
+     "IPTC:Country-PrimaryLocationCode",
+     3,
+     {kXmpIptcCore, "CountryCode", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {4,
+     "intellectualGenre",
+     "Intellectual Genre",
+     {{{"--intellectual-genre", "Intellectual genre (2:04): the nature of the content."}}},
+     "IPTC:ObjectAttributeReference",
+     68,
+     {kXmpIptcCore, "IntellectualGenre", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {12,
+     "subjectCodes",
+     "Subject Codes",
+     {{{"--subject-code", "A subject code (2:12); the first empties the list, each appends."},
+       {"--add-subject-code", "Append a subject code."},
+       {"--remove-subject-code", "Remove every subject code equal to this."},
+       {"--clear-subject-codes", "Empty the subject code list."}}},
+     "IPTC:SubjectReference",
+     236,
+     {kXmpIptcCore, "SubjectCode", XmpForm::Bag},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "sceneCodes",
+     "Scene Codes",
+     {{{"--scene-code", "A scene code (XMP); the first empties the list, each appends."},
+       {"--add-scene-code", "Append a scene code."},
+       {"--remove-scene-code", "Remove every scene code equal to this."},
+       {"--clear-scene-codes", "Empty the scene code list."}}},
+     "XMP-iptcCore:Scene",
+     0,
+     {kXmpIptcCore, "Scene", XmpForm::Bag},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "altText",
+     "Alt Text",
+     {{{"--alt-text", "Alt text (XMP): a short text for those who cannot see the image."}}},
+     "XMP-iptcCore:AltTextAccessibility",
+     0,
+     {kXmpIptcCore, "AltTextAccessibility", XmpForm::LangAlt},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "extendedDescription",
+     "Extended Description",
+     {{{"--extended-description", "Extended description (XMP): what the alt text leaves out."}}},
+     "XMP-iptcCore:ExtDescrAccessibility",
+     0,
+     {kXmpIptcCore, "ExtDescrAccessibility", XmpForm::LangAlt},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "creatorEmail",
+     "Creator Email",
+     {{{"--creator-email", "Creator's work e-mail address (XMP)."}}},
+     "XMP-iptcCore:CreatorWorkEmail",
+     0,
+     {kXmpIptcCore, "CreatorContactInfo", XmpForm::Text},
+     XmpPlace::Member,
+     "CiEmailWork",
+     FieldValues::Any},
+    {0,
+     "creatorUrl",
+     "Creator URL",
+     {{{"--creator-url", "Creator's work web address (XMP)."}}},
+     "XMP-iptcCore:CreatorWorkURL",
+     0,
+     {kXmpIptcCore, "CreatorContactInfo", XmpForm::Text},
+     XmpPlace::Member,
+     "CiUrlWork",
+     FieldValues::Any},
+    {0,
+     "creatorPhone",
+     "Creator Phone",
+     {{{"--creator-phone", "Creator's work telephone number (XMP)."}}},
+     "XMP-iptcCore:CreatorWorkTelephone",
+     0,
+     {kXmpIptcCore, "CreatorContactInfo", XmpForm::Text},
+     XmpPlace::Member,
+     "CiTelWork",
+     FieldValues::Any},
+    {0,
+     "usageTerms",
+     "Usage Terms",
+     {{{"--usage-terms", "Rights usage terms (XMP): how the image may be used."}}},
+     "XMP-xmpRights:UsageTerms",
+     0,
+     {kXmpRights, "UsageTerms", XmpForm::LangAlt},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "webStatement",
+     "Web Statement",
+     {{{"--web-statement", "Web statement of rights (XMP): the URL of the licence terms."}}},
+     "XMP-xmpRights:WebStatement",
+     0,
+     {kXmpRights, "WebStatement", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "licensorUrl",
+     "Licensor URL",
+     {{{"--licensor-url", "Licensor URL (XMP): where the image can be licensed."}}},
+     "XMP-plus:LicensorURL",
+     0,
+     {kXmpPlus, "Licensor", XmpForm::Text},
+     XmpPlace::MemberOfFirstItem,
+     "LicensorURL",
+     FieldValues::Any},
+    {0,
+     "event",
+     "Event",
+     {{{"--event", "Event (XMP): the event the image shows."}}},
+     "XMP-iptcExt:Event",
+     0,
+     {kXmpIptcExt, "Event", XmpForm::LangAlt},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "personsShown",
+     "Persons Shown",
+     {{{"--person-shown", "A person shown (XMP); the first empties the list, each appends."},
+       {"--add-person-shown", "Append a person shown."},
+       {"--remove-person-shown", "Remove every person shown equal to this."},
+       {"--clear-persons-shown", "Empty the list of persons shown."}}},
+     "XMP-iptcExt:PersonInImage",
+     0,
+     {kXmpIptcExt, "PersonInImage", XmpForm::Bag},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "digitalSourceType",
+     "Digital Source Type",
+     {{{"--digital-source-type",
+        "Digital source type (XMP): how the image was made, a code of IPTC's list or its URI."}}},
+     "XMP-iptcExt:DigitalSourceType",
+     0,
+     {kXmpIptcExt, "DigitalSourceType", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::DigitalSourceType},
+    {0,
+     "aiSystemUsed",
+     "AI System Used",
+     {{{"--ai-system-used", "AI system used (XMP): the system that made the image."}}},
+     "XMP-iptcExt:AISystemUsed",
+     0,
+     {kXmpIptcExt, "AISystemUsed", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "aiSystemVersionUsed",
+     "AI System Version Used",
+     {{{"--ai-system-version-used", "Version of the AI system used (XMP)."}}},
+     "XMP-iptcExt:AISystemVersionUsed",
+     0,
+     {kXmpIptcExt, "AISystemVersionUsed", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "aiPromptInformation",
+     "AI Prompt Information",
+     {{{"--ai-prompt-information", "AI prompt information (XMP): the prompt the system was given."}}},
+     "XMP-iptcExt:AIPromptInformation",
+     0,
+     {kXmpIptcExt, "AIPromptInformation", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+    {0,
+     "aiPromptWriterName",
+     "AI Prompt Writer Name",
+     {{{"--ai-prompt-writer-name", "AI prompt writer name (XMP): who wrote the prompt."}}},
+     "XMP-iptcExt:AIPromptWriterName",
+     0,
+     {kXmpIptcExt, "AIPromptWriterName", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     FieldValues::Any},
+}};
+
 // The order of the datasets in a block that BuildBlock makes, as rows of the
 // tables: the lists first, each from its last item to its first, then the
 // text fields. Fixed, so that a record always gives the same bytes.
@@ -267,6 +514,42 @@ constexpr bool HelpNamesOwnDataset()
             return false;
     return true;
 }
+
+constexpr bool SameText(const char* a, const char* b)
+{
+    while (*a && *a == *b)
+        ++a, ++b;
+    return *a == *b;
+}
+
+// A row of more fields: a list has an option for each edit, a text field one;
+// a row with a dataset names it in --help and has IIM's limit, one without has
+// none; no key is another row's or a key of the sixteen and two.
+constexpr bool MoreFieldsAreWellFormed()
+{
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const auto& f = kMoreFields[i];
+        for (std::size_t e = 1; e < kListEdits; ++e)
+            if ((f.options[e].name != nullptr) != f.IsList())
+                return false;
+        if ((f.dataset != 0) != (f.maxBytes != 0))
+            return false;
+        if (f.dataset != 0 && !NamesDataset(f.options[0].help, f.dataset))
+            return false;
+        if ((f.place == XmpPlace::Property) != (f.member == nullptr))
+            return false;
+        for (std::size_t j = 0; j < i; ++j)
+            if (SameText(kMoreFields[j].key, f.key))
+                return false;
+        for (const auto& t : kTextFields)
+            if (SameText(t.key, f.key))
+                return false;
+        for (const auto& l : kListFields)
+            if (SameText(l.key, f.key))
+                return false;
+    }
+    return true;
+}
 } // namespace iptc_fields_detail
 
 static_assert(iptc_fields_detail::IsOrderOf(kListWriteOrder, kListFields.size()));
@@ -274,3 +557,4 @@ static_assert(iptc_fields_detail::IsOrderOf(kTextWriteOrder, kTextFields.size())
 static_assert(iptc_fields_detail::IsOrderOf(kTextOptionOrder, kTextFields.size()));
 static_assert(iptc_fields_detail::IsOrderOf(kListOptionOrder, kListFields.size()));
 static_assert(iptc_fields_detail::HelpNamesOwnDataset(), "a --help line names another row's dataset");
+static_assert(iptc_fields_detail::MoreFieldsAreWellFormed(), "a row of kMoreFields is malformed");

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "edit_list.h"
 #include "text_codec.h"
 
 namespace meta {
@@ -656,17 +657,17 @@ std::string NewElement(const std::string& qname, const std::string& rdf, const X
     return out + in1 + "</" + array + ">" + lead + "</" + qname + ">";
 }
 
-struct Splice {
-    std::size_t at = 0, removed = 0;
-    std::string bytes;
-};
-
-void Apply(std::string& t, std::vector<Splice> splices)
+// An edit of the packet's text at an offset of the text as it was
+// (edit_list.h); no buffer for it is a bad_alloc like any other here.
+void Put(EditList& edits, std::size_t at, std::size_t removed, std::string_view bytes)
 {
-    // From the back, so that earlier offsets hold.
-    std::sort(splices.begin(), splices.end(), [](const Splice& a, const Splice& b) { return a.at > b.at; });
-    for (const Splice& s : splices)
-        t.replace(s.at, s.removed, s.bytes);
+    if (!edits.Add(at, removed, bytes))
+        throw std::bad_alloc();
+}
+
+void Apply(std::string& t, const EditList& edits)
+{
+    t = edits.Apply(t);
 }
 
 // UTF-16 to UTF-8; false on an unpaired surrogate.
@@ -857,12 +858,12 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
         std::vector<std::string> items = values;
         if (!list && items.size() > 1)
             items.resize(1);
-        std::vector<Splice> edits;
+        EditList edits;
         const auto removeProp = [&](const Prop& pr) {
             if (pr.shape == Shape::Attr)
-                edits.push_back({pr.whole.begin, pr.whole.end - pr.whole.begin, ""});
+                Put(edits, pr.whole.begin, pr.whole.end - pr.whole.begin, "");
             else
-                edits.push_back({pr.lead.begin, pr.whole.end - pr.lead.begin, ""});
+                Put(edits, pr.lead.begin, pr.whole.end - pr.lead.begin, "");
         };
         // A property written twice (no toolkit would parse that) is read
         // from its first place; the others go, so that the edit is what
@@ -884,20 +885,19 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             return MetaStatus::XmpShapeNotText;
 
         if (prop && prop->shape == Shape::Attr && !list && p.form != XmpForm::LangAlt) {
-            edits.push_back(
-                {prop->value.begin, prop->value.end - prop->value.begin, Escape(items.front(), prop->quote)});
+            Put(edits, prop->value.begin, prop->value.end - prop->value.begin,
+                Escape(items.front(), prop->quote));
         } else if (prop && prop->shape == Shape::Simple && !list && p.form != XmpForm::LangAlt) {
             if (prop->selfClosed)
-                edits.push_back({prop->whole.begin, prop->whole.end - prop->whole.begin,
-                                 "<" + prop->qname + ">" + Escape(items.front()) + "</" + prop->qname + ">"});
+                Put(edits, prop->whole.begin, prop->whole.end - prop->whole.begin,
+                    "<" + prop->qname + ">" + Escape(items.front()) + "</" + prop->qname + ">");
             else
-                edits.push_back(
-                    {prop->value.begin, prop->value.end - prop->value.begin, Escape(items.front())});
+                Put(edits, prop->value.begin, prop->value.end - prop->value.begin, Escape(items.front()));
         } else if (prop && prop->shape == Shape::Simple) {
             // A simple value where an array belongs: the element becomes
             // the array, in its place.
-            edits.push_back({prop->whole.begin, prop->whole.end - prop->whole.begin,
-                             NewElement(prop->qname, rdf, p, items, std::string(Slice(m_text, prop->lead)))});
+            Put(edits, prop->whole.begin, prop->whole.end - prop->whole.begin,
+                NewElement(prop->qname, rdf, p, items, std::string(Slice(m_text, prop->lead))));
         } else if (prop && prop->shape == Shape::Array && (!list || prop->arrayKind == "Alt") &&
                    p.form != XmpForm::Bag && p.form != XmpForm::Seq) {
             // One item changes: x-default of a language alternative, else
@@ -905,13 +905,12 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             const Item* target =
                 p.form == XmpForm::LangAlt && prop->arrayKind == "Alt" ? XDefault(*prop) : FirstSimple(*prop);
             if (target && target->selfClosed) {
-                edits.push_back({target->whole.begin, target->whole.end - target->whole.begin,
-                                 "<" + li +
-                                     (target->lang.empty() ? "" : " xml:lang=\"" + target->lang + "\"") +
-                                     ">" + Escape(items.front()) + "</" + li + ">"});
+                Put(edits, target->whole.begin, target->whole.end - target->whole.begin,
+                    "<" + li + (target->lang.empty() ? "" : " xml:lang=\"" + target->lang + "\"") + ">" +
+                        Escape(items.front()) + "</" + li + ">");
             } else if (target) {
-                edits.push_back({target->content.begin, target->content.end - target->content.begin,
-                                 Escape(items.front())});
+                Put(edits, target->content.begin, target->content.end - target->content.begin,
+                    Escape(items.front()));
             } else {
                 // No such item: a new one in front of the others.
                 const Range closeLead = LeadOf(m_text, prop->inner.end);
@@ -919,10 +918,9 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 const std::size_t where = none ? closeLead.begin : prop->items.front().lead.begin;
                 const std::string lead = none ? Deeper(Slice(m_text, closeLead))
                                               : std::string(Slice(m_text, prop->items.front().lead));
-                edits.push_back({where, 0,
-                                 lead + "<" + li +
-                                     (p.form == XmpForm::LangAlt ? " xml:lang=\"x-default\">" : ">") +
-                                     Escape(items.front()) + "</" + li + ">"});
+                Put(edits, where, 0,
+                    lead + "<" + li + (p.form == XmpForm::LangAlt ? " xml:lang=\"x-default\">" : ">") +
+                        Escape(items.front()) + "</" + li + ">");
             }
         } else if (prop && prop->shape == Shape::Array) {
             // The list's items: an item kept keeps its bytes; what is not
@@ -950,7 +948,7 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                     body += lead + "<" + li + ">" + Escape(v) + "</" + li + ">";
             }
             body += Slice(m_text, closeLead);
-            edits.push_back({inner.begin, inner.end - inner.begin, body});
+            Put(edits, inner.begin, inner.end - inner.begin, body);
         } else {
             // Not there, or an attribute where an array belongs: a new
             // element in the rdf:Description that holds the namespace's
@@ -986,7 +984,7 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 std::string text = descLead + "<" + desc + " " + about + "=\"\" xmlns:" + prefix + "=\"" +
                                    Escape(p.ns, '"') + "\">" + inner +
                                    NewElement(qname, rdf, p, items, inner) + descLead + "</" + desc + ">";
-                edits.push_back({LeadOf(m_text, s.rdfClose).begin, 0, text});
+                Put(edits, LeadOf(m_text, s.rdfClose).begin, 0, text);
                 Apply(m_text, edits);
                 return MetaStatus::Ok;
             }
@@ -1011,19 +1009,19 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             if (dd.selfClosed) {
                 // One edit of the "/>": the declaration, then the element.
                 const std::string lead = Deeper(descLead);
-                edits.push_back({dd.open.end - 2, 2,
-                                 declare + ">" + lead + NewElement(qname, rdf, p, items, lead) + descLead +
-                                     "</" + dd.qname + ">"});
+                Put(edits, dd.open.end - 2, 2,
+                    declare + ">" + lead + NewElement(qname, rdf, p, items, lead) + descLead + "</" +
+                        dd.qname + ">");
             } else {
                 if (!declare.empty())
-                    edits.push_back({dd.open.end - 1, 0, declare}); // before its ">"
+                    Put(edits, dd.open.end - 1, 0, declare); // before its ">"
                 const std::string lead =
                     dd.lastChildStart != kNone
                         ? std::string(Slice(m_text, {dd.lastChildLead, dd.lastChildStart}))
                         : Deeper(descLead);
                 // Behind the last child, before the white space of the end tag.
                 const std::size_t where = LeadOf(m_text, dd.closeStart).begin;
-                edits.push_back({where, 0, lead + NewElement(qname, rdf, p, items, lead)});
+                Put(edits, where, 0, lead + NewElement(qname, rdf, p, items, lead));
             }
         }
         Apply(m_text, edits);

@@ -17,6 +17,8 @@ using namespace ui_detail;
 
 namespace {
 
+ui_testing::StripHook g_stripHook = nullptr;
+
 constexpr QSize kThumb(96, 72);
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kNameRole = Qt::UserRole + 1;
@@ -132,6 +134,8 @@ public:
         // The file's own mark, unless the window has set one since.
         if (!it->data(kMarkRole).isValid())
             SetMark(row, ToQt(mark), false);
+        if (g_stripHook != nullptr)
+            g_stripHook(row, !image.isNull());
     }
 
     void SetMark(int row, const QString& mark, bool fromOwner = true)
@@ -179,6 +183,11 @@ StripWidget* Strip(HWND h)
 }
 
 } // namespace
+
+void ui_testing::SetStripHook(StripHook hook)
+{
+    g_stripHook = hook;
+}
 
 HWND CreateFilmstripControl(HWND hParent, CWnd* pOwner, int id)
 {

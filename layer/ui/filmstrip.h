@@ -37,6 +37,13 @@ public:
     int GetPending() const;
 };
 
+namespace ui_testing {
+// Called on the window's thread as each photo of the strip is described
+// (picture: a thumbnail was made).
+using StripHook = void (*)(int row, bool picture);
+void SetStripHook(StripHook hook);
+} // namespace ui_testing
+
 // The strip's widget, made by the dialog layer for a list box template
 // control with LBS_FILMSTRIP.
 HWND CreateFilmstripControl(HWND hParent, CWnd* pOwner, int id);

@@ -162,8 +162,19 @@ bool CProgress::Step(int done)
     return !m->dialog.wasCanceled();
 }
 
+namespace {
+ui_testing::ChooseFileHook g_chooseFileHook = nullptr;
+}
+
+void ui_testing::SetChooseFileHook(ChooseFileHook hook)
+{
+    g_chooseFileHook = hook;
+}
+
 bool ChooseFile(CWnd* pOwner, bool save, const CString& title, const char* filter, CString& path)
 {
+    if (g_chooseFileHook != nullptr)
+        return g_chooseFileHook(save, path);
     // The toolkit's own window, the same on every desktop (and reachable
     // by the tests).
     QFileDialog dialog(OwnerWidget(pOwner), ToQt(title), ToQt(path), QString::fromUtf8(filter));

@@ -53,3 +53,10 @@ private:
 // The path of a file to open or to save into, chosen in the toolkit's file
 // window; false when cancelled. filter: "Templates (*.json)".
 bool ChooseFile(CWnd* pOwner, bool save, const CString& title, const char* filter, CString& path);
+
+namespace ui_testing {
+// Answers ChooseFile in place of the file window while set: gives the path
+// chosen (false: cancelled).
+using ChooseFileHook = bool (*)(bool save, CString& path);
+void SetChooseFileHook(ChooseFileHook hook);
+} // namespace ui_testing

@@ -150,6 +150,64 @@ wait "$app_pid" || fail "norvane ended with status $?: $(cat "$work/app.log")"
 app_pid=""
 keywords="$(exiftool -s3 -sep , -IPTC:Keywords "$work/photos/a.jpg")"
 [[ ",$keywords," == *,checked-under-xvfb,* ]] || fail "the keyword was not saved: $keywords"
+
+# A shoot of five photos through the stationery pad, by keys alone: the
+# window opens on the first; Shift+Tab reaches the strip (the last tab
+# stop), Ctrl+A selects all five, Shift+Tab the pad's button and Space
+# opens the pad. There, 32 tabs from the first checkbox reach City's value
+# (three stops a row), 21 more the keywords'; typing a value checks its
+# row. Enter in City's box presses "Apply to selection"; the strip's five
+# photos get City (replace) and the keyword (append), read back with
+# exiftool.
+mkdir "$work/shoot"
+for i in 1 2 3 4 5; do
+    cp docs/sample.jpg "$work/shoot/frame$i.jpg"
+done
+"$build/bin/norvane-iptc" set --city= --caption="Frame three" "$work/shoot/frame3.jpg" >/dev/null ||
+    fail "cannot make the shoot"
+QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$bin" "$work/shoot/frame1.jpg" >"$work/app.log" 2>&1 &
+app_pid=$!
+wid=""
+for _ in $(seq 100); do
+    wid="$(xdotool search --name '^Norvane App$' 2>/dev/null | head -n1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window for the shoot"
+xdotool windowfocus --sync "$wid"
+sleep 1
+xdotool key shift+Tab ctrl+a
+sleep 0.3
+xdotool key shift+Tab space
+sleep 1
+xdotool key --delay 20 $(printf 'Tab %.0s' $(seq 32))
+xdotool type --delay 10 "Bergen"
+xdotool key --delay 20 $(printf 'Tab %.0s' $(seq 21))
+xdotool type --delay 10 "xvfb-shoot"
+xdotool key --delay 20 $(printf 'shift+Tab %.0s' $(seq 21))
+xdotool key Return
+sleep 2
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+snap "$build/window-xvfb-shoot.png"
+xdotool key Escape
+for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "norvane was still running 5 s after Escape, after the pad"
+wait "$app_pid" || fail "norvane ended with status $? after the pad: $(cat "$work/app.log")"
+app_pid=""
+for i in 1 2 3 4 5; do
+    photo="$work/shoot/frame$i.jpg"
+    city="$(exiftool -s3 -IPTC:City "$photo")"
+    keywords="$(exiftool -s3 -sep , -IPTC:Keywords "$photo")"
+    [ "$city" = "Bergen" ] || fail "the pad did not give frame$i.jpg its City: \"$city\""
+    [ "$keywords" = "fjord,dusk,mountains,Norway,xvfb-shoot" ] ||
+        fail "the pad did not add the keyword to frame$i.jpg: $keywords"
+done
+[ "$(exiftool -s3 -IPTC:Caption-Abstract "$work/shoot/frame3.jpg")" = "Frame three" ] ||
+    fail "the pad changed a field it was not given"
 echo "window under Xvfb: shown, loaded a photo into its preview, stepped through the folder, pasted a City"
 echo "after a step's question and saved it with Ctrl+S, added a keyword,"
-echo "saved it on the question when closed by Escape; screenshot in $shot"
+echo "saved it on the question when closed by Escape; gave a shoot of five photos City and a keyword"
+echo "through the stationery pad; screenshots in $shot and $build/window-xvfb-shoot.png"

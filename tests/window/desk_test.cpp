@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -261,11 +260,21 @@ void FillPad(const std::vector<PadRow>& rows, const QString& button, const QStri
 {
     auto* timer = new QTimer;
     const int turn = g_padCalls++;
+    auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
         if (w == nullptr || w->accessibleName() != "Stationery pad" || g_padAnswered != turn ||
-            w->property("norvane_answered").toBool())
+            w->property("norvane_answered").toBool()) {
+            // A pad that never opens (a test that failed before it) lets
+            // the next answers go on.
+            if (++*tries > 1000) {
+                timer->stop();
+                timer->deleteLater();
+                if (g_padAnswered == turn)
+                    ++g_padAnswered;
+            }
             return;
+        }
         w->setProperty("norvane_answered", true);
         ++g_padAnswered;
         timer->stop();
@@ -299,20 +308,17 @@ void FillPad(const std::vector<PadRow>& rows, const QString& button, const QStri
     timer->start(10);
 }
 
-// Types the path into the file window when it next opens and accepts it.
+// The path the file window gives while the test runs.
+std::string g_chosenFile;
+bool ChooseTheFile(bool, CString& path)
+{
+    path = CString(g_chosenFile);
+    return !g_chosenFile.empty();
+}
 void ChooseFileAnswer(const std::string& path)
 {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        auto* w = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (w == nullptr)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        w->selectFile(QString::fromStdString(path));
-        QMetaObject::invokeMethod(w, "accept");
-    });
-    timer->start(10);
+    g_chosenFile = path;
+    ui_testing::SetChooseFileHook(&ChooseTheFile);
 }
 
 } // namespace
@@ -1163,16 +1169,15 @@ void DeskTest::padCancelStopsBetweenPhotos()
         Click(dlg, IDC_PAD);
         // Cancel as soon as the progress shows: the first photo is done,
         // the rest untouched.
-        auto* timer = new QTimer;
-        QObject::connect(timer, &QTimer::timeout, [timer] {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&timer] {
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible()) {
                     p->cancel();
-                    timer->stop();
-                    timer->deleteLater();
+                    timer.stop();
                 }
         });
-        timer->start(0);
+        timer.start(0);
         Key(Edit(dlg, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Status(dlg), "Captioned 1 photo; cancelled: 4 photos left as they were");
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Bergen"); // the photo shown was written
@@ -1207,6 +1212,7 @@ void DeskTest::padTemplates()
         QVERIFY(dlg.m_pad.text[2].checked);
         QCOMPARE(QString::fromStdString(dlg.m_pad.text[2].text), "Norvane Press");
     });
+    ui_testing::SetChooseFileHook(nullptr);
     QProcess set;
     set.start(NORVANE_BIN "/norvane-iptc",
               {"set", "--json=" + QString::fromStdString(file), QString::fromStdString(s.photos[1])});

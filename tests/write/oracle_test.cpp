@@ -384,10 +384,13 @@ using TagAttributes = std::map<std::string, std::string>;
 using TagTable = std::map<std::string, TagAttributes>; // by tag id
 
 // The tables of `exiftool -listx ARGS` that are wanted, each tag by its id.
-std::map<std::string, TagTable> ExifToolTables(const std::string& args, const std::set<std::string>& wanted)
+std::map<std::string, TagTable> ExifToolTables(const std::string& args, const std::set<std::string>& wanted,
+                                               const std::string& config = "")
 {
     std::map<std::string, TagTable> tables;
-    std::istringstream in(Run("exiftool -listx " + args + " 2>/dev/null"));
+    // -config is only taken as exiftool's first argument.
+    const std::string configArg = config.empty() ? "" : "-config " + config + " ";
+    std::istringstream in(Run("exiftool " + configArg + "-listx " + args + " 2>/dev/null"));
     TagTable* table = nullptr;
     const auto attributes = [](const std::string& line) {
         TagAttributes a;
@@ -448,6 +451,44 @@ void ExpectAgreesWithExifTool(const Field& f, std::map<std::string, TagTable>& i
     EXPECT_TRUE(SameForm(properties.at(f.xmp.name), f.xmp.form)) << f.xmp.name;
 }
 
+// exiftool's table of an XMP group ("XMP-iptcCore" is "XMP::iptcCore").
+std::string XmpTableOfGroup(const std::string& group)
+{
+    return group == "XMP-plus" ? "PLUS::XMP" : "XMP::" + group.substr(4);
+}
+
+// A row of more fields: its IIM tag and limit where it has a dataset, and
+// the tag exiftool gives its property or member, of the same form.
+void ExpectMoreFieldAgrees(const IptcMoreField& f, std::map<std::string, TagTable>& iptc,
+                           std::map<std::string, TagTable>& xmp)
+{
+    SCOPED_TRACE(std::string(f.key));
+    const std::string tagName(f.exiftool);
+    const std::string group = tagName.substr(0, tagName.find(':'));
+    const std::string name = tagName.substr(tagName.find(':') + 1);
+    if (f.dataset != 0) {
+        EXPECT_EQ(group, "IPTC");
+        const TagAttributes& tag = iptc["IPTC::ApplicationRecord"][std::to_string(f.dataset)];
+        EXPECT_EQ(tag.count("name") ? tag.at("name") : "(none)", name);
+        EXPECT_EQ(tag.count("count") ? tag.at("count") : "(none)", std::to_string(f.maxBytes));
+    }
+    const std::string table = f.dataset != 0 ? (std::string(f.xmp.ns) == kXmpIptcCore ? "XMP::iptcCore" : "")
+                                             : XmpTableOfGroup(group);
+    const std::string id = std::string(f.xmp.name) + (f.member ? f.member : "");
+    const TagTable& properties = xmp[table];
+    ASSERT_TRUE(properties.count(id)) << id << " is not a tag of exiftool's " << table;
+    const TagAttributes& tag = properties.at(id);
+    if (f.dataset == 0)
+        EXPECT_EQ(tag.at("name"), name);
+    if (f.place == XmpPlace::Property) {
+        EXPECT_TRUE(SameForm(tag, f.xmp.form)) << id;
+    } else {
+        EXPECT_EQ(tag.at("type"), "string") << id;
+        const bool inBag = tag.count("flags") && tag.at("flags").find("List") != std::string::npos;
+        EXPECT_EQ(inBag, f.place == XmpPlace::MemberOfFirstItem) << id;
+    }
+}
+
 } // namespace
 
 TEST(FieldTable, NamesAndLimitsAgreeWithExifTool)
@@ -461,4 +502,12 @@ TEST(FieldTable, NamesAndLimitsAgreeWithExifTool)
         ExpectAgreesWithExifTool(f, iptc, xmp);
     for (const auto& f : kListFields)
         ExpectAgreesWithExifTool(f, iptc, xmp);
+
+    // The AI properties are defined by a small config where this exiftool
+    // does not know them yet; the rest are exiftool's own.
+    auto more =
+        ExifToolTables("-f -XMP:All", {"XMP::iptcCore", "XMP::iptcExt", "XMP::xmpRights", "PLUS::XMP"},
+                       NORVANE_FIXTURES "/../support/exiftool-ai.config");
+    for (const auto& f : kMoreFields)
+        ExpectMoreFieldAgrees(f, iptc, more);
 }
