@@ -14,9 +14,12 @@ namespace {
 
 struct LongName {
     std::string name; // "--caption"
-    bool anyCase;     // the option was given ignore_case: "--CAPTION-ABSTRACT" is it too
     bool takesValue;
-    bool other; // not the option's first name: an IIM name ("--Caption-Abstract")
+    // Not the option's first name: an IIM name ("--Caption-Abstract"), which
+    // is taken in any case and given to the parser as it is spelled here.
+    // (The parser's own ignore_case lowercases every name of every option
+    // at each start, which doubled the start-up time of the program.)
+    bool other;
 };
 
 struct Known {
@@ -34,7 +37,7 @@ Known KnownOptions(const CLI::App& app)
         const bool valued = o->get_type_size_max() > 0;
         const auto& lnames = o->get_lnames();
         for (std::size_t i = 0; i < lnames.size(); ++i)
-            k.longNames.push_back({"--" + lnames[i], o->get_ignore_case(), valued, i > 0});
+            k.longNames.push_back({"--" + lnames[i], valued, i > 0});
         for (const auto& s : o->get_snames())
             (valued ? k.shortValued : k.shortFlags) += s;
     }
@@ -77,11 +80,15 @@ bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::
         const std::string where = command ? command->get_name() + ": " : "";
         if (a[1] == '-') {
             const std::size_t eq = a.find('=');
-            const std::string name = a.substr(0, eq);
+            std::string name = a.substr(0, eq);
             const auto at =
                 std::find_if(known.longNames.begin(), known.longNames.end(), [&](const LongName& l) {
-                    return l.anyCase ? EqualNoCase(l.name, name) : l.name == name;
+                    return l.other ? EqualNoCase(l.name, name) : l.name == name;
                 });
+            if (at != known.longNames.end() && at->other && at->name != name) {
+                args[i] = at->name + (eq == std::string::npos ? "" : a.substr(eq));
+                name = at->name;
+            }
             if (at == known.longNames.end()) {
                 // The other names first: the name people know is the better
                 // guess, in the case they type.

@@ -2,6 +2,7 @@
 #include "show_output.h"
 
 #include "csv_list.h"
+#include "digital_source_types.h"
 #include "photo_read.h"
 #include "text_codec.h"
 
@@ -108,11 +109,29 @@ public:
             }
         }
         if (f.sources)
+            MoreLines(*f.sources);
+        if (f.sources)
             SourceLines(*f.sources);
         m_out.Flush();
     }
 
 private:
+    // The more fields XMP holds, each on a line as the sixteen are; a
+    // digital source type by its name in the vocabulary.
+    void MoreLines(const PhotoSources& s)
+    {
+        for (std::size_t i = 0; i < s.more.size() && i < kMoreFields.size(); ++i) {
+            const meta::XmpValue& v = s.more[i];
+            if (!v.present)
+                continue;
+            std::string text = kMoreFields[i].IsList() ? SourceText(v.items) : v.text;
+            if (kMoreFields[i].values == FieldValues::DigitalSourceType)
+                if (const DigitalSourceType* t = FindDigitalSourceType(text))
+                    text = std::string(t->name);
+            Line(std::string(kMoreFields[i].label) + ": " + text);
+        }
+    }
+
     // Where the sources disagree, which one each shown value came from and
     // what the others hold: "Source of Caption: XMP (IIM: old text)".
     void SourceLines(const PhotoSources& s)
@@ -306,6 +325,10 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
             if (s.lists[i].xmpHas)
                 x[kListFields[i].key] = s.lists[i].xmp;
+        for (std::size_t i = 0; i < s.more.size() && i < kMoreFields.size(); ++i)
+            if (s.more[i].present)
+                x[kMoreFields[i].key] = kMoreFields[i].IsList() ? nlohmann::ordered_json(s.more[i].items)
+                                                                : nlohmann::ordered_json(s.more[i].text);
         j["xmp"] = std::move(x);
     }
     // "sources": where the sources disagree, the one each shown value came

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 inline constexpr std::string_view kDigitalSourceTypeUri = "http://cv.iptc.org/newscodes/digitalsourcetype/";
@@ -37,3 +38,27 @@ inline constexpr std::array<DigitalSourceType, 20> kDigitalSourceTypes = {{
     {"digitalArt", "Digital art"},
     {"softwareImage", "Created by software"},
 }};
+
+// The vocabulary's entry for a code or its URI; null for any other text.
+// Only the vocabulary's own spelling counts: a reader compares URIs exactly.
+inline const DigitalSourceType* FindDigitalSourceType(std::string_view codeOrUri)
+{
+    std::string_view code = codeOrUri;
+    if (code.substr(0, kDigitalSourceTypeUri.size()) == kDigitalSourceTypeUri)
+        code.remove_prefix(kDigitalSourceTypeUri.size());
+    else if (code.find('/') != std::string_view::npos)
+        return nullptr;
+    for (const DigitalSourceType& t : kDigitalSourceTypes)
+        if (t.code == code)
+            return &t;
+    return nullptr;
+}
+
+// The codes, comma-separated, for the message that refuses another value.
+inline std::string DigitalSourceTypeCodes()
+{
+    std::string out;
+    for (const DigitalSourceType& t : kDigitalSourceTypes)
+        out += (out.empty() ? "" : ", ") + std::string(t.code);
+    return out;
+}

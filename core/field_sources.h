@@ -27,4 +27,7 @@ struct PhotoSources {
     meta::DigestState digest = meta::DigestState::NoIim;
     std::vector<FieldOrigin> text;  // by the rows of kTextFields; empty before a load
     std::vector<FieldOrigin> lists; // by the rows of kListFields
+    // By the rows of kMoreFields: each as the last XMP packet that holds it
+    // has it (a member of a structure included).
+    std::vector<meta::XmpValue> more;
 };

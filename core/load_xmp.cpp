@@ -156,6 +156,38 @@ FieldOrigin Weigh(const Field& f, bool list, const std::vector<std::string>& iim
     return o;
 }
 
+// The prefix the toolkit knows a namespace of the more fields by, for the
+// path of a member.
+const char* PrefixOf(const char* ns)
+{
+    return std::strcmp(ns, kXmpPlus) == 0 ? "plus" : "Iptc4xmpCore";
+}
+
+// The XMP path a row of more fields is read at: the property, its
+// structure's member, or the member of its bag's first structure.
+const std::vector<meta::XmpProperty>& MoreFieldProperties()
+{
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> out;
+        for (const auto& f : kMoreFields) {
+            std::string path = f.xmp.name;
+            if (f.place == XmpPlace::MemberOfFirstItem)
+                path += "[1]";
+            if (f.member)
+                path += std::string("/") + PrefixOf(f.xmp.ns) + ":" + f.member;
+            out.push_back(std::move(path));
+        }
+        return out;
+    }();
+    static const std::vector<meta::XmpProperty> props = [] {
+        std::vector<meta::XmpProperty> out;
+        for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+            out.push_back({kMoreFields[i].xmp.ns, paths[i].c_str(), kMoreFields[i].xmp.form});
+        return out;
+    }();
+    return props;
+}
+
 } // namespace
 
 Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
@@ -184,6 +216,9 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
         props.push_back(f.xmp);
     for (const auto& f : kListFields)
         props.push_back(f.xmp);
+    const std::size_t moreAt = props.size();
+    for (const auto& p : MoreFieldProperties())
+        props.push_back(p);
     std::vector<meta::XmpValue> seen(props.size());
     out.packets = packets.size();
     for (const App1Segment& p : packets) {
@@ -234,6 +269,18 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
                 items.Add(CString(item));
             shown.*f.member = items;
         }
+    }
+    out.more.assign(seen.begin() + static_cast<std::ptrdiff_t>(moreAt), seen.end());
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const meta::XmpValue& v = out.more[i];
+        CStringArray items;
+        if (kMoreFields[i].IsList()) {
+            for (const std::string& item : v.items)
+                items.Add(CString(item));
+        } else if (!v.text.empty()) {
+            items.Add(CString(v.text));
+        }
+        shown.m_saMore[i] = items;
     }
     record = shown;
     sources = std::move(out);

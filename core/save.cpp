@@ -192,23 +192,13 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
     }
 }
 
-BOOL CIptcSave::Sync(IptcOutcome* pOutcome, bool bSyncCopy)
+BOOL CIptcSave::Sync(IptcOutcome* pOutcome)
 {
     try {
-        return Report(pOutcome, SyncReplace(m_state->replace, bSyncCopy));
+        return Report(pOutcome, SyncReplace(m_state->replace));
     } catch (const CFileException& e) {
         return Report(pOutcome, FileFailure(IptcStatus::WriteFailed, e));
     }
-}
-
-BOOL CIptcSave::SyncCopy(IptcOutcome* pOutcome)
-{
-    if (const int err = Pending() ? m_state->replace.copy.SyncCopy() : 0) {
-        IptcOutcome o = OutcomeWithError(IptcStatus::WriteFailed, err);
-        o.operation = "sync failed";
-        return Report(pOutcome, o);
-    }
-    return Report(pOutcome, Outcome(IptcStatus::Saved));
 }
 
 int CIptcSave::FileSystemHandle() const

@@ -136,6 +136,6 @@ struct PendingReplace {
     bool committed = false; // the copy is in the original's place
 };
 IptcOutcome BeginReplace(PendingReplace& r);
-IptcOutcome SyncReplace(PendingReplace& r, bool syncCopy = true);
+IptcOutcome SyncReplace(PendingReplace& r);
 IptcOutcome CommitReplace(PendingReplace& r);
 IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why);

@@ -93,9 +93,9 @@ IptcOutcome BeginReplace(PendingReplace& r)
     return RewriteSayingSo(r, why);
 }
 
-IptcOutcome SyncReplace(PendingReplace& r, bool syncCopy)
+IptcOutcome SyncReplace(PendingReplace& r)
 {
-    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before, syncCopy);
+    const CReplaceResult carried = r.copy.Carry(r.target->Handle(), r.before);
     if (carried.Ok())
         return Outcome(IptcStatus::Saved);
     r.pending = false;

@@ -48,15 +48,10 @@ public:
 
     // Gives the copy the original's attributes and syncs it. It may still
     // end in the rewrite in place (SavedInPlace, nothing pending after).
-    // With bSyncCopy false the copy is not synced here: the caller syncs
-    // its whole file system (file_system_sync.h, on FileSystemHandle) for
-    // this copy and others, or SyncCopy where that fails.
-    BOOL Sync(IptcOutcome* pOutcome = nullptr, bool bSyncCopy = true);
-    // The sync of the pending copy that Sync left to the caller.
-    BOOL SyncCopy(IptcOutcome* pOutcome = nullptr);
-    // A descriptor on the file system of the copy (the copy while pending,
-    // then its directory), for one sync of the whole file system; -1 when
-    // there is none.
+    BOOL Sync(IptcOutcome* pOutcome = nullptr);
+    // A descriptor on the file system of the committed copy's directory, for
+    // one sync of the whole file system (file_system_sync.h) in place of
+    // SyncDirectory for several directories; -1 when there is none.
     int FileSystemHandle() const;
     // Puts the copy in the original's place, when the original is still the
     // file read (FileChanged otherwise, nothing changed).

@@ -113,7 +113,7 @@ void FuzzXmpText(std::string_view bytes)
             FUZZ_CHECK(!read.present);
         else if (list)
             FUZZ_CHECK(read.items == v);
-        else if (v.front().find_first_of("\r") == std::string::npos)
+        else
             FUZZ_CHECK(read.text == v.front());
     }
 

@@ -114,43 +114,11 @@ void SyncPool::Work()
 struct BatchSave::Pending {
     FileReport report;
     bool done = false;
-    bool sharedSync = false; // made durable by a sync of its whole file system
     dev_t dev = 0;
     ino_t ino = 0;
     std::unique_ptr<SaveRequest> request;
     std::unique_ptr<CIptcSave> save;
 };
-
-struct BatchSave::FileSystemGroup {
-    dev_t dev;
-    std::vector<std::size_t> members; // of the group
-};
-
-std::vector<BatchSave::FileSystemGroup> BatchSave::FileSystems(const std::vector<Pending*>& group)
-{
-    std::vector<FileSystemGroup> systems;
-    for (std::size_t i = 0; i < group.size(); ++i) {
-        group[i]->sharedSync = false;
-        const int fd = group[i]->save->FileSystemHandle();
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !CanSyncFileSystem(fd))
-            continue;
-        auto fs =
-            std::find_if(systems.begin(), systems.end(), [&](const auto& f) { return f.dev == st.st_dev; });
-        if (fs == systems.end())
-            fs = systems.insert(systems.end(), {st.st_dev, {}});
-        fs->members.push_back(i);
-    }
-    // One copy alone on its file system is synced itself: a sync of the
-    // whole would also write what others left there.
-    systems.erase(
-        std::remove_if(systems.begin(), systems.end(), [](const auto& f) { return f.members.size() < 2; }),
-        systems.end());
-    for (const auto& fs : systems)
-        for (std::size_t i : fs.members)
-            group[i]->sharedSync = true;
-    return systems;
-}
 
 BatchSave::BatchSave(bool dryRun, Deliver deliver)
     : m_dryRun(dryRun), m_deliver(std::move(deliver)), m_syncs(kSyncThreads)
@@ -291,28 +259,13 @@ void BatchSave::Flush()
     if (group.empty())
         return;
 
-    // Copies that share a local file system with others of the group are
-    // made durable by one sync of that file system, after each has been
-    // given its attributes; the rest (alone on theirs, or on one whose sync
-    // cannot stand for theirs) are synced each, side by side, on threads
-    // made once for the run.
-    std::vector<FileSystemGroup> systems = FileSystems(group);
+    // The syncs run side by side, on threads made once for the run: a
+    // journalling file system commits syncs that arrive together at once.
+    // (One sync of the whole file system for a group's copies measured no
+    // faster here, and on a shared disk it also writes out what others left
+    // there; bench/cli_batch.sh.)
     std::vector<IptcOutcome> synced(group.size());
-    m_syncs.Run(group.size(),
-                [&](std::size_t i) { group[i]->save->Sync(&synced[i], !group[i]->sharedSync); });
-    for (const auto& fs : systems) {
-        std::vector<std::size_t> still;
-        for (std::size_t i : fs.members)
-            if (IsSaved(synced[i].status) && group[i]->save->Pending())
-                still.push_back(i);
-        if (still.empty())
-            continue;
-        if (SyncFileSystem(group[still.front()]->save->FileSystemHandle(),
-                           CString(group[still.front()]->request->path)) == 0)
-            continue;
-        // The sync of the whole cannot say whose write failed: each its own.
-        m_syncs.Run(still.size(), [&](std::size_t k) { group[still[k]]->save->SyncCopy(&synced[still[k]]); });
-    }
+    m_syncs.Run(group.size(), [&](std::size_t i) { group[i]->save->Sync(&synced[i]); });
 
     for (std::size_t i = 0; i < group.size(); ++i) {
         Pending& p = *group[i];

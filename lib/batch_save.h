@@ -103,9 +103,6 @@ public:
 
 private:
     struct Pending;
-    struct FileSystemGroup;
-    // The group's copies that can share one sync of their file system.
-    static std::vector<FileSystemGroup> FileSystems(const std::vector<Pending*>& group);
     void Flush();
     void SyncDirectories();
     void DeliverDone();

@@ -178,6 +178,11 @@ std::string Escape(std::string_view v, char quote = 0)
         case '>': out += "&gt;"; break;
         case '"': out += quote == '"' ? "&quot;" : "\""; break;
         case '\'': out += quote == '\'' ? "&apos;" : "'"; break;
+        // XML reads a carriage return as a line feed, and white space in an
+        // attribute as a space: as references they stay what they are.
+        case '\r': out += "&#xD;"; break;
+        case '\n': out += quote ? "&#xA;" : "\n"; break;
+        case '\t': out += quote ? "&#x9;" : "\t"; break;
         default: out += c;
         }
     }
@@ -785,8 +790,9 @@ MetaStatus XmpText::Load(std::string_view packet)
             if (!FromUtf16(body, m_encoding == XmpEncoding::Utf16Be, m_text))
                 return MetaStatus::XmpUnparsable;
         } else {
-            if (!IsValidUtf8(packet))
-                return MetaStatus::XmpUnparsable;
+            // Bytes that are no UTF-8 outside the values edited stay as they
+            // are: the edits touch only the properties they change, and the
+            // toolkit reads such packets too.
             m_text.assign(packet);
         }
         if (!ScanText(m_text).ok)

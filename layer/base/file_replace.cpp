@@ -207,7 +207,7 @@ CReplaceResult CReplacement::Create(const CFileSite& site)
     return InPlace(InPlaceReason::DirectoryNotWritable, EEXIST);
 }
 
-CReplaceResult CReplacement::Carry(int originalFd, const CFileStatus& original, bool syncNow)
+CReplaceResult CReplacement::Carry(int originalFd, const CFileStatus& original)
 {
     const int fd = m_file.Handle();
     const CString& path = m_site->Path();
@@ -258,15 +258,9 @@ CReplaceResult CReplacement::Carry(int originalFd, const CFileStatus& original, 
     if (st.st_gid != original.m_gid)
         return InPlace(InPlaceReason::OtherGroup);
 
-    if ((err = file_faults::Check(file_faults::Op::Flush, path)) != 0 ||
-        (syncNow && ::fsync(fd) != 0 && (err = errno)))
+    if ((err = file_faults::Check(file_faults::Op::Flush, path)) != 0 || (::fsync(fd) != 0 && (err = errno)))
         return Failed("sync", err);
     return {};
-}
-
-int CReplacement::SyncCopy()
-{
-    return ::fsync(m_file.Handle()) == 0 ? 0 : errno;
 }
 
 int CReplacement::FileSystemHandle() const

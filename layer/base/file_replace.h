@@ -61,13 +61,9 @@ public:
     CReplaceResult Create(const CFileSite& site);
     CFile& File() { return m_file; }
 
-    // After the writes: the original's owner, group, extended attributes,
-    // ACL and mode, read from its open descriptor, then the sync of the new
-    // file; with syncNow false the caller syncs it (SyncCopy, or a sync of
-    // its whole file system, file_system_sync.h).
-    CReplaceResult Carry(int originalFd, const CFileStatus& original, bool syncNow = true);
-    // The sync Carry left to the caller; 0 or the errno.
-    int SyncCopy();
+    // After the writes and their sync: the original's owner, group,
+    // extended attributes, ACL and mode, read from its open descriptor.
+    CReplaceResult Carry(int originalFd, const CFileStatus& original);
     // A descriptor on the new file's file system for a sync of all of it:
     // the new file while it is open, then the directory; -1 when there is
     // none that can be synced.

@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The grouped saves of a batch made durable with few syncs: the copies on
-// one local file system by one sync of it, then the directories by one
-// more, and each file by itself wherever that sync fails.
+// The grouped saves of a batch made durable with few syncs: each copy by
+// its own (side by side), then the directories of one local file system by
+// one sync of it, and each directory by itself wherever that sync fails.
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,7 +70,7 @@ std::string CaptionOf(const std::string& path)
     return std::string(r.m_strCaption.View());
 }
 
-TEST(BatchSync, OneSyncOfTheFileSystemStandsForTheCopiesAndTheDirectories)
+TEST(BatchSync, OneSyncOfTheFileSystemStandsForItsDirectories)
 {
     TempDir top;
     const int fd = ::open(top.Path().c_str(), O_RDONLY | O_DIRECTORY);
@@ -90,12 +89,10 @@ TEST(BatchSync, OneSyncOfTheFileSystemStandsForTheCopiesAndTheDirectories)
             return op == when && path.find(file) != std::string::npos ? EIO : 0;
         };
     };
-    // The second sync of the file system (the folders') fails, and then
-    // folder b's own.
-    auto syncs = std::make_shared<int>(0);
-    const auto foldersFail = [syncs](Op op, const std::string& path) {
+    // The sync of the file system fails, and then folder b's own.
+    const auto foldersFail = [](Op op, const std::string& path) {
         if (op == Op::SyncFileSystem)
-            return ++*syncs == 2 ? EIO : 0;
+            return EIO;
         return op == Op::SyncDirectory && path.find("/b/") != std::string::npos ? EIO : 0;
     };
     const struct {
@@ -106,26 +103,26 @@ TEST(BatchSync, OneSyncOfTheFileSystemStandsForTheCopiesAndTheDirectories)
         std::vector<std::string> failed;     // file names
         std::size_t notices;
     } cases[] = {
-        {"one folder: the copies by one sync, the folder by its own", &oneDir, none, 1, 1, {}, 0},
-        {"three folders: one sync for the copies, one for the folders", &threeDirs, none, 2, 0, {}, 0},
-        {"the file system's sync fails: each copy and each folder synced itself",
+        {"one folder: synced by itself", &oneDir, none, 0, 1, {}, 0},
+        {"three folders: one sync of the file system for them", &threeDirs, none, 1, 0, {}, 0},
+        {"the file system's sync fails: each folder synced itself",
          &threeDirs,
          onlyOn(Op::SyncFileSystem, ""),
-         2,
+         1,
          3,
          {},
          0},
         {"one copy's sync fails: that photo alone",
          &oneDir,
          onlyOn(Op::Flush, "p3.jpg"),
-         1,
+         0,
          1,
          {"p3.jpg"},
          0},
-        {"a folder's sync fails after the file system's: said for its photo",
+        {"a folder's own sync fails after the file system's: said for its photo",
          &threeDirs,
          foldersFail,
-         2,
+         1,
          3,
          {},
          1},
