@@ -222,16 +222,6 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                 return r;
             };
             if (!readable[i]) {
-                // Only the toolkit reads it (its text is not UTF-8, say), as
-                // readers do: a change to what it holds cannot be left behind
-                // in it, and it is never replaced, its other properties being
-                // read too. Left as it is otherwise.
-                if (byToolkit[i]) {
-                    for (const MwgField& f : fields)
-                        if (Changed(f) && parsed[i].Has(f.property))
-                            return refuse(MetaStatus::XmpShapeNotText);
-                    continue;
-                }
                 if (!options.replaceUnreadable)
                     continue;
                 std::vector<XmpNewValue> values;

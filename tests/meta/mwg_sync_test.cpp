@@ -7,7 +7,6 @@
 #include "exif_ifd0.h"
 #include "meta_support.h"
 #include "mwg_sync.h"
-#include "xmp_text.h"
 
 using namespace fixture;
 using meta::ExifIfd0;
@@ -110,29 +109,6 @@ TEST(MwgSyncTest, DigestWithoutXmpOrWithUnreadableXmp)
     EXPECT_EQ(broken.xmpStatus, MetaStatus::XmpUnparsable);
     EXPECT_FALSE(broken.xmpChanged);
     EXPECT_FALSE(broken.digestCurrent);
-}
-
-// A packet the toolkit reads but the text reading does not (a byte that is
-// not UTF-8; the toolkit takes it as Latin-1) is read by readers: a change
-// to what it holds refuses the save rather than leave the old value
-// showing; it is never replaced, and otherwise left as it was.
-TEST(MwgSyncTest, APacketOnlyTheToolkitReadsRefusesAChangeItHolds)
-{
-    std::string latin1 = kAgreeing;
-    latin1.replace(latin1.find(">Alt<"), 5, ">Alt\xE9<");
-    ASSERT_TRUE(Parsed(latin1).Read(kDescription).present);
-    ASSERT_NE(meta::XmpText().Load(latin1), MetaStatus::Ok);
-
-    const std::vector<std::string_view> packets{latin1};
-    const auto changed =
-        PlanMwgSync(packets, std::nullopt, Fields({"Old caption"}, {"New caption"}), meta::MwgOptions{true});
-    EXPECT_EQ(changed.refusal, MetaStatus::XmpShapeNotText);
-    std::vector<MwgField> fields = Fields({"Old caption"}, {"Old caption"});
-    fields[2].after = {"(c) Ann"}; // the copyright, which the packet does not hold
-    const auto other = PlanMwgSync(packets, std::nullopt, fields, meta::MwgOptions{true});
-    EXPECT_EQ(other.refusal, MetaStatus::Ok);
-    EXPECT_FALSE(other.xmpChanged);
-    EXPECT_FALSE(other.packets.at(0).replaced);
 }
 
 TEST(MwgSyncTest, DatesMapToTheXmpForm)
