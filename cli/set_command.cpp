@@ -2,6 +2,7 @@
 // norvane-iptc set: load each FILE into a fresh record, apply the options in
 // the order given, save.
 #include <CLI/CLI.hpp>
+#include <cstring>
 
 #include "commands.h"
 
@@ -46,6 +47,29 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
                           ->expected(1)
                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             options.options.push_back({option, {nullptr, &f}, kListOptionActions[e]});
+        }
+    }
+    // The fields only XMP holds, each also by its XMP tag as exiftool names
+    // it ("--alt-text,--AltTextAccessibility").
+    for (const IptcMoreField& f : kMoreFields) {
+        if (!f.IsWritten())
+            continue;
+        const std::string tag = std::strchr(f.exiftool, ':') + 1;
+        for (std::size_t e = 0; e < (f.IsList() ? kListEdits : 1); ++e) {
+            const SetOption& o = f.options[e];
+            const std::string names = e == 0 ? std::string(o.name) + ",--" + tag : o.name;
+            CLI::Option* option =
+                e == static_cast<std::size_t>(ListEdit::Clear)
+                    ? set->add_flag(names, o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                    : set->add_option(names, o.help)
+                          ->type_name("TEXT")
+                          ->expected(1)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                          ->ignore_case();
+            FieldRef field;
+            field.more = &f;
+            options.options.push_back(
+                {option, field, f.IsList() ? kListOptionActions[e] : EditAction::SetText});
         }
     }
     set->add_flag("--create", options.run.create,

@@ -96,7 +96,10 @@ int RunSetCommand(SetRun run)
 
     std::string usage;
     for (auto& edit : run.optionEdits)
-        if (!CheckEditValue(edit, "--date-created: ", &usage))
+        if (!CheckEditValue(
+                edit,
+                std::string(edit.field.more ? edit.field.more->options[0].name : "--date-created") + ": ",
+                &usage))
             return Usage(usage);
 
     // Every file first: an input's object for a file not among them is a

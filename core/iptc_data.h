@@ -4,6 +4,7 @@
 // operations that find it in a file, load it and save it back.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 #include "byte_string.h"
@@ -13,6 +14,10 @@
 #include "loaded_photo.h"
 #include "string_list.h"
 #include "types.h"
+
+// The rows of kMoreFields (iptc_fields.h): the fields beyond the sixteen and
+// two, most of which XMP alone holds.
+inline constexpr std::size_t kMoreFieldCount = 20;
 
 // What ReadDataset found at a position.
 enum class DatasetKind {
@@ -46,6 +51,9 @@ public:
     CStringArray m_saSupplementalCategories;
     CStringArray m_saKeywords;
     CString m_strCopyright;
+    // By the rows of kMoreFields, as XMP holds them: a text field as one
+    // item (none when empty), a list as its items.
+    std::array<CStringArray, kMoreFieldCount> m_saMore;
 
     // Loads the file's IPTC data into the record, reconciled with the
     // file's XMP and Exif as readers that follow the Metadata Working

@@ -242,6 +242,9 @@ struct IptcMoreField {
     FieldValues values;
 
     constexpr bool IsList() const { return xmp.form == XmpForm::Bag || xmp.form == XmpForm::Seq; }
+    // Whether a save writes it yet: a property of XMP alone. A member of a
+    // structure, and a field IIM holds too, are only read so far.
+    constexpr bool IsWritten() const { return dataset == 0 && place == XmpPlace::Property; }
 };
 
 // In the order of `show`'s output and of the window's page of more fields.
@@ -557,4 +560,5 @@ static_assert(iptc_fields_detail::IsOrderOf(kTextWriteOrder, kTextFields.size())
 static_assert(iptc_fields_detail::IsOrderOf(kTextOptionOrder, kTextFields.size()));
 static_assert(iptc_fields_detail::IsOrderOf(kListOptionOrder, kListFields.size()));
 static_assert(iptc_fields_detail::HelpNamesOwnDataset(), "a --help line names another row's dataset");
+static_assert(kMoreFields.size() == kMoreFieldCount);
 static_assert(iptc_fields_detail::MoreFieldsAreWellFormed(), "a row of kMoreFields is malformed");

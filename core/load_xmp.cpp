@@ -271,6 +271,17 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
         }
     }
     out.more.assign(seen.begin() + static_cast<std::ptrdiff_t>(moreAt), seen.end());
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const meta::XmpValue& v = out.more[i];
+        CStringArray items;
+        if (kMoreFields[i].IsList()) {
+            for (const std::string& item : v.items)
+                items.Add(CString(item));
+        } else if (!v.text.empty()) {
+            items.Add(CString(v.text));
+        }
+        shown.m_saMore[i] = items;
+    }
     record = shown;
     sources = std::move(out);
     return {};

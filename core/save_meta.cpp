@@ -54,6 +54,10 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
         fields.push_back({f.label, f.xmp, false, XmpItems(before.*f.member), XmpItems(after.*f.member)});
     for (const auto& f : kListFields)
         fields.push_back({f.label, f.xmp, true, XmpItems(before.*f.member), XmpItems(after.*f.member)});
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (kMoreFields[i].IsWritten())
+            fields.push_back({kMoreFields[i].label, kMoreFields[i].xmp, false, XmpItems(before.m_saMore[i]),
+                              XmpItems(after.m_saMore[i])});
     return fields;
 }
 
@@ -211,6 +215,48 @@ Step PlanDigest(const BlockSite& site, const DigestRule& rule, EditList& edits)
     return AddDigestEdit(site.ps->data.size, 0, resource, edits);
 }
 
+// A new XMP segment where exiftool puts one: behind the JFIF and Exif
+// segments at the start, in front of every other segment (ICC, Photoshop,
+// the tables), which readers expect later.
+Step AddNewXmp(const ImageView& image, const std::string& packet, SavePlan& plan, ULONGLONG& offset)
+{
+    if (packet.size() > meta::kMaxXmpPacket) {
+        offset = 0;
+        return IptcStatus::XmpTooLarge;
+    }
+    std::size_t at = 0;
+    SegmentWalk walk(ByteCursor(image, 2));
+    for (;;) {
+        BYTE code = 0;
+        std::size_t start = 0;
+        if (walk.NextMarker(code, start).Failed())
+            return IptcStatus::MalformedSegment;
+        ByteCursor payload(image);
+        const bool app0 = code == kMarkerApp0;
+        const bool app1 = code == 0xE1;
+        if (!app0 && !app1) {
+            at = start;
+            break;
+        }
+        if (walk.Payload(payload).Failed())
+            return IptcStatus::MalformedSegment;
+        if (app1 && !payload.StartsWith(kExifSignature.data(), kExifSignature.size())) {
+            at = start;
+            break;
+        }
+    }
+    const std::size_t length = 2 + kXmpSignature.size() + packet.size();
+    BYTE* out = nullptr;
+    if (!plan.edits.Add(at, 0, 2 + length, out))
+        return IptcStatus::OutOfMemory;
+    out[0] = 0xFF;
+    out[1] = 0xE1;
+    PutBe16(out + 2, length);
+    std::memcpy(out + 4, kXmpSignature.data(), kXmpSignature.size());
+    std::memcpy(out + 4 + kXmpSignature.size(), packet.data(), packet.size());
+    return {};
+}
+
 } // namespace
 
 Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
@@ -233,6 +279,18 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
             packets.push_back(p.body);
         App1Segment exif;
         const bool hasXmp = !xmp.empty();
+        // A field of XMP alone needs a packet: a photo without one is given
+        // one, holding it and every field the IIM has, so that readers of
+        // either agree.
+        bool created = false;
+        if (!hasXmp)
+            for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+                if (kMoreFields[i].IsWritten() && !(before.m_saMore[i] == record.m_saMore[i]))
+                    created = true;
+        if (created)
+            if (Step s = AddNewXmp(image, meta::NewPacketOfFields(Fields(before, record)), plan, offset);
+                s.Failed())
+                return s;
         const bool hasExif = FindApp1(image, kExifSignature, exif).Ok();
         const meta::MwgResult r = meta::PlanMwgSync(
             packets,
@@ -265,7 +323,7 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
         const bool agree = readable && r.disagreeing.empty();
         DigestRule rule;
         rule.update = !hasXmp || agree;
-        rule.add = agree;
+        rule.add = agree || created;
         if (site.oldBlock && readable) {
             ByteCursor old = *site.oldBlock;
             std::uint16_t D = 0;

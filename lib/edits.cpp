@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "digital_source_types.h"
 #include "fail.h"
 #include "field_checks.h"
 #include "text_codec.h"
@@ -28,6 +29,16 @@ std::vector<std::string> Shown(const CStringArray& list)
 
 bool CheckEditValue(Edit& edit, const std::string& where, std::string* error)
 {
+    if (edit.field.more && edit.field.more->values == FieldValues::DigitalSourceType &&
+        edit.action == EditAction::SetText && !edit.value.empty()) {
+        const DigitalSourceType* t = FindDigitalSourceType(edit.value);
+        if (!t)
+            return Fail(error, where + edit.value + " is no digital source type; the codes are " +
+                                   DigitalSourceTypeCodes() + ", or each one's URI " +
+                                   std::string(kDigitalSourceTypeUri) + "CODE");
+        edit.value = std::string(kDigitalSourceTypeUri) + std::string(t->code);
+        return true;
+    }
     if (!IsDateField(edit.field) || edit.action != EditAction::SetText)
         return true;
     std::string stored;
@@ -49,7 +60,18 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
             value = CString(e.value);
             continue;
         }
-        CStringArray& list = record.*(e.field.list->member);
+        if (e.field.more && e.action == EditAction::SetText) {
+            CStringArray& items = record.m_saMore[e.field.MoreRow()];
+            if (e.fromInput && Shown(items) == (e.value.empty() ? std::vector<std::string>{}
+                                                                : std::vector<std::string>{e.value}))
+                continue;
+            items.RemoveAll();
+            if (!e.value.empty())
+                items.Add(CString(e.value));
+            continue;
+        }
+        CStringArray& list =
+            e.field.more ? record.m_saMore[e.field.MoreRow()] : record.*(e.field.list->member);
         const CString value(e.value);
         switch (e.action) {
         case EditAction::SetList: {
@@ -83,7 +105,7 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
     for (const auto& f : kListFields)
         if (!(record.*f.member == before.*f.member))
             return true;
-    return false;
+    return record.m_saMore != before.m_saMore;
 }
 
 std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData& after)

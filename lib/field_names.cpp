@@ -18,12 +18,12 @@ std::optional<FieldRef> FindFieldByKey(std::string_view key)
 
 const char* IimName(const FieldRef& field)
 {
-    return field.text ? field.text->exiftool : field.list->exiftool;
+    return field.text ? field.text->exiftool : field.list ? field.list->exiftool : field.more->exiftool;
 }
 
 std::size_t IimMaxLength(const FieldRef& field)
 {
-    return field.text ? field.text->maxBytes : field.list->maxBytes;
+    return field.text ? field.text->maxBytes : field.list ? field.list->maxBytes : field.more->maxBytes;
 }
 
 std::optional<FieldRef> FindFieldByIimName(std::string_view name)

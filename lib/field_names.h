@@ -14,9 +14,12 @@ namespace norvane::ops {
 struct FieldRef {
     const IptcTextField* text = nullptr;
     const IptcListField* list = nullptr;
+    const IptcMoreField* more = nullptr; // a row of kMoreFields, set by its options alone so far
 
-    const char* Key() const { return text ? text->key : list->key; }
-    int Dataset() const { return text ? text->dataset : list->dataset; }
+    const char* Key() const { return text ? text->key : list ? list->key : more->key; }
+    int Dataset() const { return text ? text->dataset : list ? list->dataset : more->dataset; }
+    // The row of kMoreFields, for the record's m_saMore.
+    std::size_t MoreRow() const { return static_cast<std::size_t>(more - kMoreFields.data()); }
     bool operator==(const FieldRef&) const = default;
 };
 

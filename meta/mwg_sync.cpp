@@ -174,6 +174,15 @@ MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<s
     return PlanMwgSync(packets, exifPayload, fields);
 }
 
+std::string NewPacketOfFields(const std::vector<MwgField>& fields)
+{
+    std::vector<XmpNewValue> values;
+    for (const MwgField& f : fields)
+        if (!f.after.empty())
+            values.push_back({f.property, XmpItemsFor(f)});
+    return NewXmpPacket(values);
+}
+
 MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                       std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
                       const MwgOptions& options)

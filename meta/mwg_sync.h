@@ -122,6 +122,10 @@ struct MwgResult {
 // are the file's (the Exif payload with its "Exif\0\0"). A changed field
 // goes into every packet that holds its property, and into the last
 // readable one when none does.
+// A new packet holding every field the save writes that has a value, each
+// in its XMP form (a date as XMP writes it), for a photo that has none.
+std::string NewPacketOfFields(const std::vector<MwgField>& fields);
+
 MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                       std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
                       const MwgOptions& options = {});

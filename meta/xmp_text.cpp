@@ -790,8 +790,9 @@ MetaStatus XmpText::Load(std::string_view packet)
             if (!FromUtf16(body, m_encoding == XmpEncoding::Utf16Be, m_text))
                 return MetaStatus::XmpUnparsable;
         } else {
-            if (!IsValidUtf8(packet))
-                return MetaStatus::XmpUnparsable;
+            // Bytes that are no UTF-8 outside the values edited stay as they
+            // are: the edits touch only the properties they change, and the
+            // toolkit reads such packets too.
             m_text.assign(packet);
         }
         if (!ScanText(m_text).ok)

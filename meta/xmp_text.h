@@ -29,7 +29,7 @@ class XmpText {
 public:
     // Takes the packet (UTF-8 or UTF-16, with or without a byte order
     // mark). XmpUnparsable when no rdf:RDF with a closing tag can be found
-    // or the text is no valid UTF-8 (UTF-16).
+    // or a UTF-16 packet does not decode.
     MetaStatus Load(std::string_view packet);
     bool Loaded() const { return m_loaded; }
     XmpEncoding Encoding() const { return m_encoding; }

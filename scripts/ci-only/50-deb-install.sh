@@ -39,6 +39,8 @@ remove_root() {
     done
 }
 trap remove_root EXIT
+# A kill or Ctrl-C ends the script through its exit, so the mounts go too.
+trap "exit 1" INT TERM HUP
 remove_root
 
 # The first plain Debian archive (no -security, -updates or -backports suite)

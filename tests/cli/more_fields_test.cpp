@@ -126,6 +126,144 @@ TEST(MoreFields, APhotoWithoutThemShowsNoneOfThem)
         EXPECT_EQ(text.out.find(std::string("\n") + f.label + ":"), std::string::npos) << f.label;
 }
 
+// A photo with IIM and an XMP packet, as a camera's or an agency's is.
+Bytes WithXmp()
+{
+    const std::string packet =
+        "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' "
+        "photoshop:City='Bergen'/></rdf:RDF></x:xmpmeta>" +
+        std::string(2048, ' ') + "<?xpacket end='w'?>";
+    const Bytes xmp = Segment(0xE1, Bytes("http://ns.adobe.com/xap/1.0/") + Bytes(1, '\0') + Bytes(packet));
+    const Bytes iptc = JfifWithIptc({Ds(90, "Bergen")});
+    return iptc.substr(0, 20) + xmp + iptc.substr(20);
+}
+
+struct SetCase {
+    const char* name;
+    std::string args;   // norvane-iptc set's options
+    std::string tag;    // exiftool's tag
+    std::string value;  // what exiftool reads (lists joined by ", ")
+    std::string exiv2;  // exiv2's key
+    std::string exiv2v; // what exiv2 reads
+};
+
+// Every row set writes, by its option or its exiftool name; lang alts as
+// their x-default item.
+std::vector<SetCase> SetCases()
+{
+    return {
+        {"sceneCodes", "--scene-code 010100 --add-scene-code 011000", "XMP-iptcCore:Scene", "010100, 011000",
+         "Xmp.iptc.Scene", "010100, 011000"},
+        {"altText", "--AltTextAccessibility 'A fjord, dawn'", "XMP-iptcCore:AltTextAccessibility",
+         "A fjord, dawn", "Xmp.iptc.AltTextAccessibility", "lang=\"x-default\" A fjord, dawn"},
+        {"extendedDescription", "--extended-description 'Three boats'", "XMP-iptcCore:ExtDescrAccessibility",
+         "Three boats", "Xmp.iptc.ExtDescrAccessibility", "lang=\"x-default\" Three boats"},
+        {"usageTerms", "--usage-terms 'Editorial use'", "XMP-xmpRights:UsageTerms", "Editorial use",
+         "Xmp.xmpRights.UsageTerms", "lang=\"x-default\" Editorial use"},
+        {"webStatement", "--web-statement https://example.no/l", "XMP-xmpRights:WebStatement",
+         "https://example.no/l", "Xmp.xmpRights.WebStatement", "https://example.no/l"},
+        {"event", "--event Sankthans", "XMP-iptcExt:Event", "Sankthans", "Xmp.iptcExt.Event",
+         "lang=\"x-default\" Sankthans"},
+        {"personsShown", "--person-shown Kari --person-shown 'Åse Ø'", "XMP-iptcExt:PersonInImage",
+         "Kari, Åse Ø", "Xmp.iptcExt.PersonInImage", "Kari, Åse Ø"},
+        {"digitalSourceTypeByCode", "--digital-source-type compositeSynthetic",
+         "XMP-iptcExt:DigitalSourceType", std::string(kDigitalSourceTypeUri) + "compositeSynthetic",
+         "Xmp.iptcExt.DigitalSourceType", std::string(kDigitalSourceTypeUri) + "compositeSynthetic"},
+        {"digitalSourceTypeByUri", "--DigitalSourceType " + kTrained, "XMP-iptcExt:DigitalSourceType",
+         kTrained, "Xmp.iptcExt.DigitalSourceType", kTrained},
+        {"aiSystemUsed", "--ai-system-used Imagen", "XMP-iptcExt:AISystemUsed", "Imagen",
+         "Xmp.iptcExt.AISystemUsed", "Imagen"},
+        {"aiSystemVersionUsed", "--ai-system-version-used 3.1", "XMP-iptcExt:AISystemVersionUsed", "3.1",
+         "Xmp.iptcExt.AISystemVersionUsed", "3.1"},
+        {"aiPromptInformation", "--ai-prompt-information 'a fjord'", "XMP-iptcExt:AIPromptInformation",
+         "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord"},
+        {"aiPromptWriterName", "--ai-prompt-writer-name Kari", "XMP-iptcExt:AIPromptWriterName", "Kari",
+         "Xmp.iptcExt.AIPromptWriterName", "Kari"},
+    };
+}
+
+class MoreFieldSet : public ::testing::TestWithParam<SetCase> {};
+
+// Set into a photo's packet: exiftool and exiv2 read the property, and the
+// fields already there stay.
+TEST_P(MoreFieldSet, PeersReadThePropertyWritten)
+{
+    if (!NeedTool("exiftool", "it reads the property written") ||
+        !NeedTool("exiv2", "it reads the property written"))
+        return;
+    const SetCase& c = GetParam();
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), WithXmp());
+    const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
+    ASSERT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(
+        ::Run("exiftool -config " + Quoted(kAiConfig) + " -s3 -" + c.tag + " " + Quoted(dir.File("p.jpg"))),
+        c.value + "\n");
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-photoshop:City -IPTC:City " + Quoted(dir.File("p.jpg"))),
+              "Bergen\nBergen\n");
+    const std::string exiv2 = ::Run("exiv2 -PXkv " + Quoted(dir.File("p.jpg")) + " 2>/dev/null");
+    EXPECT_NE(exiv2.find(c.exiv2), std::string::npos) << exiv2;
+    const std::size_t at = exiv2.find(c.exiv2);
+    const std::string line = exiv2.substr(at, exiv2.find('\n', at) - at);
+    EXPECT_EQ(line.substr(line.find_first_not_of(' ', c.exiv2.size())), c.exiv2v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet, ::testing::ValuesIn(SetCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A photo without XMP is given a packet behind its JFIF and Exif segments,
+// in front of the Photoshop one, holding the new property and the IIM's
+// fields, with the digest made current; one with neither IIM nor XMP is
+// left alone without --create and given both with it.
+TEST(MoreFields, APhotoWithoutXmpIsGivenAPacket)
+{
+    if (!NeedTool("exiftool", "it reads the packet made"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("n.jpg"), JfifWithIptc({Ds(80, "Kari"), Ds(25, "fjord")}));
+    const ToolRun set = RunTool(dir.Path(), "set --alt-text 'A fjord' n.jpg");
+    ASSERT_EQ(set.status, 0) << set.err;
+    const std::string file = Quoted(dir.File("n.jpg"));
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-dc:Creator -XMP-dc:Subject "
+                    "-IPTC:By-line " +
+                    file),
+              "A fjord\nKari\nfjord\nKari\n");
+    EXPECT_EQ(::Run("exiftool -s3 -IPTCDigest -CurrentIPTCDigest " + file + " | uniq | wc -l"), "1\n");
+    const std::string order = ::Run("exiftool -v1 " + file + " | grep -o '^JPEG APP[0-9]*' | tr '\\n' ' '");
+    EXPECT_EQ(order, "JPEG APP0 JPEG APP1 JPEG APP13 ");
+    EXPECT_EQ(::Run("exiftool -use MWG -s3 -Creator " + file), "Kari\n");
+
+    const Bytes bare = Jpeg({Jfif()});
+    WriteFile(dir.File("bare.jpg"), bare);
+    const ToolRun refused = RunTool(dir.Path(), "set --alt-text 'A fjord' bare.jpg");
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("bare.jpg: no IPTC block to replace"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFile(dir.File("bare.jpg")), bare);
+    const ToolRun created = RunTool(dir.Path(), "set --create --alt-text 'A fjord' --byline Kari bare.jpg");
+    ASSERT_EQ(created.status, 0) << created.err;
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-dc:Creator -IPTC:By-line " +
+                    Quoted(dir.File("bare.jpg"))),
+              "A fjord\nKari\nKari\n");
+}
+
+// A digital source type outside the vocabulary is a usage error that lists
+// the codes; nothing is written.
+TEST(MoreFields, AnotherDigitalSourceTypeIsAUsageError)
+{
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), WithXmp());
+    const ToolRun usage = RunTool(dir.Path(), "set --digital-source-type https://cv.iptc.org/x p.jpg");
+    EXPECT_EQ(usage.status, 2);
+    EXPECT_NE(usage.err.find("--digital-source-type: https://cv.iptc.org/x is no digital source type; the "
+                             "codes are digitalCapture, computationalCapture,"),
+              std::string::npos)
+        << usage.err;
+    EXPECT_EQ(ReadFile(dir.File("p.jpg")), WithXmp());
+}
+
 // The vocabulary: a code or its full URI names an entry; anything else,
 // a near miss included, names none.
 TEST(DigitalSourceTypes, CodesAndUrisNameTheirEntryAndNothingElseDoes)

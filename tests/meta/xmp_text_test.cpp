@@ -121,7 +121,20 @@ INSTANTIATE_TEST_SUITE_P(
                      kPs +
                      "\">\n  <dc:title>T</dc:title>\n  <photoshop:City>Oslo</photoshop:City>\n "
                      "</rdf:Description>\n" +
-                     kTail}),
+                     kTail},
+        // A byte that is no UTF-8 elsewhere in the packet (a writer's name
+        // in x:xmptk) stays as it was; the toolkit reads such packets too.
+        TextCase{"byteThatIsNoUtf8Elsewhere",
+                 std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Tool\xE2 1'><rdf:RDF "
+                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                             "<rdf:Description rdf:about='' xmlns:photoshop='") +
+                     kPs + "' photoshop:City='Paris'/>" + kTail,
+                 kCity,
+                 {"Oslo"},
+                 std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Tool\xE2 1'><rdf:RDF "
+                             "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                             "<rdf:Description rdf:about='' xmlns:photoshop='") +
+                     kPs + "' photoshop:City='Oslo'/>" + kTail}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The padding before the trailer takes what an edit adds or frees, so that
