@@ -233,6 +233,16 @@ BOOL CMainDlg::OnInitDialog()
     }
 
     SetStatus(status_text::kStart);
+    // What was chosen once: the code replacements and the word lists.
+    if (const CString codes = AfxGetApp()->GetProfileString("Codes", "file"); !codes.IsEmpty())
+        LoadCodes(codes);
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
+        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kTextFields[i].key);
+            !list.IsEmpty())
+            LoadWordList(i, list);
+    OfferWords();
+    if (m_codes.Size() == 0)
+        SetStatus(status_text::kStart);
     if (!m_strOpenAtStart.IsEmpty()) {
         SetDlgItemText(IDC_FILE_PATH, m_strOpenAtStart);
         LoadFile(m_strOpenAtStart);
@@ -321,6 +331,7 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
         SetDlgItemText(IDC_FILE_PATH, path);
         m_preview.ShowFile(path);
         ShowInStrip(path);
+        OfferWords();
     }
     SetStatus(r.status + where);
     return r.ok;
@@ -367,6 +378,8 @@ bool CMainDlg::SaveFields(const CString& path)
         case CSession::SaveAsk::None:
             SetStatus(r.status);
             MarkCurrent();
+            if (r.saved)
+                OfferWords();
             return r.saved;
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
@@ -616,6 +629,21 @@ void CMainDlg::OnBoxChanged()
     if (m_showing)
         return;
     PullBoxes();
+    // A code is replaced as soon as its closing delimiter is typed.
+    if (m_codes.Size() > 0)
+        for (const auto& c : kFieldControls) {
+            bool changed = false;
+            const std::string typed = BytesToText((m_session.Edited().*c.member).View());
+            if (typed.find(m_codeDelimiter) == std::string::npos)
+                continue;
+            const std::string shown = m_codes.Replace(typed, m_codeDelimiter, changed);
+            if (!changed)
+                continue;
+            m_showing = true;
+            GetDlgItem(c.id)->ReplaceWindowText(CString(shown), true);
+            m_showing = false;
+            m_session.SetText(c.member, CString(shown));
+        }
     MarkCurrent();
 }
 
@@ -674,7 +702,7 @@ void CMainDlg::OnStripCurrent()
 
 namespace {
 
-enum PadButton { kPadClose, kPadApply, kPadSave, kPadLoad, kPadRecent = 100 };
+enum PadButton { kPadClose, kPadApply, kPadSave, kPadLoad, kPadCodes, kPadWords, kPadRecent = 100 };
 
 std::vector<FormRow> PadRows(const Pad& pad)
 {
@@ -775,6 +803,8 @@ void CMainDlg::OnPad()
                                     {"Save template…", kPadSave},
                                     {"Load template…", kPadLoad},
                                     {"Recent templates", -1},
+                                    {"Code replacements…", kPadCodes},
+                                    {"Word list for the checked fields…", kPadWords},
                                     {"Close", kPadClose}},
                                    kPadClose, "Recent templates", recent, kPadRecent);
         FromRows(rows, m_pad);
@@ -796,6 +826,25 @@ void CMainDlg::OnPad()
         case kPadLoad:
             if (ChooseFile(this, false, "Load template", "Templates (*.json)", path))
                 LoadTemplate(path);
+            break;
+        case kPadCodes:
+            path = AfxGetApp()->GetProfileString("Codes", "file");
+            if (ChooseFile(this, false, "Code replacements", "Code replacements (*.txt *.tsv)", path) &&
+                LoadCodes(path))
+                AfxGetApp()->WriteProfileString("Codes", "file", path);
+            break;
+        case kPadWords:
+            if (ChooseFile(this, false, "Word list", "Word lists (*.txt)", path)) {
+                std::size_t fields = 0;
+                for (std::size_t i = 0; i < kTextFields.size(); ++i)
+                    if (m_pad.text[i].checked) {
+                        LoadWordList(i, path);
+                        AfxGetApp()->WriteProfileString("WordLists", kTextFields[i].key, path);
+                        ++fields;
+                    }
+                OfferWords();
+                SetStatus("Words of " + DisplayName(path) + " offered in " + Count(fields, "box", "boxes"));
+            }
             break;
         default:
             if (answer >= kPadRecent && answer - kPadRecent < static_cast<int>(recent.size())) {
@@ -839,4 +888,50 @@ void CMainDlg::OnApplyPad()
     if (std::find(summary.written.begin(), summary.written.end(), shown) != summary.written.end())
         LoadFile(shown);
     SetStatus(summary.Text());
+}
+
+bool CMainDlg::LoadCodes(const CString& path)
+{
+    std::ifstream in(path.Str(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    if (!in.good() && !in.eof()) {
+        SetStatus("Cannot read the code replacements " + DisplayName(path));
+        return false;
+    }
+    if (!m_codes.Parse(text, error)) {
+        SetStatus("Not a file of code replacements: " + DisplayName(path) + ": " + error);
+        return false;
+    }
+    const std::string delimiter = AfxGetApp()->GetProfileString("Codes", "delimiter", "=").Str();
+    m_codeDelimiter = delimiter.empty() ? '=' : delimiter.front();
+    SetStatus(Count(m_codes.Size(), "code replacement", "code replacements") + " from " + DisplayName(path) +
+              ": type " + m_codeDelimiter + "code" + m_codeDelimiter + " in any box");
+    return true;
+}
+
+void CMainDlg::LoadWordList(std::size_t field, const CString& path)
+{
+    std::ifstream in(path.Str(), std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty())
+            m_words[field].emplace_back(line);
+    }
+}
+
+void CMainDlg::OfferWords()
+{
+    // The values of the record shown and saved join the lists.
+    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
+        const CString& value = m_session.Shown().*kTextFields[i].member;
+        auto& words = m_words[i];
+        if (!value.IsEmpty() && std::find(words.begin(), words.end(), value) == words.end())
+            words.push_back(value);
+        for (const auto& c : kFieldControls)
+            if (c.member == kTextFields[i].member)
+                GetDlgItem(c.id)->SetCompletionWords(words);
+    }
 }

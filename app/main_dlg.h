@@ -5,9 +5,13 @@
 // loads, "Save" writes, and the answers to the session's questions.
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
+#include "code_replacements.h"
 #include "iptc_data.h"
+#include "iptc_fields.h"
 #include "resource.h"
 #include "session.h"
 #include "ui.h"
@@ -90,6 +94,16 @@ private:
     bool LoadTemplate(const CString& path);
     void RememberTemplate(const CString& path);
     std::vector<CString> RecentTemplates() const;
+
+    // Code replacements, typed as =code=, from the file chosen once.
+    bool LoadCodes(const CString& path);
+    // Completion: each text field's word list and the values used before.
+    void LoadWordList(std::size_t field, const CString& path);
+    void OfferWords();
+
+    CodeTable m_codes;
+    char m_codeDelimiter = '=';
+    std::array<std::vector<CString>, kTextFields.size()> m_words;
 
     CString m_stripFolder;
     bool m_showing = false; // the boxes are being set from the session

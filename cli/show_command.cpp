@@ -86,10 +86,14 @@ bool ResolveFields(const std::vector<std::string>& keys, std::vector<FieldRef>& 
     std::vector<std::string> known;
     for (const auto& f : AllFields())
         known.push_back(f.Key());
+    for (const auto& f : kMoreFields)
+        known.push_back(f.key);
     for (const auto& key : keys) {
         auto field = FindFieldByKey(key);
         if (!field)
             field = FindFieldByIimName(key);
+        if (!field)
+            field = ops::FindMoreFieldByKey(key);
         if (!field) {
             ReportUsage("show: --field: no field is called " + key + DidYouMean(key, known));
             return false;

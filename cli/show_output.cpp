@@ -108,23 +108,21 @@ public:
                 Line(std::string(l.label) + ":" + (list.IsEmpty() ? "" : " ") + Joined(list, "; "));
             }
         }
-        if (f.sources)
-            MoreLines(*f.sources);
+        MoreLines(*f.record);
         if (f.sources)
             SourceLines(*f.sources);
         m_out.Flush();
     }
 
 private:
-    // The more fields XMP holds, each on a line as the sixteen are; a
+    // The more fields the photo holds, each on a line as the sixteen are; a
     // digital source type by its name in the vocabulary.
-    void MoreLines(const PhotoSources& s)
+    void MoreLines(const CIptcData& r)
     {
-        for (std::size_t i = 0; i < s.more.size() && i < kMoreFields.size(); ++i) {
-            const meta::XmpValue& v = s.more[i];
-            if (!v.present)
+        for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+            if (r.m_saMore[i].IsEmpty())
                 continue;
-            std::string text = kMoreFields[i].IsList() ? SourceText(v.items) : v.text;
+            std::string text = Joined(r.m_saMore[i], "; ");
             if (kMoreFields[i].values == FieldValues::DigitalSourceType)
                 if (const DigitalSourceType* t = FindDigitalSourceType(text))
                     text = std::string(t->name);
@@ -264,8 +262,9 @@ public:
         std::string line = OneLine(BytesToText(f.path), true);
         for (const auto& field : m_fields) {
             line += '\t';
-            line += OneLine(field.text ? Text(f.record->*field.text->member)
-                                       : Joined(f.record->*field.list->member, kFieldListSeparator),
+            line += OneLine(field.text   ? Text(f.record->*field.text->member)
+                            : field.list ? Joined(f.record->*field.list->member, kFieldListSeparator)
+                                         : Joined(f.record->m_saMore[field.MoreRow()], kFieldListSeparator),
                             true);
         }
         m_out.Write(line + "\n");

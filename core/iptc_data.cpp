@@ -20,5 +20,15 @@ void CIptcData::StoreDataset(BYTE nDataset, const CString& strValue)
             list.SetAtGrow(list.GetSize(), strValue);
             return;
         }
+    // The more fields' datasets are kept as they stand in the block too
+    // (the block's writer knows them not): the record only shows them.
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (kMoreFields[i].dataset == nDataset) {
+            CStringArray& items = m_saMore[i];
+            if (!kMoreFields[i].IsList())
+                items.RemoveAll();
+            items.Add(strValue);
+            return;
+        }
     // Any other dataset has no place in the record.
 }

@@ -273,6 +273,19 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
     out.more.assign(seen.begin() + static_cast<std::ptrdiff_t>(moreAt), seen.end());
     for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
         const meta::XmpValue& v = out.more[i];
+        if (kMoreFields[i].dataset != 0) {
+            // Held by IIM too: read as the sixteen are.
+            bool useXmp = false, useExif = false;
+            const FieldOrigin o = Weigh(kMoreFields[i], kMoreFields[i].IsList(), XmpItems(record.m_saMore[i]),
+                                        v, Side{}, out.digest, useXmp, useExif);
+            if (useXmp) {
+                CStringArray items;
+                for (const std::string& item : o.xmp)
+                    items.Add(CString(item));
+                shown.m_saMore[i] = items;
+            }
+            continue;
+        }
         CStringArray items;
         if (kMoreFields[i].IsList()) {
             for (const std::string& item : v.items)

@@ -44,4 +44,15 @@ std::vector<FieldRef> AllFields()
     return all;
 }
 
+std::optional<FieldRef> FindMoreFieldByKey(std::string_view key)
+{
+    for (const auto& f : kMoreFields)
+        if (key == f.key) {
+            FieldRef ref;
+            ref.more = &f;
+            return ref;
+        }
+    return std::nullopt;
+}
+
 } // namespace norvane::ops

@@ -31,6 +31,10 @@ std::optional<FieldRef> FindFieldByKey(std::string_view key);
 const char* IimName(const FieldRef& field);
 std::size_t IimMaxLength(const FieldRef& field);
 
+// The row of kMoreFields whose JSON key this is, exactly. Apart from
+// FindFieldByKey: the inputs of set do not take these rows yet.
+std::optional<FieldRef> FindMoreFieldByKey(std::string_view key);
+
 // The field whose IIM name this is, in any case.
 std::optional<FieldRef> FindFieldByIimName(std::string_view name);
 

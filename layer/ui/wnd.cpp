@@ -407,7 +407,26 @@ void CWnd::SetWindowText(const CString& text)
     SendMessage(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(&text));
 }
 
-void CWnd::ReplaceWindowText(const CString& text)
+void CWnd::SetCompletionWords(const std::vector<CString>& words)
+{
+    auto* edit = qobject_cast<QLineEdit*>(Widget(m_hWnd));
+    if (edit == nullptr)
+        return;
+    QStringList list;
+    for (const CString& w : words)
+        list << ToQt(w);
+    list.removeDuplicates();
+    if (edit->completer() != nullptr)
+        edit->completer()->deleteLater();
+    auto* completer = new QCompleter(list, edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    // Inline, as the path box completes: a popup would take Enter and
+    // Escape from the dialog.
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    edit->setCompleter(completer);
+}
+
+void CWnd::ReplaceWindowText(const CString& text, bool cursorAtEnd)
 {
     auto* edit = qobject_cast<QLineEdit*>(Widget(m_hWnd));
     if (edit == nullptr) {
@@ -416,7 +435,8 @@ void CWnd::ReplaceWindowText(const CString& text)
     }
     edit->selectAll();
     edit->insert(ToQt(text));
-    edit->setCursorPosition(0);
+    if (!cursorAtEnd)
+        edit->setCursorPosition(0);
 }
 
 void CWnd::GetWindowText(CString& text) const

@@ -45,7 +45,9 @@ public:
     void GetWindowText(CString& text) const;
     // Replaces an edit box's whole text as the user's own edit would:
     // Ctrl+Z in the box brings back what it held.
-    void ReplaceWindowText(const CString& text);
+    void ReplaceWindowText(const CString& text, bool cursorAtEnd = false);
+    // What an edit box offers to complete as the user types.
+    void SetCompletionWords(const std::vector<CString>& words);
 
     // A modal message box over this window; gives IDOK or IDCANCEL. With
     // MB_OKCANCEL, okText names the OK button where "OK" would not say what

@@ -13,6 +13,7 @@
 
 #include "batch_apply.h"
 #include "child_process.h"
+#include "code_replacements.h"
 #include "jpeg_builder.h"
 #include "photo_facts.h"
 #include "temp_dir.h"
@@ -260,6 +261,41 @@ TEST(Batch, CancelStopsBetweenPhotos)
     const BatchSummary again = ApplyPadToPhotos(pad, {s.photos[0]}, nullptr);
     EXPECT_EQ(again.unchanged, 1u);
     EXPECT_EQ(fixture::ReadFile(s.photos[0].Str()), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CodeReplacements, ReplacesKnownCodesBetweenDelimiters)
+{
+    CodeTable table;
+    std::string error;
+    ASSERT_TRUE(table.Parse("// the staff\ncc8\tDaren Bram\r\nosl\tOslo, Norway\n\nx\t\n", error)) << error;
+    EXPECT_EQ(table.Size(), 3u);
+    const struct {
+        const char* typed;
+        char delimiter;
+        const char* shown;
+        bool changed;
+    } cases[] = {
+        {"=cc8=", '=', "Daren Bram", true},
+        {"Photo: =cc8= in =osl=", '=', "Photo: Daren Bram in Oslo, Norway", true},
+        {"=cc8", '=', "=cc8", false},                 // not closed yet
+        {"=nope= stays", '=', "=nope= stays", false}, // unknown
+        {"a=b=cc8=", '=', "a=bDaren Bram", true},     // the unknown one's end opens the next
+        {"=x=", '=', "", true},
+        {"#cc8#", '#', "Daren Bram", true},
+        {"=cc8=", '#', "=cc8=", false},
+    };
+    for (const auto& c : cases) {
+        bool changed = false;
+        EXPECT_EQ(table.Replace(c.typed, c.delimiter, changed), c.shown) << c.typed;
+        EXPECT_EQ(changed, c.changed) << c.typed;
+    }
+    EXPECT_FALSE(table.Parse("cc8 Daren Bram\n", error));
+    EXPECT_EQ(error, "line 1 has no code and tab");
+    EXPECT_EQ(table.Size(), 3u); // as it was
 }
 
 } // namespace

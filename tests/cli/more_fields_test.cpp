@@ -114,6 +114,35 @@ TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
                   std::string::npos)
             << text.out;
     }
+
+    // --field by the rows' keys: a list's items joined by ", ", a digital
+    // source type as its URI.
+    const ToolRun fields =
+        RunTool(dir.Path(), "show --field altText --field personsShown --field digitalSourceType all.jpg");
+    ASSERT_EQ(fields.status, 0) << fields.err;
+    EXPECT_EQ(fields.out, "all.jpg\tA fjord at dawn, boats moored\tKari Nordmann, Åse\t" + kTrained + "\n");
+}
+
+// The rows IIM holds, read from a block without XMP, and kept as they
+// stand by a save of another field.
+TEST(MoreFields, TheIimRowsReadFromTheBlockAndStayThroughASave)
+{
+    if (!NeedTool("exiftool", "it reads the datasets kept"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("i.jpg"), JfifWithIptc({Ds(92, "Bryggen"), Ds(100, "NOR"), Ds(4, "000:Current"),
+                                               Ds(12, "IPTC:15000000"), Ds(12, "IPTC:15054000")}));
+    const ToolRun text = RunTool(dir.Path(), "show i.jpg");
+    ASSERT_EQ(text.status, 0) << text.err;
+    for (const char* line :
+         {"\nSub-location: Bryggen\n", "\nCountry Code: NOR\n", "\nIntellectual Genre: 000:Current\n",
+          "\nSubject Codes: IPTC:15000000; IPTC:15054000\n"})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << text.out;
+    ASSERT_EQ(RunTool(dir.Path(), "set --caption Boats i.jpg").status, 0);
+    EXPECT_EQ(::Run("exiftool -s3 -IPTC:Sub-location -IPTC:Country-PrimaryLocationCode "
+                    "-IPTC:ObjectAttributeReference -IPTC:SubjectReference -IPTC:Caption-Abstract " +
+                    Quoted(dir.File("i.jpg"))),
+              "Bryggen\nNOR\n000:Current\nIPTC:15000000, IPTC:15054000\nBoats\n");
 }
 
 TEST(MoreFields, APhotoWithoutThemShowsNoneOfThem)

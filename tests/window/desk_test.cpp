@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -24,6 +25,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -327,6 +329,9 @@ class DeskTest : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase();
+    void codesReplacedWhileTyping();
+    void completionOffersWords();
     void typedWorkAsks_data();
     void typedWorkAsks();
     void saveTargetAsks_data();
@@ -362,6 +367,81 @@ private slots:
     void dateCreated();
     void longValueWarns();
 };
+
+// What the window remembers goes to a folder of this run's own.
+void DeskTest::initTestCase()
+{
+    static TempDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(settings.Path()));
+}
+
+// A file of codes chosen in the pad; "=cc8=" typed in any box becomes
+// "Daren Bram" as its closing "=" is typed, an unknown code stays, and the
+// file is remembered for the next window.
+void DeskTest::codesReplacedWhileTyping()
+{
+    Folder f;
+    const std::string codes = f.dir.File("codes.txt");
+    fixture::WriteFile(codes, "// staff\ncc8\tDaren Bram\nosl\tOslo\n");
+    ChooseFileAnswer(codes);
+    {
+        CMainDlg dlg;
+        RunDialog(dlg, [&] {
+            TypePath(dlg, f.a);
+            Click(dlg, IDC_SHOW_ME);
+            FillPad({}, "Code replacements…");
+            FillPad({}, "Close");
+            Click(dlg, IDC_PAD);
+            QCOMPARE(Status(dlg), "2 code replacements from codes.txt: type =code= in any box");
+            Type(Edit(dlg, IDC_CAPTION), "By =cc8= at =xx=");
+            QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "By Daren Bram at =xx=");
+            Type(Edit(dlg, IDC_CITY), "=osl=");
+            QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Oslo");
+            Key(Edit(dlg, IDC_CITY), Qt::Key_S, Qt::ControlModifier);
+        });
+    }
+    ui_testing::SetChooseFileHook(nullptr);
+    QCOMPARE(LoadRecord(f.a).m_strCaption, CString("By Daren Bram at =xx="));
+    CMainDlg again;
+    RunDialog(again, [&] {
+        TypePath(again, f.b);
+        Click(again, IDC_SHOW_ME);
+        Type(Edit(again, IDC_HEADLINE), "=cc8=");
+        QCOMPARE(Edit(again, IDC_HEADLINE)->text(), "Daren Bram");
+    });
+}
+
+// A box completes from its word list and from the values used before.
+void DeskTest::completionOffersWords()
+{
+    Folder f;
+    const std::string words = f.dir.File("cities.txt");
+    fixture::WriteFile(words, "Bergen\nTrondheim\n");
+    ChooseFileAnswer(words);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        FillPad({{"City", "Replace", ""}}, "Word list for the checked fields…");
+        FillPad({}, "Close");
+        Click(dlg, IDC_PAD);
+        TypePath(dlg, f.b);
+        Click(dlg, IDC_SHOW_ME);
+        // As a keyboard types, in the active window.
+        const auto typeKeys = [&](int id, const char* text) {
+            Key(Edit(dlg, id), Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(Edit(dlg, id), text);
+        };
+        typeKeys(IDC_CITY, "Tro");
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Trondheim");
+        typeKeys(IDC_CITY, "Ale"); // a.jpg's, loaded before
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Alesund");
+        typeKeys(IDC_BYLINE, "Ing"); // no list for Byline: a.jpg's value
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+    });
+    ui_testing::SetChooseFileHook(nullptr);
+}
 
 void DeskTest::typedWorkAsks_data()
 {
