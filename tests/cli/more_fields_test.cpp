@@ -293,6 +293,26 @@ TEST(MoreFields, AnotherDigitalSourceTypeIsAUsageError)
     EXPECT_EQ(ReadFile(dir.File("p.jpg")), WithXmp());
 }
 
+// --copy-from gives another photo the fields a save writes, as they stand.
+TEST(MoreFields, CopyFromGivesTheXmpFields)
+{
+    if (!NeedTool("exiftool", "it writes the source and reads the copy"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("src.jpg"), WithXmp());
+    WriteFile(dir.File("dst.jpg"), WithXmp());
+    ASSERT_EQ(RunTool(dir.Path(), "set --alt-text 'A fjord' --person-shown Kari --person-shown Ola "
+                                  "--digital-source-type digitalCapture src.jpg")
+                  .status,
+              0);
+    const ToolRun copy = RunTool(dir.Path(), "set --copy-from src.jpg dst.jpg");
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-iptcExt:PersonInImage "
+                    "-XMP-iptcExt:DigitalSourceType " +
+                    Quoted(dir.File("dst.jpg"))),
+              "A fjord\nKari, Ola\n" + std::string(kDigitalSourceTypeUri) + "digitalCapture\n");
+}
+
 // The vocabulary: a code or its full URI names an entry; anything else,
 // a near miss included, names none.
 TEST(DigitalSourceTypes, CodesAndUrisNameTheirEntryAndNothingElseDoes)
