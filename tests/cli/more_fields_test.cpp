@@ -313,6 +313,29 @@ TEST(MoreFields, CopyFromGivesTheXmpFields)
               "A fjord\nKari, Ola\n" + std::string(kDigitalSourceTypeUri) + "digitalCapture\n");
 }
 
+// An XMP-only value has no IIM limit (5,000 bytes go in without a warning)
+// but the packet's room does: past 65,502 bytes the save is refused, into a
+// packet there or one that would be made, and nothing is written.
+TEST(MoreFields, OnlyThePacketsRoomLimitsAnXmpValue)
+{
+    TempDir dir;
+    WriteFile(dir.File("x.jpg"), WithXmp());
+    const ToolRun fits = RunTool(dir.Path(), "set --alt-text " + std::string(5000, 'a') + " x.jpg");
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(fits.err, "");
+    const Bytes before = ReadFile(dir.File("x.jpg"));
+    const Bytes noXmp = JfifWithIptc({Ds(80, "Kari")});
+    WriteFile(dir.File("n.jpg"), noXmp);
+    for (const char* name : {"x.jpg", "n.jpg"}) {
+        SCOPED_TRACE(name);
+        const ToolRun big = RunTool(dir.Path(), "set --alt-text " + std::string(70000, 'a') + " " + name);
+        EXPECT_EQ(big.status, 1);
+        EXPECT_NE(big.err.find("the XMP packet would exceed 65,502 bytes"), std::string::npos) << big.err;
+    }
+    EXPECT_EQ(ReadFile(dir.File("x.jpg")), before);
+    EXPECT_EQ(ReadFile(dir.File("n.jpg")), noXmp);
+}
+
 // The vocabulary: a code or its full URI names an entry; anything else,
 // a near miss included, names none.
 TEST(DigitalSourceTypes, CodesAndUrisNameTheirEntryAndNothingElseDoes)
