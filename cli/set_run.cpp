@@ -54,6 +54,16 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
             }
             object.edits.push_back(std::move(e));
         }
+        // And the fields beyond the sixteen that a save writes.
+        for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+            if (!kMoreFields[i].IsWritten())
+                continue;
+            FieldEdit e;
+            e.field.more = &kMoreFields[i];
+            for (const auto& item : source.m_saMore[i])
+                e.items.push_back(BytesToText(item.View()));
+            object.edits.push_back(std::move(e));
+        }
         objects.push_back(std::move(object));
         return true;
     }

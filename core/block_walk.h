@@ -17,7 +17,8 @@ Step WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore);
 // The same walk from a cursor at the block's length bytes. With pBrokenAt,
 // where the walk broke off before the block's end (at a cut-off dataset, or
 // at bytes that are no dataset but hold the tag of one further on), as an
-// offset of the cursor's image; 0 when the block reads cleanly.
+// offset of the cursor's image; 0 when the block reads cleanly. Over a
+// partial image that look too may ask for more.
 Step WalkBlock(const ByteCursor& block, CIptcData* pStore, std::size_t* pBrokenAt = nullptr);
 
 // Whether bytes behind a block's last whole dataset hold what looks like a

@@ -83,14 +83,20 @@ Step WalkBlock(const ByteCursor& block, CIptcData* pStore, std::size_t* pBrokenA
         Dataset d;
         switch (walk.Next(d)) {
         case DatasetKind::None: {
+            // Whether the walk broke off is told by the bytes from here to
+            // the block's end: those of a partial image that holds no tag
+            // among them may go on into one.
             ByteCursor rest = walk.Rest();
+            const std::size_t at = rest.Offset(), end = block.Offset() + 2 + L;
+            if (!pBrokenAt || at >= end)
+                return {};
+            const std::size_t n = std::min(rest.Remaining(), end - at);
             std::string_view bytes;
-            const std::size_t at = rest.Offset();
-            if (pBrokenAt && at < block.Offset() + 2 + L &&
-                rest.Bytes(std::min<std::size_t>(rest.Remaining(), block.Offset() + 2 + L - at), bytes) &&
-                HoldsDatasetTag(bytes))
+            if (rest.Bytes(n, bytes) && HoldsDatasetTag(bytes)) {
                 *pBrokenAt = at;
-            return {};
+                return {};
+            }
+            return n < end - at && !rest.AtFileEnd() ? Step(IptcStatus::NeedMore) : Step();
         }
         case DatasetKind::Truncated:
             // Complete datasets before it stay stored; the walk ends here.

@@ -33,14 +33,15 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
     if (Step s = ::FindResource(ByteCursor(ps.data), kResourceIptc, block); s.Failed())
         return report(OutcomeAt(s.Stop(), ps.segments.front().data - kPhotoshopSignatureSize));
 
-    // Data the image ends inside of may go on in the rest of the file.
-    if (!ps.data.complete && WalkBlock(block, nullptr).Is(IptcStatus::NeedMore))
+    // Data the image ends inside of may go on in the rest of the file. The
+    // dry run looks for a broken dataset too, as the walk that stores does.
+    std::size_t broken = 0;
+    if (!ps.data.complete && WalkBlock(block, nullptr, &broken).Is(IptcStatus::NeedMore))
         return report(Outcome(IptcStatus::NeedMore));
     if (image.MetHole()) // before anything is stored
         return report(Outcome(IptcStatus::NeedMore));
     // Over a complete image the walk always goes through; a broken dataset
     // ends it, and the load says where.
-    std::size_t broken = 0;
     (void)WalkBlock(block, this, &broken);
     IptcOutcome loaded = Outcome(IptcStatus::Loaded);
     if (broken) {

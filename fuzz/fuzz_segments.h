@@ -89,6 +89,30 @@ inline std::string Relaid(const std::string& file, const PhotoshopLayout& ps,
     return out;
 }
 
+// Where a file offset falls. Inside the Photoshop data, its place in the
+// joined data, which a new layout keeps though the byte moves in the file
+// (the end of the last segment is the data's end); elsewhere the offset
+// itself, which a new layout keeps before the first segment.
+struct Place {
+    bool inData = false;
+    std::size_t at = 0;
+    bool operator==(const Place&) const = default;
+};
+
+inline Place PlaceOf(const PhotoshopLayout& ps, std::size_t offset)
+{
+    std::size_t joined = 0;
+    for (const auto& s : ps.segments) {
+        const std::size_t data = s.start + 4 + 14; // marker, length, signature
+        if (offset >= data && offset < s.end)
+            return {true, joined + (offset - data)};
+        joined += s.end - data;
+    }
+    if (!ps.segments.empty() && offset == ps.segments.back().end)
+        return {true, joined};
+    return {false, offset};
+}
+
 // The file without its Photoshop segments and their fill bytes.
 inline std::string WithoutPhotoshop(const std::string& file, const PhotoshopLayout& ps)
 {

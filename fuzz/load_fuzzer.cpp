@@ -5,7 +5,9 @@
 // as a partial image, either asks for more or gives exactly the whole
 // image's answer and record. The input's Photoshop data laid out over other
 // segments (cut where the input says) gives the same answer again: only the
-// joined data counts. The file's load reconciles the IIM with the file's
+// joined data counts, and an offset inside it (where a block is cut short)
+// names the same byte of that data, wherever the byte now stands in the
+// file. The file's load reconciles the IIM with the file's
 // XMP and Exif as the same work over the whole image does.
 #include <cstdint>
 #include <string>
@@ -138,7 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const Read v = LoadBytes(*variant);
         FUZZ_CHECK(v.ok == original.ok);
         FUZZ_CHECK(v.outcome.status == original.outcome.status);
-        FUZZ_CHECK(v.outcome.offset == original.outcome.offset);
+        FUZZ_CHECK(v.outcome.notes == original.outcome.notes);
+        FUZZ_CHECK(fuzz::PlaceOf(fuzz::Photoshop(*variant), v.outcome.offset) ==
+                   fuzz::PlaceOf(ps, original.outcome.offset));
         FUZZ_CHECK(fuzz::SameRecord(v.record, original.record));
     }
     CheckLoad(reinterpret_cast<const std::uint8_t*>(split.data()), split.size());

@@ -18,9 +18,9 @@
 //     occurrences; in a block that declares UTF-8 a value written anew that
 //     is not UTF-8 is read as Windows-1252 and written in UTF-8
 //   - one character set: without a 1:90, a block whose text mixes UTF-8
-//     with other bytes has its UTF-8 written in Windows-1252 when that has
-//     every character, else the other values transcoded to UTF-8 and 1:90
-//     declared; a block whose non-ASCII bytes are all UTF-8 declares it
+//     with other bytes has the other values transcoded to UTF-8 (a value in
+//     UTF-8 is never written in another character set) and 1:90 declared;
+//     a block whose non-ASCII bytes are all UTF-8 declares it
 #include <dirent.h>
 
 #include <cerrno>
@@ -167,34 +167,25 @@ Sets Expected(const Sets& old, const CIptcData& record)
         if (!fuzz::IsMember(d) && !leads(d))
             out.push_back(d);
 
-    bool declared = false, utf8 = false, other = false, allUtf8 = true, fits = true;
+    // One character set: a value in UTF-8 is never written in another; beside
+    // one, every other text value goes to UTF-8 and the block says so.
+    bool declared = false, utf8 = false, other = false, allUtf8 = true;
     for (const auto& d : out) {
         declared = declared || (d.record == 1 && d.number == 90);
         if (!HighByte(Data(d)))
             continue;
         const bool valid = IsValidUtf8(Data(d));
         allUtf8 = allUtf8 && valid;
-        if (Text(d)) {
+        if (Text(d))
             (valid ? utf8 : other) = true;
-            std::string single;
-            fits = fits && (!valid || TextToWindows1252(Data(d), single));
-        }
     }
     if (declared)
         return out;
-    if (utf8 && other) {
-        for (auto& d : out) {
-            if (!Text(d) || !HighByte(Data(d)))
-                continue;
-            const bool valid = IsValidUtf8(Data(d));
-            std::string single;
-            if (fits && valid && TextToWindows1252(Data(d), single))
-                d = Make(d.record, d.number, single);
-            else if (!fits && !valid)
+    if (utf8 && other)
+        for (auto& d : out)
+            if (Text(d) && HighByte(Data(d)) && !IsValidUtf8(Data(d)))
                 d = Make(d.record, d.number, BytesToText(Data(d)));
-        }
-    }
-    if ((utf8 && other && !fits) || (!other && utf8 && allUtf8))
+    if ((utf8 && other) || (!other && utf8 && allUtf8))
         out.insert(out.begin(), Make(1, 90, "\x1B%G"));
     return out;
 }

@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# CI only (it takes minutes): builds the .deb, installs it into a fresh
-# Debian 12 root made with debootstrap, runs the installed programs there,
-# validates the installed desktop entry, then purges the package and checks
-# that it left no file behind. Then, in a second copy of the fresh root, it
+# CI only (it takes minutes): builds the .debs, installs all four (norvane,
+# libnorvane1, libnorvane-dev, python3-norvane) into a fresh Debian 12 root
+# made with debootstrap, and uses each there: the installed programs run
+# and the desktop entry validates; the library's soname link is the
+# loader's; a small program builds against it through pkg-config, reads the
+# sample and saves a copy; the Python module reads the sample as
+# norvane-iptc show --json prints it. Then it purges the four and checks
+# that they left no file behind. Then, in a second copy of the fresh root, it
 # does what the README's set-up asks of a new user: from a clean clone,
 # ./scripts/run.sh and ./scripts/test.sh, with nothing installed by hand
 # and CI=true (so a skip for a missing package fails there too).
@@ -26,7 +30,17 @@ started=$SECONDS
 build="$ROOT/${NORVANE_DEB_BUILD:-build-deb}"
 install_packages scripts/packages/package.txt scripts/packages/build.txt
 deb="$(bash scripts/package.sh "$build" | tail -n 1)"
-echo "50-deb-install: package $deb"
+packages=(norvane libnorvane1 libnorvane-dev python3-norvane)
+debs=()
+for package in "${packages[@]}"; do
+    file="$(echo "$build/${package}"_*.deb)"
+    [ -f "$file" ] || {
+        echo "50-deb-install: scripts/package.sh made no $package package in $build" >&2
+        exit 1
+    }
+    debs+=("$file")
+done
+echo "50-deb-install: packages ${debs[*]##*/}"
 
 root="$build/debian12-root"
 setup="$build/debian12-setup"
@@ -111,10 +125,15 @@ apt_in_root() {
 }
 : >"$build/apt.log"
 apt_in_root update
-# The validator, and what the package needs, go in before the first look at
-# the root's files: what the package itself adds and removes is what counts.
-apt_in_root install desktop-file-utils
-apt_in_root satisfy "$(dpkg-deb -f "$deb" Depends)"
+# The validator, the compiler and pkg-config for the program built against
+# the library, and what the packages need from Debian (their Depends but
+# each other) go in before the first look at the root's files: what the
+# packages themselves add and remove is what counts.
+apt_in_root install desktop-file-utils g++ pkg-config
+ours="$(IFS='|' && echo "${packages[*]}")"
+depends="$(for d in "${debs[@]}"; do dpkg-deb -f "$d" Depends | tr ',' '\n'; done |
+    sed 's/^ *//; /^$/d' | grep -Ev "^($ours)( |$)" | sort -u | paste -sd, -)"
+apt_in_root satisfy "$depends"
 
 files_in_root() {
     (cd "$root" && find . -xdev \( -path ./proc -o -path ./sys -o -path ./dev -o -path ./tmp -o -path ./run \
@@ -122,9 +141,10 @@ files_in_root() {
 }
 files_in_root >"$build/files-before.txt"
 
-cp "$deb" "$root/tmp/norvane.deb"
+mkdir "$root/tmp/debs"
+cp "${debs[@]}" "$root/tmp/debs/"
 cp docs/sample.jpg "$root/tmp/sample.jpg"
-in_root dpkg -i /tmp/norvane.deb >>"$build/apt.log" 2>&1 || {
+in_root sh -c 'dpkg -i /tmp/debs/*.deb' >>"$build/apt.log" 2>&1 || {
     tail -n 30 "$build/apt.log" >&2
     exit 1
 }
@@ -139,8 +159,10 @@ version="$(dpkg-deb -f "$deb" Version)"
 got="$(in_root norvane-iptc --version)" || fail "norvane-iptc --version failed"
 [ "$got" = "norvane-iptc $version" ] || fail "norvane-iptc --version printed '$got', not 'norvane-iptc $version'"
 
-# The installed files are the package's, byte for byte.
-report="$(in_root dpkg --verify norvane 2>&1)" && [ -z "$report" ] || fail "dpkg --verify norvane: $report"
+# The installed files are the packages', byte for byte.
+for package in "${packages[@]}"; do
+    report="$(in_root dpkg --verify "$package" 2>&1)" && [ -z "$report" ] || fail "dpkg --verify $package: $report"
+done
 
 # The installed program reads the sample exactly as the one just built does.
 built="$(echo "$build"/src/norvane/obj-*/bin/norvane-iptc)"
@@ -149,10 +171,63 @@ got="$(in_root sh -c 'cd /tmp && norvane-iptc show --json sample.jpg')" || fail 
 [ "$got" = "$want" ] || fail "norvane-iptc show --json printed, in the root:"$'\n'"$got"$'\n'"and here:"$'\n'"$want"
 grep -q '"ok": true' <<<"$got" || fail "norvane-iptc show --json did not read the sample"
 
-# Every library the programs need came with the package's dependencies.
-for program in $(in_root dpkg -L norvane | grep '^/usr/bin/'); do
+# Every library the programs, libnorvane and the Python extension need came
+# with the packages and their dependencies.
+for program in $(in_root dpkg -L norvane | grep '^/usr/bin/') \
+    $(in_root dpkg -L libnorvane1 python3-norvane | grep '\.so[.0-9]*$'); do
     missing="$(in_root ldd "$program" | grep 'not found')" && fail "$program: $missing"
 done
+
+# The library: libnorvane1's soname link leads to the library whose soname
+# it is, and the loader's cache knows it; libnorvane-dev's link for the
+# linker leads to the same file.
+lib="$(in_root dpkg -L libnorvane1 | grep '/libnorvane\.so\.1$' || true)"
+real="$(in_root readlink -e "$lib" || true)"
+if [ -z "$lib" ] || [ "$real" = "$lib" ] || ! in_root test -f "$real"; then
+    fail "libnorvane1 holds no link libnorvane.so.1 to the library (${lib:-none})"
+else
+    soname="$(in_root readelf -d "$real" | sed -n 's/.*(SONAME).*\[\(.*\)\]$/\1/p' || true)"
+    [ "$soname" = libnorvane.so.1 ] || fail "$real has the soname '$soname', not libnorvane.so.1"
+    in_root ldconfig -p | grep -q '^[[:space:]]*libnorvane\.so\.1 ' || fail "the loader's cache has no libnorvane.so.1"
+    dev="$(in_root dpkg -L libnorvane-dev | grep '/libnorvane\.so$' || true)"
+    [ -n "$dev" ] && [ "$(in_root readlink -e "$dev")" = "$real" ] ||
+        fail "libnorvane-dev's libnorvane.so (${dev:-none}) does not lead to $real"
+fi
+
+# Somebody else's program, built in the root against libnorvane-dev through
+# pkg-config: it reads the sample's caption and keywords as norvane-iptc
+# shows them, then saves a new caption into its copy.
+cp tests/consumer/consumer.cpp "$root/tmp/consumer.cpp"
+cp docs/sample.jpg "$root/tmp/consumer.jpg"
+# shellcheck disable=SC2016 # pkg-config runs in the root
+if ! in_root sh -c 'c++ -std=c++20 -Wall -Werror -o /tmp/consumer /tmp/consumer.cpp $(pkg-config --cflags --libs norvane)' \
+    >"$build/consumer.log" 2>&1; then
+    cat "$build/consumer.log" >&2
+    fail "a program does not build against libnorvane-dev with pkg-config in the root"
+else
+    expect="$(python3 -c '
+import json, sys
+shown = json.load(sys.stdin)[0]
+print("/tmp/consumer.jpg: " + shown["caption"] + "".join(" [" + k + "]" for k in shown["keywords"]))
+' <<<"$want")"
+    got="$(in_root /tmp/consumer "Boats at dawn" /tmp/consumer.jpg)" || fail "the program against libnorvane failed:"$'\n'"$got"
+    [ "$(head -n 1 <<<"$got")" = "$expect" ] ||
+        fail "the program against libnorvane printed:"$'\n'"$got"$'\n'"and not first:"$'\n'"$expect"
+    grep -qx 'saved 1, version .*' <<<"$got" || fail "the program against libnorvane did not save:"$'\n'"$got"
+fi
+
+# The Python module reads the sample as norvane-iptc show --json prints it,
+# the keys in the same order, and the copy with the caption just saved.
+cat >"$root/tmp/read.py" <<'EOF'
+import json, sys
+import norvane
+shown = json.load(sys.stdin)[0]
+photo = norvane.read("sample.jpg")
+assert photo == shown and list(photo) == list(shown), (photo, shown)
+assert norvane.read("consumer.jpg")["caption"] == "Boats at dawn"
+EOF
+report="$(in_root sh -c 'cd /tmp && norvane-iptc show --json sample.jpg | python3 read.py' 2>&1)" ||
+    fail "python3-norvane does not read the sample as norvane-iptc does:"$'\n'"$report"
 
 in_root test -s /usr/share/man/man1/norvane-iptc.1.gz || fail "the manual page norvane-iptc(1) is not installed"
 
@@ -180,7 +255,7 @@ else
     echo "50-deb-install: the package holds no window; its desktop entry is not checked"
 fi
 
-in_root dpkg --purge norvane >>"$build/apt.log" 2>&1 || fail "dpkg --purge norvane failed"
+in_root dpkg --purge "${packages[@]}" >>"$build/apt.log" 2>&1 || fail "dpkg --purge ${packages[*]} failed"
 files_in_root >"$build/files-after.txt"
 if ! diff -u "$build/files-before.txt" "$build/files-after.txt" >"$build/files-left.diff"; then
     fail "the purge left the root changed:"

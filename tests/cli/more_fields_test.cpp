@@ -293,6 +293,49 @@ TEST(MoreFields, AnotherDigitalSourceTypeIsAUsageError)
     EXPECT_EQ(ReadFile(dir.File("p.jpg")), WithXmp());
 }
 
+// --copy-from gives another photo the fields a save writes, as they stand.
+TEST(MoreFields, CopyFromGivesTheXmpFields)
+{
+    if (!NeedTool("exiftool", "it writes the source and reads the copy"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("src.jpg"), WithXmp());
+    WriteFile(dir.File("dst.jpg"), WithXmp());
+    ASSERT_EQ(RunTool(dir.Path(), "set --alt-text 'A fjord' --person-shown Kari --person-shown Ola "
+                                  "--digital-source-type digitalCapture src.jpg")
+                  .status,
+              0);
+    const ToolRun copy = RunTool(dir.Path(), "set --copy-from src.jpg dst.jpg");
+    ASSERT_EQ(copy.status, 0) << copy.err;
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-iptcExt:PersonInImage "
+                    "-XMP-iptcExt:DigitalSourceType " +
+                    Quoted(dir.File("dst.jpg"))),
+              "A fjord\nKari, Ola\n" + std::string(kDigitalSourceTypeUri) + "digitalCapture\n");
+}
+
+// An XMP-only value has no IIM limit (5,000 bytes go in without a warning)
+// but the packet's room does: past 65,502 bytes the save is refused, into a
+// packet there or one that would be made, and nothing is written.
+TEST(MoreFields, OnlyThePacketsRoomLimitsAnXmpValue)
+{
+    TempDir dir;
+    WriteFile(dir.File("x.jpg"), WithXmp());
+    const ToolRun fits = RunTool(dir.Path(), "set --alt-text " + std::string(5000, 'a') + " x.jpg");
+    EXPECT_EQ(fits.status, 0) << fits.err;
+    EXPECT_EQ(fits.err, "");
+    const Bytes before = ReadFile(dir.File("x.jpg"));
+    const Bytes noXmp = JfifWithIptc({Ds(80, "Kari")});
+    WriteFile(dir.File("n.jpg"), noXmp);
+    for (const char* name : {"x.jpg", "n.jpg"}) {
+        SCOPED_TRACE(name);
+        const ToolRun big = RunTool(dir.Path(), "set --alt-text " + std::string(70000, 'a') + " " + name);
+        EXPECT_EQ(big.status, 1);
+        EXPECT_NE(big.err.find("the XMP packet would exceed 65,502 bytes"), std::string::npos) << big.err;
+    }
+    EXPECT_EQ(ReadFile(dir.File("x.jpg")), before);
+    EXPECT_EQ(ReadFile(dir.File("n.jpg")), noXmp);
+}
+
 // The vocabulary: a code or its full URI names an entry; anything else,
 // a near miss included, names none.
 TEST(DigitalSourceTypes, CodesAndUrisNameTheirEntryAndNothingElseDoes)

@@ -600,14 +600,17 @@ Read LoadImage(const ImageView& image)
     return r;
 }
 
-// Any beginning of the image, read as partial, asks for more or agrees.
-void ExpectPrefixesAgree(const Bytes& image, const Read& whole, const std::string& where)
+// Any beginning of the image, read as partial, asks for more or agrees
+// (every beginning, or a few spread over the image).
+void ExpectPrefixesAgree(const Bytes& image, const Read& whole, const std::string& where, bool every = false)
 {
-    for (std::size_t prefix = 0; prefix < image.size(); prefix += 1 + prefix / 4) {
+    for (std::size_t prefix = 0; prefix < image.size(); prefix += every ? 1 : 1 + prefix / 4) {
         const Read part = LoadImage(ImageView{reinterpret_cast<const BYTE*>(image.data()), prefix, false});
         if (part.outcome.status == IptcStatus::NeedMore)
             continue;
         EXPECT_EQ(part.outcome.status, whole.outcome.status) << where << ", prefix " << prefix;
+        EXPECT_EQ(part.outcome.notes, whole.outcome.notes) << where << ", prefix " << prefix;
+        EXPECT_EQ(part.outcome.offset, whole.outcome.offset) << where << ", prefix " << prefix;
         EXPECT_EQ(part.record.m_strByline, whole.record.m_strByline) << where << ", prefix " << prefix;
         EXPECT_EQ(part.record.m_saKeywords, whole.record.m_saKeywords) << where << ", prefix " << prefix;
     }
@@ -635,6 +638,23 @@ TEST(LoadJoined, AResourceSplitAtEveryByteOfItsHeaderAndOfItsDatasets)
             ExpectPrefixesAgree(image, r, where);
         }
     }
+}
+
+// Whether the walk broke off is told by the bytes behind the broken
+// dataset, up to the block's end; a beginning of the file that ends before
+// them asks for more instead of reading the block as clean.
+TEST(LoadJoined, ABrokenDatasetIsSaidFromEveryBeginningOfTheFile)
+{
+    const Bytes data = kResolution + IptcResource({Ds(90, "Oslo"), Bytes(6, '\0'), Ds(80, kByline)});
+    const std::size_t broken = kResolution.size() + 12 + 9;                    // the zero bytes, in the data
+    const Bytes image = Jpeg({Jfif(), PhotoshopSegments(data, {broken + 6})}); // the By-line in the next one
+    const Read whole = LoadImage(View(image));
+    ASSERT_EQ(whole.outcome.status, IptcStatus::Loaded);
+    EXPECT_EQ(whole.outcome.notes, std::vector<IptcStatus>{IptcStatus::BlockCutShort});
+    EXPECT_EQ(whole.outcome.offset, 2 + Jfif().size() + 4 + 14 + broken);
+    EXPECT_EQ(whole.record.m_strCity.Str(), "Oslo");
+    EXPECT_EQ(whole.record.m_strByline.Str(), "");
+    ExpectPrefixesAgree(image, whole, "broken before the next segment", true);
 }
 
 TEST(LoadJoined, LayoutsOfSeveralSegments)
