@@ -14,6 +14,8 @@ constexpr DWORD kGroup = kChild | BS_GROUPBOX;
 constexpr DWORD kButton = kChild | BS_PUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kDefButton = kChild | BS_DEFPUSHBUTTON | WS_TABSTOP;
 constexpr DWORD kEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+// A long text: several lines where the window is made taller.
+constexpr DWORD kLongEdit = kEdit | ES_MULTILINE;
 // Several entries can be selected, to be removed together.
 constexpr DWORD kList = kChild | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | WS_VSCROLL |
                         WS_BORDER | WS_TABSTOP;
@@ -36,13 +38,13 @@ constexpr std::array<DialogItemTemplate, 51> kMainItems = {{
     {C::Edit, IDC_SOURCE, "", 72, 116, 54, 12, kEdit},
     {C::Button, -1, "Credits", 7, 60, 129, 78, kGroup},
     {C::Static, -1, "Caption", 151, 73, 25, 8, kLabel},
-    {C::Edit, IDC_CAPTION, "", 203, 71, 54, 12, kEdit},
+    {C::Edit, IDC_CAPTION, "", 203, 71, 54, 12, kLongEdit},
     {C::Static, -1, "CaptionWriter", 151, 89, 44, 8, kLabel},
     {C::Edit, IDC_CAPTION_WRITER, "", 203, 87, 54, 12, kEdit},
     {C::Static, -1, "Headline", 151, 104, 29, 8, kLabel},
     {C::Edit, IDC_HEADLINE, "", 203, 100, 54, 12, kEdit},
     {C::Static, -1, "Special\nInstructions", 151, 117, 47, 16, kLabel},
-    {C::Edit, IDC_SPECIAL_INSTRUCTIONS, "", 203, 116, 54, 12, kEdit},
+    {C::Edit, IDC_SPECIAL_INSTRUCTIONS, "", 203, 116, 54, 12, kLongEdit},
     {C::Button, -1, "Caption", 135, 60, 129, 78, kGroup},
     {C::Static, -1, "ObjectName", 21, 150, 40, 8, kLabel},
     {C::Edit, IDC_OBJECT_NAME, "", 72, 148, 54, 12, kEdit},

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QShortcut>
 #include <vector>
@@ -70,6 +71,9 @@ public:
         QMenu* menu = nullptr;
         if (auto* edit = qobject_cast<QLineEdit*>(m_control)) {
             menu = edit->createStandardContextMenu();
+            menu->addSeparator();
+        } else if (auto* lines = qobject_cast<QPlainTextEdit*>(m_control)) {
+            menu = lines->createStandardContextMenu();
             menu->addSeparator();
         } else {
             menu = new QMenu(m_control);
@@ -148,11 +152,14 @@ private:
     WORD m_cmd;
 };
 
-// Where the events of a control arrive: a list box's come to its viewport.
+// Where the events of a control arrive: a list box's and a box of several
+// lines' come to its viewport.
 QWidget* EventTarget(QWidget* w)
 {
     if (auto* list = ListOf(w))
         return list->viewport();
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(w))
+        return lines->viewport();
     return w;
 }
 
@@ -179,7 +186,7 @@ void SetContextMenu(CWnd* pOwner, HWND hWnd, std::span<const MenuCommand> items)
     if (w == nullptr)
         return;
     // A click's menu comes to a list box's viewport, the menu key's to the
-    // list box itself.
+    // list box itself; so for a box of several lines.
     w->setContextMenuPolicy(Qt::DefaultContextMenu);
     auto* menu = new ContextMenu(pOwner, w, items);
     w->installEventFilter(menu);

@@ -20,6 +20,7 @@
 #include <cstring>
 
 #include "filmstrip.h"
+#include "lines_edit.h"
 #include "preview.h"
 #include "qt_bridge.h"
 #include "resources.h"
@@ -41,20 +42,41 @@ void DialogWidget::paintEvent(QPaintEvent* event)
 void DialogWidget::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    // The controls keep their places; those that grow take the room the
-    // window has beyond its template's size.
-    const QSize extra = size() - minimumSize();
-    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!c->property("norvane_grows").toBool())
-            continue;
-        QVariant base = c->property("norvane_base");
-        if (!base.isValid()) {
-            c->setProperty("norvane_base", c->geometry());
-            base = c->geometry();
+    // At the template's size every control is at its place. Beyond it, a
+    // box of several lines takes a quarter of the height the window grows
+    // by, what is below it moving down and what spans it growing with it;
+    // the control that grows takes the rest.
+    const QSize extra = (size() - minimumSize()).expandedTo(QSize(0, 0));
+    std::vector<QWidget*> controls;
+    for (QWidget* c : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (c->property("norvane_id").isValid()) {
+            if (!c->property("norvane_base").isValid())
+                c->setProperty("norvane_base", c->geometry());
+            controls.push_back(c);
         }
-        const QRect r = base.toRect();
-        c->setGeometry(r.x(), r.y(), r.width() + std::max(0, extra.width()),
-                       r.height() + std::max(0, extra.height()));
+    const int tallGrowth = extra.height() / 4;
+    std::vector<int> tallBottoms; // where each box of several lines ends
+    for (QWidget* c : controls)
+        if (c->property("norvane_grows_tall").toBool())
+            tallBottoms.push_back(c->property("norvane_base").toRect().bottom() + 1);
+    // A top at or below a box's end moves down with it; a bottom beyond it
+    // (a group box around it) moves too, and the box's own.
+    const auto by = [&](int y, bool beyond) {
+        int down = 0;
+        for (int bottom : tallBottoms)
+            if (beyond ? bottom < y : bottom <= y)
+                down += tallGrowth;
+        return down;
+    };
+    const int rest = extra.height() - tallGrowth * static_cast<int>(tallBottoms.size());
+    for (QWidget* c : controls) {
+        const QRect r = c->property("norvane_base").toRect();
+        const bool grows = c->property("norvane_grows").toBool();
+        const int top = r.y() + by(r.y(), false);
+        int bottom = r.bottom() + 1 + by(r.bottom() + 1, true) + (grows ? std::max(0, rest) : 0);
+        if (c->property("norvane_grows_tall").toBool())
+            bottom += tallGrowth;
+        c->setGeometry(r.x(), top, r.width() + (grows ? extra.width() : 0), bottom - top);
     }
 }
 
@@ -175,13 +197,27 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
         }
         break;
     case ControlClass::Edit: {
+        const int id = item.id;
+        if ((item.style & ES_MULTILINE) != 0) {
+            auto* lines = new LinesEdit(parent);
+            lines->setFrameShape((item.style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+            lines->setReadOnly((item.style & ES_READONLY) != 0);
+            // A text the program sets comes with the signals blocked.
+            QObject::connect(lines, &QPlainTextEdit::textChanged, lines, [owner, id, lines] {
+                Dispatch(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), EN_CHANGE),
+                         reinterpret_cast<LPARAM>(Handle(lines)));
+            });
+            // It takes a share of what the window grows by in height.
+            lines->setProperty("norvane_grows_tall", true);
+            w = lines;
+            break;
+        }
         auto* edit = new QLineEdit(parent);
         edit->setFrame((item.style & WS_BORDER) != 0);
         edit->setReadOnly((item.style & ES_READONLY) != 0);
         edit->setMaxLength(INT_MAX); // no limit: a long caption must not be cut
         // What the user does to the text, typing and Ctrl+Z alike; a text
         // the program sets is no news to it.
-        const int id = item.id;
         QObject::connect(edit, &QLineEdit::textEdited, edit, [owner, id, edit] {
             Dispatch(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), EN_CHANGE),
                      reinterpret_cast<LPARAM>(Handle(edit)));

@@ -15,6 +15,7 @@
 #include "ui_types.h"
 
 class CWnd;
+class QCompleter;
 class QLineEdit;
 
 struct HICON__ {
@@ -62,6 +63,7 @@ int RunModalOver(QDialog& box);
 
 // Offers the words as completion while the box is typed in; each call
 // replaces the words offered before.
+QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent);
 void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words);
 
 // The control id a widget was made for (-1 for none).

@@ -19,6 +19,7 @@
 #include "dialog.h"
 #include "file.h"
 #include "file_drops.h"
+#include "lines_edit.h"
 #include "qt_bridge.h"
 #include "text_codec.h"
 #include "ui_testing.h"
@@ -98,6 +99,14 @@ void SetText(QWidget* w, const CString& bytes)
         // What the box holds now, as the box holds it, beside the bytes.
         edit->setProperty(kBytesProperty, ToBytes(bytes));
         edit->setProperty(kShownProperty, edit->text());
+    } else if (auto* lines = dynamic_cast<LinesEdit*>(w)) {
+        {
+            const QSignalBlocker quiet(lines);
+            lines->setPlainText(text);
+        }
+        lines->moveCursor(QTextCursor::Start);
+        lines->setProperty(kBytesProperty, ToBytes(bytes));
+        lines->setProperty(kShownProperty, lines->toPlainText());
     } else if (auto* label = qobject_cast<QLabel*>(w)) {
         if (label->text() == text)
             return;
@@ -126,6 +135,11 @@ CString GetText(const QWidget* w)
         if (edit->text() == edit->property(kShownProperty).toString())
             return FromBytes(edit->property(kBytesProperty).toByteArray());
         return FromQt(edit->text());
+    }
+    if (auto* lines = dynamic_cast<const LinesEdit*>(w)) {
+        if (lines->toPlainText() == lines->property(kShownProperty).toString())
+            return FromBytes(lines->property(kBytesProperty).toByteArray());
+        return FromQt(lines->toPlainText());
     }
     if (auto* label = qobject_cast<const QLabel*>(w))
         return FromQt(label->text());
@@ -248,20 +262,25 @@ LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words)
+QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent)
 {
     QStringList list;
     for (const CString& w : words)
         list << ToQt(w);
     list.removeDuplicates();
-    if (edit->completer() != nullptr)
-        edit->completer()->deleteLater();
-    auto* completer = new QCompleter(list, edit);
+    auto* completer = new QCompleter(list, parent);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     // Inline, as the path box completes: a popup would take Enter and
     // Escape from the dialog.
     completer->setCompletionMode(QCompleter::InlineCompletion);
-    edit->setCompleter(completer);
+    return completer;
+}
+
+void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words)
+{
+    if (edit->completer() != nullptr)
+        edit->completer()->deleteLater();
+    edit->setCompleter(CompletionOf(words, edit));
 }
 
 } // namespace ui_detail
@@ -425,12 +444,24 @@ void CWnd::SetWindowText(const CString& text)
 
 void CWnd::SetCompletionWords(const std::vector<CString>& words)
 {
-    if (auto* edit = qobject_cast<QLineEdit*>(Widget(m_hWnd)))
+    QWidget* w = Widget(m_hWnd);
+    if (auto* edit = qobject_cast<QLineEdit*>(w))
         ui_detail::OfferCompletion(edit, words);
+    else if (auto* lines = dynamic_cast<LinesEdit*>(w))
+        lines->SetCompleter(ui_detail::CompletionOf(words, lines));
 }
 
 void CWnd::ReplaceWindowText(const CString& text, bool cursorAtEnd)
 {
+    if (auto* lines = dynamic_cast<LinesEdit*>(Widget(m_hWnd))) {
+        // One step of Ctrl+Z, as typing it would be.
+        QTextCursor all(lines->document());
+        all.select(QTextCursor::Document);
+        all.insertText(ToQt(text));
+        all.movePosition(cursorAtEnd ? QTextCursor::End : QTextCursor::Start);
+        lines->setTextCursor(all);
+        return;
+    }
     auto* edit = qobject_cast<QLineEdit*>(Widget(m_hWnd));
     if (edit == nullptr) {
         SetWindowText(text);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,18 @@ inline QWidget* Control(CMainDlg& dlg, int id)
 inline QLineEdit* Edit(CMainDlg& dlg, int id)
 {
     return qobject_cast<QLineEdit*>(Control(dlg, id));
+}
+// Caption and Special Instructions: boxes of several lines.
+inline QPlainTextEdit* Lines(CMainDlg& dlg, int id)
+{
+    return qobject_cast<QPlainTextEdit*>(Control(dlg, id));
+}
+// The text a box shows, of one line or of several.
+inline QString BoxText(CMainDlg& dlg, int id)
+{
+    if (QPlainTextEdit* lines = Lines(dlg, id))
+        return lines->toPlainText();
+    return Edit(dlg, id)->text();
 }
 inline QListWidget* List(CMainDlg& dlg, int id)
 {

@@ -44,12 +44,14 @@
 #include "version.h"
 #include "window_driver.h"
 
+using fixture::BoxText;
 using fixture::Bytes;
 using fixture::Click;
 using fixture::Control;
 using fixture::Ds;
 using fixture::Edit;
 using fixture::Items;
+using fixture::Lines;
 using fixture::List;
 using fixture::LoadRecord;
 using fixture::RunDialog;
@@ -65,6 +67,8 @@ void Type(QWidget* edit, const QString& text)
     edit->setFocus();
     if (auto* line = qobject_cast<QLineEdit*>(edit))
         line->selectAll();
+    else if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
+        lines->selectAll();
     for (const QChar c : text) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
         QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
@@ -395,8 +399,8 @@ void DeskTest::codesReplacedWhileTyping()
             FillPad({}, "Close");
             Click(dlg, IDC_PAD);
             QCOMPARE(Status(dlg), "2 code replacements from codes.txt: type =code= in any box");
-            Type(Edit(dlg, IDC_CAPTION), "By =cc8= at =xx=");
-            QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "By Daren Bram at =xx=");
+            Type(Lines(dlg, IDC_CAPTION), "By =cc8= at =xx=");
+            QCOMPARE(BoxText(dlg, IDC_CAPTION), "By Daren Bram at =xx=");
             Type(Edit(dlg, IDC_CITY), "=osl=");
             QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Oslo");
             Key(Edit(dlg, IDC_CITY), Qt::Key_S, Qt::ControlModifier);
@@ -526,7 +530,7 @@ void DeskTest::typedWorkAsks()
             Click(dlg, IDC_SHOW_ME);
         } else if (action == "Enter") {
             TypePath(dlg, f.b);
-            Key(Edit(dlg, IDC_CAPTION), Qt::Key_Return);
+            Key(Control(dlg, IDC_CAPTION), Qt::Key_Return);
         } else if (action == "drop") {
             DropOn(Window(dlg), f.b);
         } else if (action == "next") {
@@ -658,7 +662,7 @@ void DeskTest::fileChangedAsks()
     RunDialog(dlg, [&] {
         TypePath(dlg, f.a);
         Click(dlg, IDC_SHOW_ME);
-        Type(Edit(dlg, IDC_CAPTION), "typed here");
+        Type(Lines(dlg, IDC_CAPTION), "typed here");
         Answer(&asked, answer);
         if (when == "before") {
             // Another program saves the photo meanwhile.
@@ -680,7 +684,7 @@ void DeskTest::fileChangedAsks()
             });
             Click(dlg, IDC_SAVE);
         }
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), boxCaption);
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), boxCaption);
     });
     QCOMPARE(asked.count, 1);
     QVERIFY2(asked.text.startsWith("a.jpg was changed by another program since it was loaded."),
@@ -844,8 +848,8 @@ void DeskTest::longTextEditor()
         TypePath(dlg, f.a);
         Click(dlg, IDC_SHOW_ME);
         if (id == IDC_SPECIAL_INSTRUCTIONS)
-            Type(Edit(dlg, id), "Fjord at dusk");
-        QLineEdit* edit = Edit(dlg, id);
+            Type(Lines(dlg, id), "Fjord at dusk");
+        QPlainTextEdit* edit = Lines(dlg, id);
         auto* timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [&, timer] {
             QWidget* w = QApplication::activeModalWidget();
@@ -867,7 +871,7 @@ void DeskTest::longTextEditor()
         if (how == "F2") {
             Key(edit, Qt::Key_F2);
         } else if (how == "double-click") {
-            QTest::mouseDClick(edit, Qt::LeftButton);
+            QTest::mouseDClick(edit->viewport(), Qt::LeftButton);
         } else {
             auto* menuTimer = new QTimer;
             QObject::connect(menuTimer, &QTimer::timeout, [=] {
@@ -886,7 +890,7 @@ void DeskTest::longTextEditor()
             QApplication::sendEvent(edit, &event);
         }
         QTRY_COMPARE(shown, "Fjord at dusk");
-        QCOMPARE(edit->text(), box);
+        QCOMPARE(edit->toPlainText(), box);
     });
     QCOMPARE(length, id == IDC_CAPTION ? "13 of 2,000 bytes" : "13 of 256 bytes");
 }
@@ -901,14 +905,14 @@ void DeskTest::loadedValueShowsFromItsStart()
     RunDialog(dlg, [&] {
         TypePath(dlg, f.a);
         Click(dlg, IDC_SHOW_ME);
-        QLineEdit* caption = Edit(dlg, IDC_CAPTION);
+        QPlainTextEdit* caption = Lines(dlg, IDC_CAPTION);
         Key(caption, Qt::Key_End); // scrolled to its end
-        QCOMPARE(caption->cursorPosition(), caption->text().size());
+        QCOMPARE(caption->textCursor().position(), caption->toPlainText().size());
         Key(caption, Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(caption->text().left(10), "Start of b");
-        QCOMPARE(caption->cursorPosition(), 0);
+        QCOMPARE(caption->toPlainText().left(10), "Start of b");
+        QCOMPARE(caption->textCursor().position(), 0);
         // What shows is the start: the box's first characters are painted.
-        QVERIFY(caption->inputMethodQuery(Qt::ImCursorRectangle).toRect().left() < caption->width() / 2);
+        QVERIFY(caption->cursorRect().left() < caption->width() / 2);
     });
 }
 
@@ -946,7 +950,7 @@ void DeskTest::previewFollowsLoads()
         } else if (how == "next") {
             Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
         } else {
-            DropOn(Edit(dlg, IDC_CAPTION), photo);
+            DropOn(Control(dlg, IDC_CAPTION), photo);
         }
         QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(photo));
         QTRY_COMPARE(dlg.m_preview.GetState(), CPreview::State::Picture);
@@ -1003,7 +1007,8 @@ void DeskTest::folderSteps()
             TypePath(dlg, full(from).toStdString());
             Click(dlg, IDC_SHOW_ME);
         }
-        Key(Edit(dlg, IDC_CAPTION), key == "next" ? Qt::Key_PageDown : Qt::Key_PageUp, Qt::ControlModifier);
+        Key(Control(dlg, IDC_CAPTION), key == "next" ? Qt::Key_PageDown : Qt::Key_PageUp,
+            Qt::ControlModifier);
         QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), full(path));
         QCOMPARE(Status(dlg), status);
         if (!path.isEmpty())
@@ -1044,7 +1049,7 @@ void DeskTest::stationeryPaste()
         if (savedBefore) {
             QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen"); // kept: it was not empty
             QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Alesund");
-            QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "Fjord at dusk");
+            QCOMPARE(BoxText(dlg, IDC_CAPTION), "Fjord at dusk");
             QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light");
             QCOMPARE(Edit(dlg, IDC_COPYRIGHT)->text(), ""); // empty in both
             QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"dusk", "fjord", "harbour"}));
@@ -1176,7 +1181,7 @@ void DeskTest::stripShowsTheFolder()
         Key(Edit(dlg, IDC_CITY), Qt::Key_S, Qt::ControlModifier);
         QCOMPARE(Strip(dlg).GetMark(1), CString());
         // A step moves the strip's current photo along.
-        Key(Edit(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
+        Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(Strip(dlg).GetCurrent(), 2);
     });
 }
@@ -1190,24 +1195,24 @@ void DeskTest::stripClickLoadsAndSelects()
         TypePath(dlg, s.photos[0]);
         Click(dlg, IDC_SHOW_ME);
         ClickFrame(dlg, 2);
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 3");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "frame 3");
         QCOMPARE(Status(dlg), "Loaded 1 field and 0 keywords from frame3.jpg (3 of 5)");
         // Typed work asks first; Cancel stays on the photo.
         Type(Edit(dlg, IDC_CITY), "Bergen");
         Answer(&asked, "Cancel");
         ClickFrame(dlg, 0);
         QCOMPARE(asked.count, 1);
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 3");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "frame 3");
         QCOMPARE(Strip(dlg).GetCurrent(), 2);
         Answer(&asked, "Discard");
         ClickFrame(dlg, 0);
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 1");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "frame 1");
         // Shift-click, Ctrl-click, Ctrl+A.
         ClickFrame(dlg, 2, Qt::ShiftModifier);
         QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2}));
         ClickFrame(dlg, 4, Qt::ControlModifier);
         QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2, 4}));
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "frame 5");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "frame 5");
         Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
         QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2, 3, 4}));
     });
@@ -1292,7 +1297,7 @@ void DeskTest::padCancelStopsBetweenPhotos()
                 }
         });
         timer.start(0);
-        Key(Edit(dlg, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        Key(Control(dlg, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Status(dlg), "Captioned 1 photo; cancelled: 4 photos left as they were");
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Bergen"); // the photo shown was written
     });
@@ -1425,7 +1430,7 @@ void DeskTest::dropsOnEachControl()
         DropOn(id == 0 ? Window(dlg) : Control(dlg, id), f.a);
         QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(f.a));
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "Fjord at dusk"); // not file:///…
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "Fjord at dusk"); // not file:///…
         QCOMPARE(Status(dlg), "Loaded 3 fields, 1 supplemental category and 2 keywords from a.jpg");
     });
 }
@@ -1492,7 +1497,7 @@ void DeskTest::longValueWarns()
     RunDialog(dlg, [&] {
         TypePath(dlg, f.a);
         Click(dlg, IDC_SHOW_ME);
-        Edit(dlg, IDC_CAPTION)->setText(caption); // pasted
+        Lines(dlg, IDC_CAPTION)->setPlainText(caption); // pasted
         Answer(nullptr, "OK", keyword);
         Key(List(dlg, IDC_KEYWORDS), Qt::Key_Insert);
         Click(dlg, IDC_SAVE);

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -47,13 +48,13 @@ const Row kRows[] = {
     {"edit box", 1005, "", 72, 116, 54, 12},
     {"group box", -1, "Credits", 7, 60, 129, 78},
     {"label", -1, "Caption", 151, 73, 25, 8},
-    {"edit box", 1006, "", 203, 71, 54, 12},
+    {"long edit box", 1006, "", 203, 71, 54, 12},
     {"label", -1, "CaptionWriter", 151, 89, 44, 8},
     {"edit box", 1007, "", 203, 87, 54, 12},
     {"label", -1, "Headline", 151, 104, 29, 8},
     {"edit box", 1008, "", 203, 100, 54, 12},
     {"label", -1, "Special\nInstructions", 151, 117, 47, 16},
-    {"edit box", 1009, "", 203, 116, 54, 12},
+    {"long edit box", 1009, "", 203, 116, 54, 12},
     {"group box", -1, "Caption", 135, 60, 129, 78},
     {"label", -1, "ObjectName", 21, 150, 40, 8},
     {"edit box", 1010, "", 72, 148, 54, 12},
@@ -96,6 +97,8 @@ DWORD StyleOf(const char* kind)
         return base | BS_DEFPUSHBUTTON | WS_TABSTOP;
     if (k == "edit box")
         return base | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+    if (k == "long edit box") // several lines where the window is taller
+        return base | ES_LEFT | ES_AUTOHSCROLL | ES_MULTILINE | WS_BORDER | WS_TABSTOP;
     // Several entries may be selected, to be removed at once.
     return base | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | WS_VSCROLL | WS_BORDER |
            WS_TABSTOP;
@@ -109,6 +112,8 @@ QString KindOf(QWidget* w)
         return "group box";
     if (qobject_cast<QLineEdit*>(w))
         return "edit box";
+    if (qobject_cast<QPlainTextEdit*>(w))
+        return "long edit box";
     if (qobject_cast<QListWidget*>(w))
         return "list box";
     if (qobject_cast<QLabel*>(w))
@@ -126,6 +131,8 @@ QString TextOf(QWidget* w)
         return l->text();
     if (auto* e = qobject_cast<QLineEdit*>(w))
         return e->text();
+    if (auto* e = qobject_cast<QPlainTextEdit*>(w))
+        return e->toPlainText();
     return QString();
 }
 
@@ -282,23 +289,34 @@ void DialogTemplateTest::theWindowFrame()
     CMainDlg dlg;
     WithDialog(dlg, [&](QWidget* w) {
         QCOMPARE(w->windowTitle(), "Norvane App");
-        // It opens at the template's size and grows, never shrinks below it;
-        // the template's controls keep their places, the strip takes the
-        // room.
+        // It opens at the template's size and grows, never shrinks below it.
+        // Caption and Special Instructions take a quarter each of the height
+        // it grows by, what is below them moving down; the strip takes the
+        // rest and the width.
         const QSize opened = w->size();
         QCOMPARE(w->minimumSize(), opened);
         QVERIFY(w->maximumSize().width() > opened.width());
         QWidget* strip = Children(w).back();
         QCOMPARE(strip->property("norvane_id").toInt(), IDC_FILMSTRIP);
         const QRect stripAt = strip->geometry();
+        QList<QRect> opening;
+        for (QWidget* c : Children(w))
+            opening << c->geometry();
         QWidget* caption = Children(w).at(15);
-        const QRect captionAt = caption->geometry();
+        QWidget* instructions = Children(w).at(21);
+        QWidget* writer = Children(w).at(17); // below Caption
+        QWidget* byline = Children(w).at(6);  // beside it
         w->resize(opened + QSize(200, 120));
-        QTRY_COMPARE(strip->size(), stripAt.size() + QSize(200, 120));
-        QCOMPARE(strip->pos(), stripAt.topLeft());
-        QCOMPARE(caption->geometry(), captionAt);
+        QTRY_COMPARE(strip->size(), stripAt.size() + QSize(200, 60));
+        QCOMPARE(strip->pos(), stripAt.topLeft() + QPoint(0, 60));
+        QCOMPARE(caption->geometry(), opening[15].adjusted(0, 0, 0, 30));
+        QCOMPARE(instructions->geometry(), opening[21].adjusted(0, 30, 0, 60));
+        QCOMPARE(writer->geometry(), opening[17].translated(0, 30));
+        QCOMPARE(byline->geometry(), opening[6]);
         w->resize(opened);
         QTRY_COMPARE(strip->geometry(), stripAt);
+        for (int i = 0; i < opening.size(); ++i)
+            QCOMPARE(Children(w).at(i)->geometry(), opening[i]);
         const Qt::WindowFlags flags = w->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));

@@ -29,6 +29,7 @@
 #include "version.h"
 #include "window_driver.h"
 
+using fixture::BoxText;
 using fixture::Button;
 using fixture::Bytes;
 using fixture::Click;
@@ -36,6 +37,7 @@ using fixture::Control;
 using fixture::Ds;
 using fixture::Edit;
 using fixture::Items;
+using fixture::Lines;
 using fixture::LoadRecord;
 using fixture::RunDialog;
 using fixture::Status;
@@ -56,7 +58,8 @@ void TypePath(CMainDlg& dlg, const std::string& path)
 }
 // Types over what the box holds, one key at a time; characters beyond
 // ASCII arrive as a keyboard with that layout sends them.
-void Type(QLineEdit* edit, const QString& text)
+template <typename Box> // a box of one line or of several
+void Type(Box* edit, const QString& text)
 {
     edit->setFocus();
     edit->selectAll();
@@ -220,7 +223,7 @@ void MainDlgTest::showMeFillsFieldsAndSortedLists()
         TypePath(dlg, path);
         Click(dlg, IDC_SHOW_ME);
         for (const auto& [id, ds] : fields)
-            QCOMPARE(Edit(dlg, id)->text(), QString::fromStdString("value " + std::to_string(ds)));
+            QCOMPARE(BoxText(dlg, id), QString::fromStdString("value " + std::to_string(ds)));
         // Sorted as list boxes sort, without regard to case; equal entries
         // keep the file's order.
         QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"alpha", "dusk", "Fjord", "fjord", "Norway"}));
@@ -263,7 +266,7 @@ void MainDlgTest::secondFileReplacesFirst()
         TypePath(dlg, f.other);
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), ""); // beach.jpg's caption is gone
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), ""); // beach.jpg's caption is gone
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "");
         QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"harbour"}));
         QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList());
@@ -285,7 +288,7 @@ void MainDlgTest::failedShowMeKeepsTypedEdits()
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "typed by hand");
         QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "new headline");
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "Fjord at dusk");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "Fjord at dusk");
         QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(f.missing));
         QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"alpha", "dusk", "Fjord", "fjord", "Norway"}));
         QCOMPARE(Status(dlg), "Cannot open missing.jpg: No such file or directory");
@@ -420,7 +423,7 @@ void MainDlgTest::editSaveAndLoadAgain()
         TypePath(dlg, f.beach);
         Click(dlg, IDC_SHOW_ME);
         Type(Edit(dlg, IDC_HEADLINE), "Evening light");
-        Type(Edit(dlg, IDC_CAPTION), "");
+        Type(Lines(dlg, IDC_CAPTION), "");
         Type(Edit(dlg, IDC_COPYRIGHT), "(c) 2026 I. Haugen");
         Click(dlg, IDC_SAVE);
         QCOMPARE(Status(dlg), "Saved beach.jpg");
@@ -429,7 +432,7 @@ void MainDlgTest::editSaveAndLoadAgain()
         AnswerMessageBox("Discard");
         Click(dlg, IDC_SHOW_ME);
         QCOMPARE(Edit(dlg, IDC_HEADLINE)->text(), "Evening light");
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "");
         QCOMPARE(Edit(dlg, IDC_COPYRIGHT)->text(), "(c) 2026 I. Haugen");
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
     });
@@ -468,7 +471,7 @@ void MainDlgTest::statusSaysWhereXmpDiffers()
         QCOMPARE(Status(dlg),
                  "Loaded 3 fields and 2 keywords from both.jpg; sources differ in 2 fields: Caption, City "
                  "from XMP");
-        QCOMPARE(Edit(dlg, IDC_CAPTION)->text(), "XMP caption");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "XMP caption");
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Oslo");
     });
 }

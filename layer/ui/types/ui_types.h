@@ -123,6 +123,8 @@ constexpr DWORD BS_TYPEMASK = 0x000F;
 constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_READONLY = 0x0800;
+// Several lines where the window gives the box the room.
+constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;
