@@ -337,6 +337,7 @@ private slots:
     void codesReplacedWhileTyping();
     void completionOffersWords();
     void addBoxCompletesItems();
+    void captionOfSeveralLines();
     void typedWorkAsks_data();
     void typedWorkAsks();
     void saveTargetAsks_data();
@@ -479,6 +480,41 @@ void DeskTest::addBoxCompletesItems()
         QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"Nature"}));
     });
     ui_testing::SetChooseFileHook(nullptr);
+}
+
+// Made taller, the window gives Caption room for several lines; Shift+Enter
+// breaks a line, the value is saved and read back with its break, and the
+// box completes as the others do.
+void DeskTest::captionOfSeveralLines()
+{
+    Folder f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        TypePath(dlg, f.b);
+        Click(dlg, IDC_SHOW_ME);
+        QPlainTextEdit* caption = Lines(dlg, IDC_CAPTION);
+        const int oneLine = caption->height();
+        Window(dlg)->resize(Window(dlg)->size() + QSize(0, 240));
+        QTRY_VERIFY(caption->height() >= oneLine + 60);
+        QCOMPARE(caption->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+        Key(caption, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caption, "Fj"); // a.jpg's, loaded before
+        QCOMPARE(caption->toPlainText(), "Fjord at dusk");
+        Key(caption, Qt::Key_End);
+        Key(caption, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(caption, "second line");
+        Key(caption, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Status(dlg), "Saved b.jpg");
+    });
+    QCOMPARE(Exiftool(f.b).value("IPTC:Caption-Abstract").toString(), "Fjord at dusk\nsecond line");
+    CMainDlg again;
+    RunDialog(again, [&] {
+        TypePath(again, f.b);
+        Click(again, IDC_SHOW_ME);
+        QCOMPARE(Lines(again, IDC_CAPTION)->toPlainText(), "Fjord at dusk\nsecond line");
+    });
 }
 
 void DeskTest::typedWorkAsks_data()
@@ -852,8 +888,9 @@ void DeskTest::longTextEditor()
         QPlainTextEdit* edit = Lines(dlg, id);
         auto* timer = new QTimer;
         QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            // The main dialog is modal too, and has boxes of several lines.
             QWidget* w = QApplication::activeModalWidget();
-            auto* editor = w ? w->findChild<QPlainTextEdit*>() : nullptr;
+            auto* editor = w && !IsMainDialog(w) ? w->findChild<QPlainTextEdit*>() : nullptr;
             if (editor == nullptr)
                 return;
             timer->stop();
