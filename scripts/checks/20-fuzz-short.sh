@@ -4,11 +4,17 @@
 # all), so a regression that the fuzzers reach fails the test command. Each
 # run starts from the seeds and the kept findings; new inputs go to a
 # scratch corpus, never into the repository.
-#   FUZZ_SECONDS=60 NORVANE_FUZZ_BUILD=build-fuzz-short scripts/checks/20-fuzz-short.sh
+#   FUZZ_SECONDS=60 FUZZ_SEED=0 NORVANE_FUZZ_BUILD=build-fuzz-short scripts/checks/20-fuzz-short.sh
+# A developer's run mutates from a new random seed each time (FUZZ_SEED=0),
+# to find what nobody has found yet. CI's run takes one fixed seed: its
+# inputs then follow one sequence on every machine, a slower machine
+# running fewer of them, so a run that passes here passes there, and a
+# failure there is repeated here by the same command.
 source "$(dirname "$0")/../lib.sh"
 cd "$ROOT"
 
 SECONDS_EACH="${FUZZ_SECONDS:-60}"
+SEED="${FUZZ_SEED:-$([ "${CI:-}" = "true" ] && echo 1 || echo 0)}"
 BUILD="${NORVANE_FUZZ_BUILD:-build-fuzz-short}"
 CXX_FUZZ="$(command -v clang++-14)"
 
@@ -32,7 +38,7 @@ for t in "${targets[@]}"; do
     case "$t" in load | save) seeds+=(tests/fixtures) ;; esac
     dict=fuzz/iptc.dict
     [ -f fuzz/"$t".dict ] && dict=fuzz/"$t".dict
-    "$BUILD/bin/fuzz_$t" -max_total_time="$SECONDS_EACH" -timeout=10 -print_final_stats=1 \
+    "$BUILD/bin/fuzz_$t" -max_total_time="$SECONDS_EACH" -seed="$SEED" -timeout=10 -print_final_stats=1 \
         -dict="$dict" -artifact_prefix="$work/$t/artifacts/" \
         "$work/$t/corpus" "${seeds[@]}" >"$work/$t/log" 2>&1 &
     pids+=($!)

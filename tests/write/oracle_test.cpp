@@ -478,8 +478,9 @@ void ExpectMoreFieldAgrees(const IptcMoreField& f, std::map<std::string, TagTabl
     const TagTable& properties = xmp[table];
     ASSERT_TRUE(properties.count(id)) << id << " is not a tag of exiftool's " << table;
     const TagAttributes& tag = properties.at(id);
-    if (f.dataset == 0)
+    if (f.dataset == 0) {
         EXPECT_EQ(tag.at("name"), name);
+    }
     if (f.place == XmpPlace::Property) {
         EXPECT_TRUE(SameForm(tag, f.xmp.form)) << id;
     } else {
