@@ -9,6 +9,9 @@
 
 bool IsValidUtf8(std::string_view bytes);
 
+// Appends one code point (at most U+10FFFF, no surrogate) in UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
+
 // The value as UTF-8 text, by the rule above.
 std::string BytesToText(std::string_view bytes);
 
