@@ -23,8 +23,8 @@
 //     a block whose non-ASCII bytes are all UTF-8 declares it
 #include <dirent.h>
 
+#include <algorithm>
 #include <cerrno>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -201,14 +201,16 @@ CIptcData Loaded(const Sets& sets)
 }
 
 // The values of the block written, read back from the saved file: by the
-// load, and by the walk over the block in the joined data.
-void CheckReload(const std::string& path, const std::string& joined, const CIptcData& want)
+// load, and by the walk over the block in the joined data. A save that
+// said it left an XMP packet alone leaves readers that packet's old values,
+// which the load then shows.
+void CheckReload(const std::string& path, const std::string& joined, const CIptcData& want, bool xmpLeftAlone)
 {
     CIptcData back;
     IptcOutcome o;
     back.LoadFromFile(CString(path), &o);
     FUZZ_CHECK(o.status == IptcStatus::Loaded);
-    FUZZ_CHECK(fuzz::SameRecord(back, want));
+    FUZZ_CHECK(xmpLeftAlone || fuzz::SameRecord(back, want));
     const auto exact = fuzz::Exact(reinterpret_cast<const BYTE*>(joined.data()), joined.size());
     const ImageView view{exact.data(), exact.size(), true};
     const BYTE* b =
@@ -396,7 +398,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckAppended(psBefore.joined, psAfter.joined);
         want = Loaded(Expected({Make(2, 0, std::string("\x00\x04", 2))}, record));
     }
-    CheckReload(path, psAfter.joined, want);
+    CheckReload(path, psAfter.joined, want,
+                std::find(so.notes.begin(), so.notes.end(), IptcStatus::XmpLeftAlone) != so.notes.end());
     if (linked)
         FUZZ_CHECK(fuzz::ReadAll(other) == out); // still one file under both names
 

@@ -297,7 +297,7 @@ std::string_view Slice(const std::string& t, Range r)
     return std::string_view(t).substr(r.begin, r.end - r.begin);
 }
 
-Scan ScanText(const std::string& t)
+Scan ScanMarkup(const std::string& t)
 {
     Scan s;
     std::vector<Frame> stack;
@@ -566,6 +566,24 @@ Scan ScanText(const std::string& t)
     return s;
 }
 
+bool IsControl(char c)
+{
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+}
+
+// The toolkit reads an ASCII control character other than tab, line feed
+// and carriage return as a space, in a value or inside a tag, so a packet
+// that holds one still parses; the scan reads it the same way. The ranges
+// are those of the packet's own bytes, which every edit keeps.
+Scan ScanText(const std::string& t)
+{
+    if (std::none_of(t.begin(), t.end(), IsControl))
+        return ScanMarkup(t);
+    std::string spaced = t;
+    std::replace_if(spaced.begin(), spaced.end(), IsControl, ' ');
+    return ScanMarkup(spaced);
+}
+
 const Prop* FindProp(const Scan& s, const XmpProperty& p, std::size_t* descIndex = nullptr)
 {
     for (std::size_t d = 0; d < s.descs.size(); ++d)
@@ -739,9 +757,8 @@ MetaStatus CheckValue(std::string_view v)
         return MetaStatus::XmpValueHasNul;
     if (!IsValidUtf8(v))
         return MetaStatus::XmpValueNotUtf8;
-    for (char c : v)
-        if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-            return MetaStatus::XmpValueNotXml;
+    if (std::any_of(v.begin(), v.end(), IsControl))
+        return MetaStatus::XmpValueNotXml;
     return MetaStatus::Ok;
 }
 

@@ -134,7 +134,18 @@ INSTANTIATE_TEST_SUITE_P(
                  std::string("<x:xmpmeta xmlns:x='adobe:ns:meta/' x:xmptk='Tool\xE2 1'><rdf:RDF "
                              "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
                              "<rdf:Description rdf:about='' xmlns:photoshop='") +
-                     kPs + "' photoshop:City='Oslo'/>" + kTail}),
+                     kPs + "' photoshop:City='Oslo'/>" + kTail},
+        // Control bytes, which the toolkit reads as spaces, in another
+        // value and inside an end tag stay as they were.
+        TextCase{"controlBytesElsewhere",
+                 kHead + kDcDesc + std::string("<dc:title>a\x1C\x02</dc:title></rdf:Description\0\0>", 44) +
+                     "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs + "' photoshop:City='Paris'/>" +
+                     kTail,
+                 kCity,
+                 {"Oslo"},
+                 kHead + kDcDesc + std::string("<dc:title>a\x1C\x02</dc:title></rdf:Description\0\0>", 44) +
+                     "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs + "' photoshop:City='Oslo'/>" +
+                     kTail}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The padding before the trailer takes what an edit adds or frees, so that
