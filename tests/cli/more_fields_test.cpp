@@ -387,6 +387,31 @@ TEST(MoreFields, APhotoWithoutXmpIsGivenAPacket)
               "A fjord\nKari\nKari\n");
 }
 
+// What exiftool exports of the rows written (its -j with groups and
+// without, its -csv) gives a copy of the photo the same bytes.
+TEST(MoreFields, ExifToolsExportOfTheRowsIsInput)
+{
+    if (!NeedTool("exiftool", "it exports the fields"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("src.jpg"), WithXmp());
+    std::string args;
+    for (const auto& c : SetCases())
+        args += c.args + " ";
+    ASSERT_EQ(RunTool(dir.Path(), "set " + args + "src.jpg").status, 0);
+    const Bytes written = ReadFile(dir.File("src.jpg"));
+    for (const char* form : {"-j -G1", "-j", "-csv"}) {
+        SCOPED_TRACE(form);
+        const std::string input = form[1] == 'c' ? "x.csv" : "x.json";
+        ::Run("cd " + Quoted(dir.Path()) + " && exiftool -config " + Quoted(kAiConfig) + " " + form +
+              " -XMP:all src.jpg > " + input);
+        WriteFile(dir.File("dst.jpg"), WithXmp());
+        const ToolRun set = RunTool(dir.Path(), "set --all --" + input.substr(2) + "=" + input + " dst.jpg");
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(ReadFile(dir.File("dst.jpg")), written) << ReadFile(dir.File(input));
+    }
+}
+
 // A row a save does not write yet, given a new value by --json or --csv
 // (by its key or exiftool's tag), fails the photo with the field's own
 // message and writes nothing, the other fields of the object included.
