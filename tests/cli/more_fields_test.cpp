@@ -5,11 +5,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <sstream>
+
+#include "csv_list.h"
 #include "digital_source_types.h"
+#include "edit_input.h"
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "show_output.h"
 #include "skips.h"
 #include "temp_dir.h"
 
@@ -23,7 +28,7 @@ const std::string kTrained = std::string(kDigitalSourceTypeUri) + "trainedAlgori
 struct MoreCase {
     const char* key;
     std::vector<std::string> written; // each an exiftool assignment of the row's tag
-    nlohmann::json json;              // what show --json's "xmp" holds
+    nlohmann::json json;              // what show --json holds, and its "xmp" too
     std::string text;                 // show's line after the label
 };
 
@@ -85,6 +90,45 @@ const IptcMoreField& Row(const std::string& key)
     throw std::out_of_range(key);
 }
 
+// A photo exiftool wrote with every row in XMP.
+void WriteAllRows(const TempDir& dir, const std::string& photo)
+{
+    WriteFile(photo, JfifWithIptc({Ds(80, "Kari")}));
+    std::string args = "exiftool -config " + Quoted(kAiConfig) + " -q -overwrite_original";
+    for (const auto& c : Cases())
+        for (const auto& v : c.written)
+            args += " " + Quoted("-" + XmpTag(Row(c.key)) + "=" + v);
+    int status = -1;
+    ::Run(args + " " + Quoted(photo) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << dir.Path();
+}
+
+// show --csv's header and its one row, by the header's keys.
+std::map<std::string, std::string> CsvByKey(const std::string& csv)
+{
+    std::istringstream in(csv);
+    std::vector<std::string> header, row;
+    std::string error;
+    EXPECT_TRUE(norvane::cli::ReadCsvRecord(in, header, &error)) << error;
+    EXPECT_TRUE(norvane::cli::ReadCsvRecord(in, row, &error)) << error;
+    EXPECT_EQ(header.size(), row.size());
+    std::map<std::string, std::string> cells;
+    for (std::size_t i = 0; i < header.size() && i < row.size(); ++i)
+        cells[header[i]] = row[i];
+    return cells;
+}
+
+// A value of the JSON as show --csv's cell holds it: a list joined by "; ".
+std::string CsvOf(const nlohmann::json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    std::string out;
+    for (const auto& item : value)
+        out += (out.empty() ? "" : "; ") + item.get<std::string>();
+    return out;
+}
+
 TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
 {
     if (!NeedTool("exiftool", "it writes the photo read back"))
@@ -92,24 +136,21 @@ TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
     const auto cases = Cases();
     ASSERT_EQ(cases.size(), kMoreFields.size()) << "a row of kMoreFields has no case";
     TempDir dir;
-    const std::string photo = dir.File("all.jpg");
-    WriteFile(photo, JfifWithIptc({Ds(80, "Kari")}));
-    std::string args = "exiftool -config " + Quoted(kAiConfig) + " -q -overwrite_original";
-    for (const auto& c : cases)
-        for (const auto& v : c.written)
-            args += " " + Quoted("-" + XmpTag(Row(c.key)) + "=" + v);
-    int status = -1;
-    ::Run(args + " " + Quoted(photo) + " 2>&1", &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(WriteAllRows(dir, dir.File("all.jpg")));
 
     const ToolRun json = RunTool(dir.Path(), "show --json all.jpg");
     ASSERT_EQ(json.status, 0) << json.err;
-    const nlohmann::json xmp = nlohmann::json::parse(json.out).at(0).at("xmp");
+    const nlohmann::json shown = nlohmann::json::parse(json.out).at(0);
     const ToolRun text = RunTool(dir.Path(), "show all.jpg");
     ASSERT_EQ(text.status, 0) << text.err;
+    const ToolRun csv = RunTool(dir.Path(), "show --csv all.jpg");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto cells = CsvByKey(csv.out);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(xmp.value(c.key, nlohmann::json()), c.json);
+        EXPECT_EQ(shown.value(c.key, nlohmann::json()), c.json);
+        EXPECT_EQ(shown.at("xmp").value(c.key, nlohmann::json()), c.json);
+        EXPECT_EQ(cells.count(c.key) ? cells.at(c.key) : "(no column)", CsvOf(c.json));
         EXPECT_NE(text.out.find("\n" + std::string(Row(c.key).label) + ": " + c.text + "\n"),
                   std::string::npos)
             << text.out;
@@ -121,6 +162,28 @@ TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
         RunTool(dir.Path(), "show --field altText --field personsShown --field digitalSourceType all.jpg");
     ASSERT_EQ(fields.status, 0) << fields.err;
     EXPECT_EQ(fields.out, "all.jpg\tA fjord at dawn, boats moored\tKari Nordmann, Åse\t" + kTrained + "\n");
+}
+
+// What show prints, given back to set, leaves the photo byte for byte:
+// JSON, JSON lines and CSV, the rows a save does not write yet included.
+TEST(MoreFields, ShowsOutputGivenBackToSetChangesNoByte)
+{
+    if (!NeedTool("exiftool", "it writes the photo"))
+        return;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(WriteAllRows(dir, dir.File("all.jpg")));
+    const Bytes before = ReadFile(dir.File("all.jpg"));
+    for (const char* form : {"json", "jsonl", "csv"}) {
+        SCOPED_TRACE(form);
+        const ToolRun shown = RunTool(dir.Path(), std::string("show --") + form + " all.jpg");
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        WriteFile(dir.File("in"), shown.out);
+        const ToolRun set =
+            RunTool(dir.Path(), std::string("set --") + (form[0] == 'c' ? "csv" : "json") + "=in all.jpg");
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(set.err, "");
+        EXPECT_EQ(ReadFile(dir.File("all.jpg")), before);
+    }
 }
 
 // The rows IIM holds, read from a block without XMP, and kept as they
@@ -203,52 +266,87 @@ struct SetCase {
     std::string value;  // what exiftool reads (lists joined by ", ")
     std::string exiv2;  // exiv2's key
     std::string exiv2v; // what exiv2 reads
+    // The same edit as set --json and --csv take it: by the key or by a name
+    // of exiftool's, with or without its group.
+    std::string inputKey;
+    nlohmann::json inputValue;
 };
 
 // Every row set writes, by its option or its exiftool name; lang alts as
 // their x-default item.
 std::vector<SetCase> SetCases()
 {
+    const std::string composite = std::string(kDigitalSourceTypeUri) + "compositeSynthetic";
     return {
-        {"sceneCodes", "--scene-code 010100 --add-scene-code 011000", "XMP-iptcCore:Scene", "010100, 011000",
-         "Xmp.iptc.Scene", "010100, 011000"},
+        {"sceneCodes",
+         "--scene-code 010100 --add-scene-code 011000",
+         "XMP-iptcCore:Scene",
+         "010100, 011000",
+         "Xmp.iptc.Scene",
+         "010100, 011000",
+         "sceneCodes",
+         {"010100", "011000"}},
         {"altText", "--AltTextAccessibility 'A fjord, dawn'", "XMP-iptcCore:AltTextAccessibility",
-         "A fjord, dawn", "Xmp.iptc.AltTextAccessibility", "lang=\"x-default\" A fjord, dawn"},
+         "A fjord, dawn", "Xmp.iptc.AltTextAccessibility", "lang=\"x-default\" A fjord, dawn",
+         "XMP-iptcCore:AltTextAccessibility", "A fjord, dawn"},
         {"extendedDescription", "--extended-description 'Three boats'", "XMP-iptcCore:ExtDescrAccessibility",
-         "Three boats", "Xmp.iptc.ExtDescrAccessibility", "lang=\"x-default\" Three boats"},
+         "Three boats", "Xmp.iptc.ExtDescrAccessibility", "lang=\"x-default\" Three boats",
+         "ExtDescrAccessibility", "Three boats"},
         {"usageTerms", "--usage-terms 'Editorial use'", "XMP-xmpRights:UsageTerms", "Editorial use",
-         "Xmp.xmpRights.UsageTerms", "lang=\"x-default\" Editorial use"},
+         "Xmp.xmpRights.UsageTerms", "lang=\"x-default\" Editorial use", "XMP:UsageTerms", "Editorial use"},
         {"webStatement", "--web-statement https://example.no/l", "XMP-xmpRights:WebStatement",
-         "https://example.no/l", "Xmp.xmpRights.WebStatement", "https://example.no/l"},
+         "https://example.no/l", "Xmp.xmpRights.WebStatement", "https://example.no/l", "webStatement",
+         "https://example.no/l"},
         {"event", "--event Sankthans", "XMP-iptcExt:Event", "Sankthans", "Xmp.iptcExt.Event",
-         "lang=\"x-default\" Sankthans"},
-        {"personsShown", "--person-shown Kari --person-shown 'Åse Ø'", "XMP-iptcExt:PersonInImage",
-         "Kari, Åse Ø", "Xmp.iptcExt.PersonInImage", "Kari, Åse Ø"},
+         "lang=\"x-default\" Sankthans", "xmp-iptcext:event", "Sankthans"},
+        {"personsShown",
+         "--person-shown Kari --person-shown 'Åse Ø'",
+         "XMP-iptcExt:PersonInImage",
+         "Kari, Åse Ø",
+         "Xmp.iptcExt.PersonInImage",
+         "Kari, Åse Ø",
+         "PersonInImage",
+         {"Kari", "Åse Ø"}},
         {"digitalSourceTypeByCode", "--digital-source-type compositeSynthetic",
-         "XMP-iptcExt:DigitalSourceType", std::string(kDigitalSourceTypeUri) + "compositeSynthetic",
-         "Xmp.iptcExt.DigitalSourceType", std::string(kDigitalSourceTypeUri) + "compositeSynthetic"},
+         "XMP-iptcExt:DigitalSourceType", composite, "Xmp.iptcExt.DigitalSourceType", composite,
+         "digitalSourceType", "compositeSynthetic"},
         {"digitalSourceTypeByUri", "--DigitalSourceType " + kTrained, "XMP-iptcExt:DigitalSourceType",
-         kTrained, "Xmp.iptcExt.DigitalSourceType", kTrained},
+         kTrained, "Xmp.iptcExt.DigitalSourceType", kTrained, "XMP-iptcExt:DigitalSourceType", kTrained},
         {"aiSystemUsed", "--ai-system-used Imagen", "XMP-iptcExt:AISystemUsed", "Imagen",
-         "Xmp.iptcExt.AISystemUsed", "Imagen"},
+         "Xmp.iptcExt.AISystemUsed", "Imagen", "aiSystemUsed", "Imagen"},
         {"aiSystemVersionUsed", "--ai-system-version-used 3.1", "XMP-iptcExt:AISystemVersionUsed", "3.1",
-         "Xmp.iptcExt.AISystemVersionUsed", "3.1"},
+         "Xmp.iptcExt.AISystemVersionUsed", "3.1", "AISystemVersionUsed", "3.1"},
         {"aiPromptInformation", "--ai-prompt-information 'a fjord'", "XMP-iptcExt:AIPromptInformation",
-         "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord"},
+         "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord", "aiPromptInformation", "a fjord"},
         {"aiPromptWriterName", "--ai-prompt-writer-name Kari", "XMP-iptcExt:AIPromptWriterName", "Kari",
-         "Xmp.iptcExt.AIPromptWriterName", "Kari"},
+         "Xmp.iptcExt.AIPromptWriterName", "Kari", "XMP-iptcExt:AIPromptWriterName", "Kari"},
         // Members of a structure, and of the first licensor.
         {"creatorEmail", "--creator-email 'kari+a@example.no'", "XMP-iptcCore:CreatorWorkEmail",
-         "kari+a@example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "kari+a@example.no"},
+         "kari+a@example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "kari+a@example.no",
+         "creatorEmail", "kari+a@example.no"},
         {"creatorUrl", "--CreatorWorkURL https://kari.example.no", "XMP-iptcCore:CreatorWorkURL",
          "https://kari.example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiUrlWork",
-         "https://kari.example.no"},
+         "https://kari.example.no", "CreatorWorkURL", "https://kari.example.no"},
         {"creatorPhone", "--creator-phone '+47 55 00 00 00'", "XMP-iptcCore:CreatorWorkTelephone",
-         "+47 55 00 00 00", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiTelWork", "+47 55 00 00 00"},
+         "+47 55 00 00 00", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiTelWork", "+47 55 00 00 00",
+         "XMP-iptcCore:CreatorWorkTelephone", "+47 55 00 00 00"},
         {"licensorUrl", "--licensor-url 'https://example.no/buy?id=1&a=2'", "XMP-plus:LicensorURL",
          "https://example.no/buy?id=1&a=2", "Xmp.plus.Licensor[1]/plus:LicensorURL",
-         "https://example.no/buy?id=1&a=2"},
+         "https://example.no/buy?id=1&a=2", "licensorUrl", "https://example.no/buy?id=1&a=2"},
     };
+}
+
+// The edit as a CSV of one column and one row.
+std::string CsvInput(const SetCase& c)
+{
+    std::vector<std::string> items;
+    if (c.inputValue.is_array())
+        for (const auto& item : c.inputValue)
+            items.push_back(item.get<std::string>());
+    return norvane::cli::CsvCell(c.inputKey) + "\r\n" +
+           norvane::cli::CsvCell(c.inputValue.is_array() ? norvane::cli::ListCell(items)
+                                                         : c.inputValue.get<std::string>()) +
+           "\r\n";
 }
 
 // The photos a row is set in: one with a packet, one without XMP (given a
@@ -332,6 +430,19 @@ TEST_P(MoreFieldSet, PeersReadThePropertyWritten)
     ASSERT_NE(at, std::string::npos) << exiv2;
     const std::string line = exiv2.substr(at, exiv2.find('\n', at) - at);
     EXPECT_EQ(line.substr(line.find_first_not_of(' ', c.exiv2.size())), c.exiv2v);
+
+    // The same edit from --json and from --csv gives the same photo.
+    const Bytes byOption = ReadFile(dir.File("p.jpg"));
+    WriteFile(dir.File("e.json"), nlohmann::json{{c.inputKey, c.inputValue}}.dump());
+    WriteFile(dir.File("e.csv"), CsvInput(c));
+    for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
+        SCOPED_TRACE(input);
+        WriteFile(dir.File("q.jpg"), photo.make());
+        const ToolRun fromInput = RunTool(dir.Path(), std::string("set ") + input + " q.jpg");
+        ASSERT_EQ(fromInput.status, 0) << fromInput.err;
+        EXPECT_EQ(fromInput.err, "");
+        EXPECT_EQ(ReadFile(dir.File("q.jpg")), byOption);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet,
@@ -401,6 +512,56 @@ TEST(MoreFields, APhotoWithoutXmpIsGivenAPacket)
     EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-dc:Creator -IPTC:By-line " +
                     Quoted(dir.File("bare.jpg"))),
               "A fjord\nKari\nKari\n");
+}
+
+// What exiftool exports of the rows written (its -j with groups and
+// without, its -csv) gives a copy of the photo the same bytes.
+TEST(MoreFields, ExifToolsExportOfTheRowsIsInput)
+{
+    if (!NeedTool("exiftool", "it exports the fields"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("src.jpg"), WithXmp());
+    std::string args;
+    for (const auto& c : SetCases())
+        args += c.args + " ";
+    ASSERT_EQ(RunTool(dir.Path(), "set " + args + "src.jpg").status, 0);
+    const Bytes written = ReadFile(dir.File("src.jpg"));
+    for (const char* form : {"-j -G1", "-j", "-csv"}) {
+        SCOPED_TRACE(form);
+        const std::string input = form[1] == 'c' ? "x.csv" : "x.json";
+        ::Run("cd " + Quoted(dir.Path()) + " && exiftool -config " + Quoted(kAiConfig) + " " + form +
+              " -XMP:all src.jpg > " + input);
+        WriteFile(dir.File("dst.jpg"), WithXmp());
+        const ToolRun set = RunTool(dir.Path(), "set --all --" + input.substr(2) + "=" + input + " dst.jpg");
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(ReadFile(dir.File("dst.jpg")), written) << ReadFile(dir.File(input));
+    }
+}
+
+// A row a save does not write yet, given a new value by --json or --csv
+// (by its key or exiftool's tag), fails the photo with the field's own
+// message and writes nothing, the other fields of the object included.
+TEST(MoreFields, ANewValueForARowNotWrittenRefusesThePhoto)
+{
+    TempDir dir;
+    for (const auto& f : kMoreFields) {
+        if (f.IsWritten())
+            continue;
+        SCOPED_TRACE(f.key);
+        const nlohmann::json value = f.IsList() ? nlohmann::json::array({"X1"}) : nlohmann::json("X1");
+        WriteFile(dir.File("e.json"), nlohmann::json{{"caption", "New"}, {f.key, value}}.dump());
+        WriteFile(dir.File("e.csv"), std::string("caption,") + f.exiftool + "\r\nNew,X1\r\n");
+        for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
+            SCOPED_TRACE(input);
+            WriteFile(dir.File("p.jpg"), WithXmp());
+            const ToolRun set = RunTool(dir.Path(), std::string("set ") + input + " p.jpg");
+            EXPECT_EQ(set.status, 1);
+            EXPECT_EQ(set.err, std::string("norvane-iptc: p.jpg: ") + f.key + ": " + f.label +
+                                   " is read but not written by this version; the photo is left as it was\n");
+            EXPECT_EQ(ReadFile(dir.File("p.jpg")), WithXmp());
+        }
+    }
 }
 
 // A digital source type outside the vocabulary is a usage error that lists
