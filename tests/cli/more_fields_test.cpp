@@ -208,6 +208,25 @@ TEST(MoreFields, TheIimRowsReadFromTheBlockAndStayThroughASave)
               "Bryggen\nNOR\n000:Current\nIPTC:15000000, IPTC:15054000\nBoats\n");
 }
 
+// A photo whose only IPTC field is one XMP alone holds has IPTC data.
+TEST(MoreFields, APhotoWithOnlyOneOfThemHasIptcData)
+{
+    if (!NeedTool("exiftool", "it writes the photo"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("x.jpg"), Jpeg({Jfif()}));
+    int status = -1;
+    ::Run("exiftool -q -overwrite_original -XMP-iptcCore:AltTextAccessibility=Boats " +
+              Quoted(dir.File("x.jpg")) + " 2>&1",
+          &status);
+    ASSERT_EQ(status, 0);
+    const ToolRun text = RunTool(dir.Path(), "show x.jpg");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.find("(no IPTC data)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n(no IPTC block: the fields come from XMP and Exif)\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\nAlt Text: Boats\n"), std::string::npos) << text.out;
+}
+
 TEST(MoreFields, APhotoWithoutThemShowsNoneOfThem)
 {
     TempDir dir;
