@@ -117,6 +117,16 @@ public:
     int GetSelItems(int nMaxItems, int* rgIndex) const;
 };
 
+// A drop-down list: the entries in the order added, one of them selected.
+class CComboBox : public CWnd {
+public:
+    int AddString(const CString& item); // gives the entry's index
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const; // CB_ERR when none is selected
+    int SetCurSel(int nIndex);
+};
+
 class CDC {
 public:
     CDC() = default;

@@ -327,6 +327,95 @@ void ChooseFileAnswer(const std::string& path)
     ui_testing::SetChooseFileHook(&ChooseTheFile);
 }
 
+// Runs the body on the page of more fields when it next opens, then
+// closes the page by Escape if the body left it open.
+void OnPage(const std::function<void(QWidget*)>& body)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr || !w->windowTitle().startsWith("More fields")) {
+            if (++*tries > 300) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        body(w);
+        if (w->isVisible())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    timer->start(10);
+}
+
+// The page's editor of the row with that label.
+QWidget* PageEditor(QWidget* page, const QString& label)
+{
+    for (QWidget* c : page->findChildren<QWidget*>())
+        if (c->property("norvane_id").isValid() && c->accessibleName() == label)
+            return c;
+    return nullptr;
+}
+
+// What the editor shows: a box's text, a list's items, the drop-down's entry.
+QStringList Shown(QWidget* editor)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        return {line->text()};
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(editor))
+        return {lines->toPlainText()};
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return {combo->currentText()};
+    QStringList items;
+    if (auto* list = qobject_cast<QListWidget*>(editor))
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+    return items;
+}
+
+const IptcMoreField* MoreFieldLabelled(const QString& label)
+{
+    for (const IptcMoreField& f : kMoreFields)
+        if (label == f.label)
+            return &f;
+    return nullptr;
+}
+
+// What exiftool reads of the tag (group and name, as kMoreFields has it).
+QStringList ExiftoolTag(const std::string& path, const char* tag)
+{
+    QProcess p;
+    p.start("exiftool", {"-j", "-G1", "-n", "-XMP:all", "-IPTC:all", QString::fromStdString(path)});
+    if (!p.waitForFinished(20000))
+        return {};
+    const QJsonArray all = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonValue v = all.isEmpty() ? QJsonValue() : all.first().toObject().value(QString::fromUtf8(tag));
+    QStringList out;
+    if (v.isArray()) {
+        for (const QJsonValue& item : v.toArray())
+            out << item.toVariant().toString();
+    } else if (!v.isUndefined()) {
+        out << v.toVariant().toString();
+    }
+    return out;
+}
+
+// What `norvane-iptc show --field` prints of the field: its value, a
+// list's items joined by ", ".
+QString ShowField(const std::string& path, const char* key)
+{
+    QProcess p;
+    p.start(NORVANE_BIN "/norvane-iptc",
+            {"show", QStringLiteral("--field=") + key, QString::fromStdString(path)});
+    if (!p.waitForFinished(20000))
+        return {};
+    const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return line.section('\t', 1);
+}
+
 } // namespace
 
 class DeskTest : public QObject {
@@ -372,6 +461,11 @@ private slots:
     void dateCreated_data();
     void dateCreated();
     void longValueWarns();
+    void moreFieldsPage_data();
+    void moreFieldsPage();
+    void moreFieldsTypingAsks_data();
+    void moreFieldsTypingAsks();
+    void padGivesMoreFields();
 };
 
 // What the window remembers goes to a folder of this run's own.
@@ -1544,6 +1638,160 @@ void DeskTest::longValueWarns()
     // Written whole, as peers read it.
     const QJsonObject peer = Exiftool(f.a);
     QCOMPARE(peer.value("IPTC:Caption-Abstract").toString(), caption);
+}
+
+void DeskTest::moreFieldsPage_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("how"); // "type", "insert" into a list, "choose" in the drop-down
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("saved"); // as exiftool reads it
+    QTest::newRow("a line") << "Web Statement"
+                            << "type"
+                            << "https://photos.example/licence"
+                            << QStringList({"https://photos.example/licence"});
+    QTest::newRow("a box of several lines") << "Alt Text"
+                                            << "type"
+                                            << "A red boat at the quay, mountains behind"
+                                            << QStringList({"A red boat at the quay, mountains behind"});
+    QTest::newRow("a list") << "Persons Shown"
+                            << "insert"
+                            << "Ingrid Haugen" << QStringList({"Ingrid Haugen"});
+    QTest::newRow("the drop-down")
+        << "Digital Source Type"
+        << "choose"
+        << "Trained algorithmic media"
+        << QStringList({"http://cv.iptc.org/newscodes/digitalsourcetype/trainedAlgorithmicMedia"});
+}
+
+// Ctrl+M opens the page; an edit there goes into the record "Save" writes,
+// shows again when the photo is loaded again, and peers read it.
+void DeskTest::moreFieldsPage()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, how);
+    QFETCH(QString, value);
+    QFETCH(QStringList, saved);
+    const IptcMoreField* field = MoreFieldLabelled(label);
+    QVERIFY(field != nullptr);
+    Folder f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            QWidget* editor = PageEditor(page, label);
+            QVERIFY(editor != nullptr);
+            if (how == "type") {
+                Type(editor, value);
+            } else if (how == "insert") {
+                Answer(nullptr, "OK", value);
+                Key(editor, Qt::Key_Insert);
+            } else {
+                auto* combo = qobject_cast<QComboBox*>(editor);
+                QVERIFY(combo != nullptr);
+                QCOMPARE(combo->currentText(), "(none)");
+                combo->setCurrentIndex(combo->findText(value) - 1);
+                Key(combo, Qt::Key_Down);
+            }
+            QCOMPARE(Shown(editor), QStringList(value));
+        });
+        Key(Edit(dlg, IDC_CITY), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetMark(0), CString("edited"));
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved a.jpg");
+        Click(dlg, IDC_SHOW_ME);
+        bool shown = false;
+        OnPage([&](QWidget* page) {
+            QCOMPARE(Shown(PageEditor(page, label)), QStringList(value));
+            shown = true;
+        });
+        Click(dlg, IDC_MORE_FIELDS);
+        QVERIFY(shown);
+    });
+    QCOMPARE(ShowField(f.a, field->key), saved.join(", "));
+    QCOMPARE(ExiftoolTag(f.a, field->exiftool), saved);
+    // The sixteen are as they were.
+    QCOMPARE(Exiftool(f.a).value("IPTC:By-line").toString(), "Ingrid Haugen");
+}
+
+void DeskTest::moreFieldsTypingAsks_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("next photo, Save") << "next"
+                                      << "Save" << true;
+    QTest::newRow("strip click, Discard") << "strip"
+                                          << "Discard" << true;
+    QTest::newRow("Escape, Cancel") << "Escape"
+                                    << "Cancel" << false;
+}
+
+// A value typed on the page is typed work: leaving the photo asks first.
+void DeskTest::moreFieldsTypingAsks()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, answer);
+    QFETCH(bool, goesOn);
+    Folder f;
+    const Bytes before = fixture::ReadFile(f.a);
+    CMainDlg dlg;
+    Asked asked;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) { Type(PageEditor(page, "Web Statement"), "https://photos.example/"); });
+        Click(dlg, IDC_MORE_FIELDS);
+        Answer(&asked, answer);
+        if (action == "next")
+            Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        else if (action == "strip")
+            ClickFrame(dlg, 1);
+        else
+            Key(Edit(dlg, IDC_CITY), Qt::Key_Escape);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), goesOn ? "Per Olsen" : "Ingrid Haugen");
+        QVERIFY(Window(dlg)->isVisible());
+    });
+    QCOMPARE(asked.count, 1);
+    QCOMPARE(asked.text, "Save changes to a.jpg?");
+    if (answer == "Save")
+        QCOMPARE(ShowField(f.a, "webStatement"), "https://photos.example/");
+    else
+        QVERIFY(fixture::ReadFile(f.a) == before);
+}
+
+// The pad gives the fields beyond the sixteen to every photo selected.
+void DeskTest::padGivesMoreFields()
+{
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        FillPad({{"Web Statement", "Replace", "https://photos.example/{basename}"},
+                 {"Persons Shown", "Append", "Ingrid Haugen\nPer Olsen"}},
+                "Apply to selection");
+        Click(dlg, IDC_PAD);
+        QCOMPARE(Status(dlg), "Captioned 3 photos");
+        // The photo shown was written, and the page shows what it holds now.
+        bool shown = false;
+        OnPage([&](QWidget* page) {
+            QCOMPARE(Shown(PageEditor(page, "Persons Shown")), QStringList({"Ingrid Haugen", "Per Olsen"}));
+            shown = true;
+        });
+        Click(dlg, IDC_MORE_FIELDS);
+        QVERIFY(shown);
+    });
+    for (std::size_t i = 0; i < s.photos.size(); ++i) {
+        QCOMPARE(ExiftoolTag(s.photos[i], "XMP-xmpRights:WebStatement"),
+                 QStringList({QStringLiteral("https://photos.example/frame%1").arg(i + 1)}));
+        QCOMPARE(ExiftoolTag(s.photos[i], "XMP-iptcExt:PersonInImage"),
+                 QStringList({"Ingrid Haugen", "Per Olsen"}));
+        QCOMPARE(Exiftool(s.photos[i]).value("IPTC:Caption-Abstract").toString(),
+                 QStringLiteral("frame %1").arg(i + 1));
+    }
 }
 
 QTEST_MAIN(DeskTest)
