@@ -74,6 +74,9 @@ bool IsEmpty(const CIptcData& r)
     for (const auto& l : kListFields)
         if (!(r.*l.member).IsEmpty())
             return false;
+    for (const auto& m : r.m_saMore)
+        if (!m.IsEmpty())
+            return false;
     return true;
 }
 

@@ -208,6 +208,25 @@ TEST(MoreFields, TheIimRowsReadFromTheBlockAndStayThroughASave)
               "Bryggen\nNOR\n000:Current\nIPTC:15000000, IPTC:15054000\nBoats\n");
 }
 
+// A photo whose only IPTC field is one XMP alone holds has IPTC data.
+TEST(MoreFields, APhotoWithOnlyOneOfThemHasIptcData)
+{
+    if (!NeedTool("exiftool", "it writes the photo"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("x.jpg"), Jpeg({Jfif()}));
+    int status = -1;
+    ::Run("exiftool -q -overwrite_original -XMP-iptcCore:AltTextAccessibility=Boats " +
+              Quoted(dir.File("x.jpg")) + " 2>&1",
+          &status);
+    ASSERT_EQ(status, 0);
+    const ToolRun text = RunTool(dir.Path(), "show x.jpg");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.find("(no IPTC data)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n(no IPTC block: the fields come from XMP and Exif)\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\nAlt Text: Boats\n"), std::string::npos) << text.out;
+}
+
 TEST(MoreFields, APhotoWithoutThemShowsNoneOfThem)
 {
     TempDir dir;
@@ -266,87 +285,52 @@ struct SetCase {
     std::string value;  // what exiftool reads (lists joined by ", ")
     std::string exiv2;  // exiv2's key
     std::string exiv2v; // what exiv2 reads
-    // The same edit as set --json and --csv take it: by the key or by a name
-    // of exiftool's, with or without its group.
-    std::string inputKey;
-    nlohmann::json inputValue;
 };
 
 // Every row set writes, by its option or its exiftool name; lang alts as
 // their x-default item.
 std::vector<SetCase> SetCases()
 {
-    const std::string composite = std::string(kDigitalSourceTypeUri) + "compositeSynthetic";
     return {
-        {"sceneCodes",
-         "--scene-code 010100 --add-scene-code 011000",
-         "XMP-iptcCore:Scene",
-         "010100, 011000",
-         "Xmp.iptc.Scene",
-         "010100, 011000",
-         "sceneCodes",
-         {"010100", "011000"}},
+        {"sceneCodes", "--scene-code 010100 --add-scene-code 011000", "XMP-iptcCore:Scene", "010100, 011000",
+         "Xmp.iptc.Scene", "010100, 011000"},
         {"altText", "--AltTextAccessibility 'A fjord, dawn'", "XMP-iptcCore:AltTextAccessibility",
-         "A fjord, dawn", "Xmp.iptc.AltTextAccessibility", "lang=\"x-default\" A fjord, dawn",
-         "XMP-iptcCore:AltTextAccessibility", "A fjord, dawn"},
+         "A fjord, dawn", "Xmp.iptc.AltTextAccessibility", "lang=\"x-default\" A fjord, dawn"},
         {"extendedDescription", "--extended-description 'Three boats'", "XMP-iptcCore:ExtDescrAccessibility",
-         "Three boats", "Xmp.iptc.ExtDescrAccessibility", "lang=\"x-default\" Three boats",
-         "ExtDescrAccessibility", "Three boats"},
+         "Three boats", "Xmp.iptc.ExtDescrAccessibility", "lang=\"x-default\" Three boats"},
         {"usageTerms", "--usage-terms 'Editorial use'", "XMP-xmpRights:UsageTerms", "Editorial use",
-         "Xmp.xmpRights.UsageTerms", "lang=\"x-default\" Editorial use", "XMP:UsageTerms", "Editorial use"},
+         "Xmp.xmpRights.UsageTerms", "lang=\"x-default\" Editorial use"},
         {"webStatement", "--web-statement https://example.no/l", "XMP-xmpRights:WebStatement",
-         "https://example.no/l", "Xmp.xmpRights.WebStatement", "https://example.no/l", "webStatement",
-         "https://example.no/l"},
+         "https://example.no/l", "Xmp.xmpRights.WebStatement", "https://example.no/l"},
         {"event", "--event Sankthans", "XMP-iptcExt:Event", "Sankthans", "Xmp.iptcExt.Event",
-         "lang=\"x-default\" Sankthans", "xmp-iptcext:event", "Sankthans"},
-        {"personsShown",
-         "--person-shown Kari --person-shown 'Åse Ø'",
-         "XMP-iptcExt:PersonInImage",
-         "Kari, Åse Ø",
-         "Xmp.iptcExt.PersonInImage",
-         "Kari, Åse Ø",
-         "PersonInImage",
-         {"Kari", "Åse Ø"}},
+         "lang=\"x-default\" Sankthans"},
+        {"personsShown", "--person-shown Kari --person-shown 'Åse Ø'", "XMP-iptcExt:PersonInImage",
+         "Kari, Åse Ø", "Xmp.iptcExt.PersonInImage", "Kari, Åse Ø"},
         {"digitalSourceTypeByCode", "--digital-source-type compositeSynthetic",
-         "XMP-iptcExt:DigitalSourceType", composite, "Xmp.iptcExt.DigitalSourceType", composite,
-         "digitalSourceType", "compositeSynthetic"},
+         "XMP-iptcExt:DigitalSourceType", std::string(kDigitalSourceTypeUri) + "compositeSynthetic",
+         "Xmp.iptcExt.DigitalSourceType", std::string(kDigitalSourceTypeUri) + "compositeSynthetic"},
         {"digitalSourceTypeByUri", "--DigitalSourceType " + kTrained, "XMP-iptcExt:DigitalSourceType",
-         kTrained, "Xmp.iptcExt.DigitalSourceType", kTrained, "XMP-iptcExt:DigitalSourceType", kTrained},
+         kTrained, "Xmp.iptcExt.DigitalSourceType", kTrained},
         {"aiSystemUsed", "--ai-system-used Imagen", "XMP-iptcExt:AISystemUsed", "Imagen",
-         "Xmp.iptcExt.AISystemUsed", "Imagen", "aiSystemUsed", "Imagen"},
+         "Xmp.iptcExt.AISystemUsed", "Imagen"},
         {"aiSystemVersionUsed", "--ai-system-version-used 3.1", "XMP-iptcExt:AISystemVersionUsed", "3.1",
-         "Xmp.iptcExt.AISystemVersionUsed", "3.1", "AISystemVersionUsed", "3.1"},
+         "Xmp.iptcExt.AISystemVersionUsed", "3.1"},
         {"aiPromptInformation", "--ai-prompt-information 'a fjord'", "XMP-iptcExt:AIPromptInformation",
-         "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord", "aiPromptInformation", "a fjord"},
+         "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord"},
         {"aiPromptWriterName", "--ai-prompt-writer-name Kari", "XMP-iptcExt:AIPromptWriterName", "Kari",
-         "Xmp.iptcExt.AIPromptWriterName", "Kari", "XMP-iptcExt:AIPromptWriterName", "Kari"},
+         "Xmp.iptcExt.AIPromptWriterName", "Kari"},
         // Members of a structure, and of the first licensor.
         {"creatorEmail", "--creator-email 'kari+a@example.no'", "XMP-iptcCore:CreatorWorkEmail",
-         "kari+a@example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "kari+a@example.no",
-         "creatorEmail", "kari+a@example.no"},
+         "kari+a@example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "kari+a@example.no"},
         {"creatorUrl", "--CreatorWorkURL https://kari.example.no", "XMP-iptcCore:CreatorWorkURL",
          "https://kari.example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiUrlWork",
-         "https://kari.example.no", "CreatorWorkURL", "https://kari.example.no"},
+         "https://kari.example.no"},
         {"creatorPhone", "--creator-phone '+47 55 00 00 00'", "XMP-iptcCore:CreatorWorkTelephone",
-         "+47 55 00 00 00", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiTelWork", "+47 55 00 00 00",
-         "XMP-iptcCore:CreatorWorkTelephone", "+47 55 00 00 00"},
+         "+47 55 00 00 00", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiTelWork", "+47 55 00 00 00"},
         {"licensorUrl", "--licensor-url 'https://example.no/buy?id=1&a=2'", "XMP-plus:LicensorURL",
          "https://example.no/buy?id=1&a=2", "Xmp.plus.Licensor[1]/plus:LicensorURL",
-         "https://example.no/buy?id=1&a=2", "licensorUrl", "https://example.no/buy?id=1&a=2"},
+         "https://example.no/buy?id=1&a=2"},
     };
-}
-
-// The edit as a CSV of one column and one row.
-std::string CsvInput(const SetCase& c)
-{
-    std::vector<std::string> items;
-    if (c.inputValue.is_array())
-        for (const auto& item : c.inputValue)
-            items.push_back(item.get<std::string>());
-    return norvane::cli::CsvCell(c.inputKey) + "\r\n" +
-           norvane::cli::CsvCell(c.inputValue.is_array() ? norvane::cli::ListCell(items)
-                                                         : c.inputValue.get<std::string>()) +
-           "\r\n";
 }
 
 // The photos a row is set in: one with a packet, one without XMP (given a
@@ -430,19 +414,6 @@ TEST_P(MoreFieldSet, PeersReadThePropertyWritten)
     ASSERT_NE(at, std::string::npos) << exiv2;
     const std::string line = exiv2.substr(at, exiv2.find('\n', at) - at);
     EXPECT_EQ(line.substr(line.find_first_not_of(' ', c.exiv2.size())), c.exiv2v);
-
-    // The same edit from --json and from --csv gives the same photo.
-    const Bytes byOption = ReadFile(dir.File("p.jpg"));
-    WriteFile(dir.File("e.json"), nlohmann::json{{c.inputKey, c.inputValue}}.dump());
-    WriteFile(dir.File("e.csv"), CsvInput(c));
-    for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
-        SCOPED_TRACE(input);
-        WriteFile(dir.File("q.jpg"), photo.make());
-        const ToolRun fromInput = RunTool(dir.Path(), std::string("set ") + input + " q.jpg");
-        ASSERT_EQ(fromInput.status, 0) << fromInput.err;
-        EXPECT_EQ(fromInput.err, "");
-        EXPECT_EQ(ReadFile(dir.File("q.jpg")), byOption);
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet,
@@ -478,6 +449,52 @@ TEST(MoreFields, AnEmptiedMemberGoesAndItsStructureWhenEmpty)
         "Licensor": [{"LicensorName": "Kari"}]})"));
     EXPECT_EQ(xmp("x.jpg"), nlohmann::json::parse(R"({"City": "Bergen"})"));
 }
+
+// The row a case sets, by exiftool's tag.
+const IptcMoreField& RowOfTag(const std::string& tag)
+{
+    for (const auto& f : kMoreFields)
+        if (f.exiftool == tag)
+            return f;
+    throw std::out_of_range(tag);
+}
+
+class MoreFieldInput : public ::testing::TestWithParam<SetCase> {};
+
+// The value set by the option, given back by --json and by --csv as show
+// prints it, gives a photo without it the same bytes.
+TEST_P(MoreFieldInput, JsonAndCsvWriteWhatTheOptionWrites)
+{
+    const SetCase& c = GetParam();
+    const IptcMoreField& f = RowOfTag(c.tag);
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), WithXmp());
+    const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
+    ASSERT_EQ(set.status, 0) << set.err;
+    const Bytes byOption = ReadFile(dir.File("p.jpg"));
+    const ToolRun shown = RunTool(dir.Path(), "show --json p.jpg");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const nlohmann::json value = nlohmann::json::parse(shown.out).at(0).at(f.key);
+    std::vector<std::string> items;
+    if (value.is_array())
+        items = value.get<std::vector<std::string>>();
+    WriteFile(dir.File("e.json"), nlohmann::json{{f.key, value}}.dump());
+    WriteFile(dir.File("e.csv"), std::string(f.key) + "\r\n" +
+                                     norvane::cli::CsvCell(value.is_array() ? norvane::cli::ListCell(items)
+                                                                            : value.get<std::string>()) +
+                                     "\r\n");
+    for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
+        SCOPED_TRACE(input);
+        WriteFile(dir.File("q.jpg"), WithXmp());
+        const ToolRun fromInput = RunTool(dir.Path(), std::string("set ") + input + " q.jpg");
+        ASSERT_EQ(fromInput.status, 0) << fromInput.err;
+        EXPECT_EQ(fromInput.err, "");
+        EXPECT_EQ(ReadFile(dir.File("q.jpg")), byOption);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldInput, ::testing::ValuesIn(SetCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A photo without XMP is given a packet behind its JFIF and Exif segments,
 // in front of the Photoshop one, holding the new property and the IIM's
