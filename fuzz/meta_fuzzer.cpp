@@ -129,13 +129,13 @@ void FuzzXmpText(std::string_view bytes)
     }
 
     // A member: set, then removed, it reads back so. Where the toolkit reads
-    // the packet's properties as the text does (not, say, a packet whose
-    // x:xmpmeta it does not know, which it reads as empty), it reads the
-    // member as the text does too, and a member edit as the edit was meant,
-    // every other node as before: the plan's own check never refuses it as
-    // not kept.
+    // the packet's properties as the text does and finds some (not, say, in
+    // a packet whose x:xmpmeta it does not know, which it reads as empty),
+    // it reads the member as the text does too, and a member edit as the
+    // edit was meant, every other node as before: the plan's own check
+    // never refuses it as not kept.
     meta::XmpPacket toolkit;
-    bool agrees = toolkit.Parse(bytes) == MetaStatus::Ok;
+    bool agrees = toolkit.Parse(bytes) == MetaStatus::Ok && !toolkit.Nodes().empty();
     for (const auto& p : kProps)
         agrees = agrees && text.Read(p) == toolkit.Read(p);
     for (const XmpProperty& m : kMembers) {
