@@ -269,6 +269,13 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
         break;
     }
     }
+    // A box that only shows its value looks it: the window's colour behind
+    // the text, as a label's.
+    if (item.cls == ControlClass::Edit && (item.style & ES_READONLY) != 0) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        w->setPalette(palette);
+    }
     w->setProperty("norvane_id", item.id);
     w->setProperty("norvane_style", static_cast<uint>(item.style));
     w->setFocusPolicy((item.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::NoFocus);
