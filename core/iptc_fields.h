@@ -223,7 +223,7 @@ inline constexpr char kXmpPlus[] = "http://ns.useplus.org/ldf/xmp/1.0/";
 enum class XmpPlace {
     Property,         // the property itself holds it, in its form
     Member,           // a member of the structure the property holds
-    MemberOfFirstItem // a member of the first structure of the bag the property holds
+    MemberOfFirstItem // a member of the first structure of the array the property holds
 };
 
 // The values a field takes, where they come from a vocabulary.
@@ -242,9 +242,9 @@ struct IptcMoreField {
     FieldValues values;
 
     constexpr bool IsList() const { return xmp.form == XmpForm::Bag || xmp.form == XmpForm::Seq; }
-    // Whether a save writes it yet: a property of XMP alone. A member of a
-    // structure, and a field IIM holds too, are only read so far.
-    constexpr bool IsWritten() const { return dataset == 0 && place == XmpPlace::Property; }
+    // Whether a save writes it yet: a field of XMP alone (a property, or a
+    // member of a structure). A field IIM holds too is only read so far.
+    constexpr bool IsWritten() const { return dataset == 0; }
 };
 
 // In the order of `show`'s output and of the window's page of more fields.

@@ -56,8 +56,8 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
         fields.push_back({f.label, f.xmp, true, XmpItems(before.*f.member), XmpItems(after.*f.member)});
     for (std::size_t i = 0; i < kMoreFields.size(); ++i)
         if (kMoreFields[i].IsWritten())
-            fields.push_back({kMoreFields[i].label, kMoreFields[i].xmp, false, XmpItems(before.m_saMore[i]),
-                              XmpItems(after.m_saMore[i])});
+            fields.push_back({kMoreFields[i].label, MoreFieldProperties()[i], false,
+                              XmpItems(before.m_saMore[i]), XmpItems(after.m_saMore[i])});
     return fields;
 }
 

@@ -252,6 +252,32 @@ Bytes WithXmp()
     return iptc.substr(0, 20) + xmp + iptc.substr(20);
 }
 
+// The same with a packet whose structures hold other members already, as
+// exiftool writes them: they stay beside what a save adds.
+Bytes WithStructures()
+{
+    const std::string packet =
+        "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n<rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        " <rdf:Description rdf:about='' xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'\n"
+        "  xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/'\n"
+        "  xmlns:plus='http://ns.useplus.org/ldf/xmp/1.0/'>\n"
+        "  <photoshop:City>Bergen</photoshop:City>\n"
+        "  <Iptc4xmpCore:CreatorContactInfo rdf:parseType='Resource'>\n"
+        "   <Iptc4xmpCore:CiAdrCity>Bergen</Iptc4xmpCore:CiAdrCity>\n"
+        "   <Iptc4xmpCore:CiAdrCtry>Norway</Iptc4xmpCore:CiAdrCtry>\n"
+        "  </Iptc4xmpCore:CreatorContactInfo>\n"
+        "  <plus:Licensor>\n   <rdf:Seq>\n"
+        "    <rdf:li rdf:parseType='Resource'>\n     <plus:LicensorName>Kari</plus:LicensorName>\n"
+        "    </rdf:li>\n   </rdf:Seq>\n  </plus:Licensor>\n"
+        " </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n" +
+        std::string(2048, ' ') + "<?xpacket end='w'?>";
+    const Bytes xmp = Segment(0xE1, Bytes("http://ns.adobe.com/xap/1.0/") + Bytes(1, '\0') + Bytes(packet));
+    const Bytes iptc = JfifWithIptc({Ds(90, "Bergen")});
+    return iptc.substr(0, 20) + xmp + iptc.substr(20);
+}
+
 struct SetCase {
     const char* name;
     std::string args;   // norvane-iptc set's options
@@ -293,37 +319,136 @@ std::vector<SetCase> SetCases()
          "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord"},
         {"aiPromptWriterName", "--ai-prompt-writer-name Kari", "XMP-iptcExt:AIPromptWriterName", "Kari",
          "Xmp.iptcExt.AIPromptWriterName", "Kari"},
+        // Members of a structure, and of the first licensor.
+        {"creatorEmail", "--creator-email 'kari+a@example.no'", "XMP-iptcCore:CreatorWorkEmail",
+         "kari+a@example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "kari+a@example.no"},
+        {"creatorUrl", "--CreatorWorkURL https://kari.example.no", "XMP-iptcCore:CreatorWorkURL",
+         "https://kari.example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiUrlWork",
+         "https://kari.example.no"},
+        {"creatorPhone", "--creator-phone '+47 55 00 00 00'", "XMP-iptcCore:CreatorWorkTelephone",
+         "+47 55 00 00 00", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiTelWork", "+47 55 00 00 00"},
+        {"licensorUrl", "--licensor-url 'https://example.no/buy?id=1&a=2'", "XMP-plus:LicensorURL",
+         "https://example.no/buy?id=1&a=2", "Xmp.plus.Licensor[1]/plus:LicensorURL",
+         "https://example.no/buy?id=1&a=2"},
     };
 }
 
-class MoreFieldSet : public ::testing::TestWithParam<SetCase> {};
+// The photos a row is set in: one with a packet, one without XMP (given a
+// packet), one whose structures hold other members.
+struct Photo {
+    const char* name;
+    Bytes (*make)();
+};
+const Photo kPhotos[] = {
+    {"withXmp", WithXmp},
+    {"withoutXmp", [] { return JfifWithIptc({Ds(90, "Bergen")}); }},
+    {"withStructures", WithStructures},
+};
 
-// Set into a photo's packet: exiftool and exiv2 read the property, and the
-// fields already there stay.
+void PrintTo(const SetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+void PrintTo(const Photo& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+// What exiftool reads of the photo's XMP but the value at `where` (and a
+// structure or array it leaves empty) and the toolkit's name.
+nlohmann::json OtherXmp(const std::string& photo, const std::string& where)
+{
+    nlohmann::json j = nlohmann::json::parse(::Run("exiftool -XMP:all -struct -j " + Quoted(photo))).at(0);
+    j.erase("XMPToolkit");
+    j.erase("SourceFile");
+    for (nlohmann::json::json_pointer at(where); !at.empty(); at = at.parent_pointer()) {
+        if (!j.contains(at))
+            continue;
+        nlohmann::json& holder = j.at(at.parent_pointer());
+        const nlohmann::json& here = j.at(at);
+        if (!(at.to_string() == where || here.empty()))
+            break;
+        if (holder.is_array())
+            holder.erase(std::stoul(at.back()));
+        else
+            holder.erase(at.back());
+    }
+    return j;
+}
+
+class MoreFieldSet : public ::testing::TestWithParam<std::tuple<SetCase, Photo>> {};
+
+// Set into a photo: exiftool and exiv2 read the property, and every other
+// XMP property and the fields already there stay.
 TEST_P(MoreFieldSet, PeersReadThePropertyWritten)
 {
     if (!NeedTool("exiftool", "it reads the property written") ||
         !NeedTool("exiv2", "it reads the property written"))
         return;
-    const SetCase& c = GetParam();
+    const auto& [c, photo] = GetParam();
     TempDir dir;
-    WriteFile(dir.File("p.jpg"), WithXmp());
+    const std::string file = dir.File("p.jpg");
+    WriteFile(file, photo.make());
+    // Where exiftool -struct -j puts the value: a member in its structure.
+    static const std::map<std::string, std::string> kMembers = {
+        {"creatorEmail", "/CreatorContactInfo/CiEmailWork"},
+        {"creatorUrl", "/CreatorContactInfo/CiUrlWork"},
+        {"creatorPhone", "/CreatorContactInfo/CiTelWork"},
+        {"licensorUrl", "/Licensor/0/LicensorURL"},
+    };
+    const auto member = kMembers.find(c.name);
+    const std::string where =
+        member != kMembers.end() ? member->second : "/" + c.tag.substr(c.tag.find(':') + 1);
+    const nlohmann::json before = OtherXmp(file, where);
     const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_EQ(
-        ::Run("exiftool -config " + Quoted(kAiConfig) + " -s3 -" + c.tag + " " + Quoted(dir.File("p.jpg"))),
-        c.value + "\n");
-    EXPECT_EQ(::Run("exiftool -s3 -XMP-photoshop:City -IPTC:City " + Quoted(dir.File("p.jpg"))),
-              "Bergen\nBergen\n");
-    const std::string exiv2 = ::Run("exiv2 -PXkv " + Quoted(dir.File("p.jpg")) + " 2>/dev/null");
-    EXPECT_NE(exiv2.find(c.exiv2), std::string::npos) << exiv2;
-    const std::size_t at = exiv2.find(c.exiv2);
+    EXPECT_EQ(::Run("exiftool -config " + Quoted(kAiConfig) + " -s3 -" + c.tag + " " + Quoted(file)),
+              c.value + "\n");
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-photoshop:City -IPTC:City " + Quoted(file)), "Bergen\nBergen\n");
+    nlohmann::json after = OtherXmp(file, where);
+    if (before.empty()) // the packet made holds the IIM's fields
+        after.erase("City");
+    EXPECT_EQ(after, before);
+    const std::string exiv2 = ::Run("exiv2 -PXkv " + Quoted(file) + " 2>/dev/null");
+    const std::size_t at = exiv2.find(c.exiv2 + " ");
+    ASSERT_NE(at, std::string::npos) << exiv2;
     const std::string line = exiv2.substr(at, exiv2.find('\n', at) - at);
     EXPECT_EQ(line.substr(line.find_first_not_of(' ', c.exiv2.size())), c.exiv2v);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet, ::testing::ValuesIn(SetCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet,
+                         ::testing::Combine(::testing::ValuesIn(SetCases()), ::testing::ValuesIn(kPhotos)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// Emptied, a member goes, and a structure it leaves empty with it; the
+// other members stay.
+TEST(MoreFields, AnEmptiedMemberGoesAndItsStructureWhenEmpty)
+{
+    if (!NeedTool("exiftool", "it reads what stays"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("s.jpg"), WithStructures());
+    WriteFile(dir.File("x.jpg"), WithXmp());
+    ASSERT_EQ(
+        RunTool(dir.Path(), "set --creator-email a@example.no --licensor-url https://example.no s.jpg x.jpg")
+            .status,
+        0);
+    const ToolRun emptied = RunTool(dir.Path(), "set --creator-email '' --licensor-url '' s.jpg x.jpg");
+    ASSERT_EQ(emptied.status, 0) << emptied.err;
+    const auto xmp = [&](const char* name) {
+        nlohmann::json j =
+            nlohmann::json::parse(::Run("exiftool -XMP:all -struct -j " + Quoted(dir.File(name)))).at(0);
+        j.erase("SourceFile");
+        return j;
+    };
+    EXPECT_EQ(xmp("s.jpg"), nlohmann::json::parse(R"({"City": "Bergen",
+        "CreatorContactInfo": {"CiAdrCity": "Bergen", "CiAdrCtry": "Norway"},
+        "Licensor": [{"LicensorName": "Kari"}]})"));
+    EXPECT_EQ(xmp("x.jpg"), nlohmann::json::parse(R"({"City": "Bergen"})"));
+}
 
 // The row a case sets, by exiftool's tag.
 const IptcMoreField& RowOfTag(const std::string& tag)
@@ -480,15 +605,17 @@ TEST(MoreFields, CopyFromGivesTheXmpFields)
     WriteFile(dir.File("src.jpg"), WithXmp());
     WriteFile(dir.File("dst.jpg"), WithXmp());
     ASSERT_EQ(RunTool(dir.Path(), "set --alt-text 'A fjord' --person-shown Kari --person-shown Ola "
-                                  "--digital-source-type digitalCapture src.jpg")
+                                  "--digital-source-type digitalCapture --creator-email kari@example.no "
+                                  "--licensor-url https://example.no/buy src.jpg")
                   .status,
               0);
     const ToolRun copy = RunTool(dir.Path(), "set --copy-from src.jpg dst.jpg");
     ASSERT_EQ(copy.status, 0) << copy.err;
     EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-iptcExt:PersonInImage "
-                    "-XMP-iptcExt:DigitalSourceType " +
+                    "-XMP-iptcExt:DigitalSourceType -XMP-iptcCore:CreatorWorkEmail -XMP-plus:LicensorURL " +
                     Quoted(dir.File("dst.jpg"))),
-              "A fjord\nKari, Ola\n" + std::string(kDigitalSourceTypeUri) + "digitalCapture\n");
+              "A fjord\nKari, Ola\n" + std::string(kDigitalSourceTypeUri) +
+                  "digitalCapture\nkari@example.no\nhttps://example.no/buy\n");
 }
 
 // An XMP-only value has no IIM limit (5,000 bytes go in without a warning)
