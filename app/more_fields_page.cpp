@@ -329,6 +329,8 @@ void CMoreFieldsPage::OnSave()
     if (!m_save)
         return;
     SetDlgItemText(IDC_MORE_STATUS, CString(m_save()));
-    // A save may have reloaded the photo (another program's change).
+    // A save may have reloaded the photo (another program's change), and a
+    // question it asked over the main window leaves that one active.
     ShowRecord();
+    SetActiveWindow();
 }
