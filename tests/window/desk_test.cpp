@@ -503,11 +503,18 @@ void DeskTest::codesReplacedWhileTyping()
             QCOMPARE(BoxText(dlg, IDC_CAPTION), "By Daren Bram at =xx=");
             Type(Edit(dlg, IDC_CITY), "=osl=");
             QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Oslo");
+            // On the page of more fields too.
+            OnPage([&](QWidget* page) {
+                Type(PageEditor(page, "AI Prompt Writer Name"), "=cc8=");
+                QCOMPARE(Shown(PageEditor(page, "AI Prompt Writer Name")), QStringList({"Daren Bram"}));
+            });
+            Click(dlg, IDC_MORE_FIELDS);
             Key(Edit(dlg, IDC_CITY), Qt::Key_S, Qt::ControlModifier);
         });
     }
     ui_testing::SetChooseFileHook(nullptr);
     QCOMPARE(LoadRecord(f.a).m_strCaption, CString("By Daren Bram at =xx="));
+    QCOMPARE(ShowField(f.a, "aiPromptWriterName"), "Daren Bram");
     CMainDlg again;
     RunDialog(again, [&] {
         TypePath(again, f.b);
