@@ -839,6 +839,7 @@ void CMainDlg::OnMoreFields()
         GetDlgItem(IDC_STATUS)->GetWindowText(status);
         return status.Str();
     });
+    page.SetCodes(m_codes, m_codeDelimiter);
     page.DoModal();
     // What was typed there marks the photo as edited, as typing here does.
     MarkCurrent();

@@ -9,6 +9,7 @@
 #include "digital_source_types.h"
 #include "list_editor.h"
 #include "resource.h"
+#include "text_codec.h"
 
 namespace {
 
@@ -262,7 +263,22 @@ void CMoreFieldsPage::OnBoxChanged()
         if (kMoreFields[i].IsList() || m_choices[i].GetSafeHwnd() != nullptr || !kMoreFields[i].IsWritten())
             continue;
         CString text;
-        GetDlgItem(EditorId(i))->GetWindowText(text);
+        CWnd* box = GetDlgItem(EditorId(i));
+        box->GetWindowText(text);
+        // A code is replaced as soon as its closing delimiter is typed.
+        if (m_codes != nullptr && m_codes->Size() > 0) {
+            bool changed = false;
+            const std::string typed = BytesToText(text.View());
+            const std::string shown = typed.find(m_codeDelimiter) == std::string::npos
+                                          ? typed
+                                          : m_codes->Replace(typed, m_codeDelimiter, changed);
+            if (changed) {
+                text = CString(shown);
+                m_showing = true;
+                box->ReplaceWindowText(text, true);
+                m_showing = false;
+            }
+        }
         // A value left alone keeps its items as they were read.
         const CStringArray& was = m_session.Edited().m_saMore[i];
         if (text != (was.IsEmpty() ? CString() : was[0]))
@@ -329,6 +345,8 @@ void CMoreFieldsPage::OnSave()
     if (!m_save)
         return;
     SetDlgItemText(IDC_MORE_STATUS, CString(m_save()));
-    // A save may have reloaded the photo (another program's change).
+    // A save may have reloaded the photo (another program's change), and a
+    // question it asked over the main window leaves that one active.
     ShowRecord();
+    SetActiveWindow();
 }

@@ -517,6 +517,12 @@ int CWnd::MessageBox(const CString& text, const CString& caption, UINT nType, co
     return box.clickedButton() == ok ? IDOK : IDCANCEL;
 }
 
+void CWnd::SetActiveWindow()
+{
+    if (QWidget* w = Widget(m_hWnd); w != nullptr && w->window()->isVisible())
+        w->window()->activateWindow();
+}
+
 void CWnd::DragAcceptFiles(BOOL bAccept)
 {
     if (auto* d = dynamic_cast<DialogWidget*>(Widget(m_hWnd))) {

@@ -57,6 +57,10 @@ public:
 
     void DragAcceptFiles(BOOL bAccept = TRUE);
 
+    // Makes this window's top-level window the active one again, its focus
+    // where it was (after a question over another window).
+    void SetActiveWindow();
+
     // The layer's own: the window's handle changes owner when it is
     // created or destroyed.
     void Attach(HWND hWnd) { m_hWnd = hWnd; }

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -35,6 +36,7 @@
 #include <memory>
 
 #include "dialog_runner.h"
+#include "digital_source_types.h"
 #include "fault_hooks.h"
 #include "jpeg_builder.h"
 #include "main_app.h"
@@ -466,6 +468,9 @@ private slots:
     void moreFieldsTypingAsks_data();
     void moreFieldsTypingAsks();
     void padGivesMoreFields();
+    void morePageFollowsTheTable();
+    void unknownSourceTypeIsKept();
+    void pageSaves();
 };
 
 // What the window remembers goes to a folder of this run's own.
@@ -498,11 +503,18 @@ void DeskTest::codesReplacedWhileTyping()
             QCOMPARE(BoxText(dlg, IDC_CAPTION), "By Daren Bram at =xx=");
             Type(Edit(dlg, IDC_CITY), "=osl=");
             QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Oslo");
+            // On the page of more fields too.
+            OnPage([&](QWidget* page) {
+                Type(PageEditor(page, "AI Prompt Writer Name"), "=cc8=");
+                QCOMPARE(Shown(PageEditor(page, "AI Prompt Writer Name")), QStringList({"Daren Bram"}));
+            });
+            Click(dlg, IDC_MORE_FIELDS);
             Key(Edit(dlg, IDC_CITY), Qt::Key_S, Qt::ControlModifier);
         });
     }
     ui_testing::SetChooseFileHook(nullptr);
     QCOMPARE(LoadRecord(f.a).m_strCaption, CString("By Daren Bram at =xx="));
+    QCOMPARE(ShowField(f.a, "aiPromptWriterName"), "Daren Bram");
     CMainDlg again;
     RunDialog(again, [&] {
         TypePath(again, f.b);
@@ -1792,6 +1804,141 @@ void DeskTest::padGivesMoreFields()
         QCOMPARE(Exiftool(s.photos[i]).value("IPTC:Caption-Abstract").toString(),
                  QStringLiteral("frame %1").arg(i + 1));
     }
+}
+
+// One labelled editor a row of kMoreFields, in its order: a box of one
+// line, of several for a language alternative, the list editor for a
+// list, the vocabulary's drop-down; read-only while a save does not write
+// the row. Labels and editors stand in columns; Tab goes down the rows.
+void DeskTest::morePageFollowsTheTable()
+{
+    Folder f;
+    CMainDlg dlg;
+    bool checked = false;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            QCOMPARE(page->windowTitle(), "More fields of a.jpg");
+            QSet<int> labelX;
+            QSet<int> editorX;
+            for (const IptcMoreField& row : kMoreFields) {
+                const QString where = QString::fromUtf8(row.key);
+                QWidget* editor = PageEditor(page, row.label);
+                QVERIFY2(editor != nullptr, qPrintable(where));
+                QLabel* label = nullptr;
+                for (auto* l : page->findChildren<QLabel*>())
+                    if (l->text() == row.label)
+                        label = l;
+                QVERIFY2(label != nullptr, qPrintable(where));
+                QVERIFY2(label->geometry().right() < editor->x(), qPrintable(where));
+                QVERIFY2(label->y() >= editor->y() && label->y() < editor->geometry().bottom(),
+                         qPrintable(where));
+                labelX << label->x();
+                editorX << editor->x();
+                if (row.IsList()) {
+                    QVERIFY2(qobject_cast<QListWidget*>(editor) != nullptr, qPrintable(where));
+                } else if (row.values == FieldValues::DigitalSourceType && row.IsWritten()) {
+                    auto* combo = qobject_cast<QComboBox*>(editor);
+                    QVERIFY2(combo != nullptr, qPrintable(where));
+                    QCOMPARE(combo->count(), qsizetype(kDigitalSourceTypes.size() + 1));
+                    QCOMPARE(combo->itemText(1), QString::fromUtf8(kDigitalSourceTypes[0].name.data(),
+                                                                   kDigitalSourceTypes[0].name.size()));
+                } else if (row.xmp.form == XmpForm::LangAlt) {
+                    auto* lines = qobject_cast<QPlainTextEdit*>(editor);
+                    QVERIFY2(lines != nullptr && lines->isReadOnly() == !row.IsWritten(), qPrintable(where));
+                    QVERIFY2(lines->height() > 2 * lines->fontMetrics().lineSpacing(), qPrintable(where));
+                } else {
+                    auto* line = qobject_cast<QLineEdit*>(editor);
+                    QVERIFY2(line != nullptr && line->isReadOnly() == !row.IsWritten(), qPrintable(where));
+                }
+            }
+            QCOMPARE(labelX.size(), 2);
+            QCOMPARE(editorX.size(), 2);
+            // The first row's editor has the focus, Tab goes on to the next
+            // row's; Escape closes the page.
+            for (const IptcMoreField& row : kMoreFields) {
+                QCOMPARE(QApplication::focusWidget(), PageEditor(page, row.label));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!page->isVisible());
+            checked = true;
+        });
+        Key(Edit(dlg, IDC_CITY), Qt::Key_M, Qt::ControlModifier);
+    });
+    QVERIFY(checked);
+}
+
+// A digital source type the vocabulary does not know shows as it stands
+// and stays when other fields are saved.
+void DeskTest::unknownSourceTypeIsKept()
+{
+    TempDir dir;
+    const std::string path = dir.File("made.jpg");
+    QFile::copy(NORVANE_FIXTURES "/plain_jfif.jpg", QString::fromStdString(path));
+    QFile(QString::fromStdString(path)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString custom = "http://example.com/sourcetypes/scannedGlassPlate";
+    QProcess make;
+    make.start("exiftool", {"-q", "-overwrite_original", "-XMP-iptcExt:DigitalSourceType=" + custom,
+                            "-IPTC:By-line=Ingrid Haugen", QString::fromStdString(path)});
+    QVERIFY(make.waitForFinished(20000) && make.exitCode() == 0);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, path);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            auto* combo = qobject_cast<QComboBox*>(PageEditor(page, "Digital Source Type"));
+            QVERIFY(combo != nullptr);
+            QCOMPARE(combo->currentText(), custom);
+            QCOMPARE(combo->count(), qsizetype(kDigitalSourceTypes.size() + 2));
+            Type(PageEditor(page, "Event"), "Harvest fair");
+        });
+        Key(Edit(dlg, IDC_CITY), Qt::Key_M, Qt::ControlModifier);
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved made.jpg");
+    });
+    QCOMPARE(ExiftoolTag(path, "XMP-iptcExt:DigitalSourceType"), QStringList({custom}));
+    QCOMPARE(ExiftoolTag(path, "XMP-iptcExt:Event"), QStringList({"Harvest fair"}));
+}
+
+// Ctrl+S on the page saves as "Save" does, its questions included; the page
+// stays, active again after a question.
+void DeskTest::pageSaves()
+{
+    Folder f;
+    CMainDlg dlg;
+    Asked asked;
+    bool saved = false;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            QWidget* event = PageEditor(page, "Event");
+            QLabel* status = nullptr;
+            for (auto* l : page->findChildren<QLabel*>())
+                if (l->property("norvane_id").toInt() == IDC_MORE_STATUS)
+                    status = l;
+            QVERIFY(status != nullptr);
+            Type(event, "Harvest fair");
+            Key(event, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(status->text(), "Saved a.jpg");
+            CIptcData other = LoadRecord(f.a);
+            other.m_strCaption = "changed elsewhere";
+            QVERIFY(other.SaveToFile(CString(f.a)));
+            Type(event, "Harvest fair 2024");
+            Answer(&asked, "Overwrite");
+            Key(event, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(status->text(), "Saved a.jpg");
+            QTRY_VERIFY(page->isActiveWindow());
+            QVERIFY(page->isVisible());
+            saved = true;
+        });
+        Click(dlg, IDC_MORE_FIELDS);
+        QVERIFY(saved);
+    });
+    QCOMPARE(asked.count, 1);
+    QCOMPARE(ShowField(f.a, "event"), "Harvest fair 2024");
 }
 
 QTEST_MAIN(DeskTest)
