@@ -22,6 +22,7 @@
 #include "fuzz_check.h"
 #include "md5.h"
 #include "mwg_sync.h"
+#include "text_codec.h"
 #include "xmp_packet.h"
 #include "xmp_text.h"
 
@@ -135,7 +136,9 @@ void FuzzXmpText(std::string_view bytes)
     // edit was meant, every other node as before: the plan's own check
     // never refuses it as not kept.
     meta::XmpPacket toolkit;
-    bool agrees = toolkit.Parse(bytes) == MetaStatus::Ok && !toolkit.Nodes().empty();
+    // (Where the packet is not UTF-8 the toolkit reads the stray bytes as
+    // Latin-1 and the text keeps them as they are: a value may differ.)
+    bool agrees = IsValidUtf8(bytes) && toolkit.Parse(bytes) == MetaStatus::Ok && !toolkit.Nodes().empty();
     for (const auto& p : kProps)
         agrees = agrees && text.Read(p) == toolkit.Read(p);
     for (const XmpProperty& m : kMembers) {
