@@ -14,6 +14,8 @@
 
 #include "batch_apply.h"
 #include "iptc_fields.h"
+#include "list_editor.h"
+#include "more_fields_page.h"
 #include "photo_facts.h"
 #include "stationery.h"
 #include "status_texts.h"
@@ -100,6 +102,7 @@ constexpr ACCEL kWindowKeys[] = {
     {FVIRTKEY | FCONTROL | FSHIFT, 'V', ID_PASTE_STATIONERY},
     {FVIRTKEY | FCONTROL, 'S', ID_SAVE_PHOTO},
     {FVIRTKEY | FCONTROL | FSHIFT, 'S', ID_APPLY_PAD},
+    {FVIRTKEY | FCONTROL, 'M', ID_MORE_FIELDS},
 };
 constexpr ACCEL kKeywordKeys[] = {
     {FVIRTKEY, VK_INSERT, ID_KEYWORD_ADD},
@@ -121,33 +124,6 @@ constexpr MenuCommand kCategoryMenu[] = {{"Add…", ID_CATEGORY_ADD, false},
                                          {"Remove", ID_CATEGORY_REMOVE, true}};
 constexpr MenuCommand kCaptionMenu[] = {{"Edit in a larger box…", ID_CAPTION_EDIT, false}};
 constexpr MenuCommand kInstructionsMenu[] = {{"Edit in a larger box…", ID_INSTRUCTIONS_EDIT, false}};
-
-// The index in the record's list of the list box's entry: equal entries
-// stand in the list box in the record's order (each goes behind its
-// equals), so the n-th equal entry is the n-th equal item.
-int RecordIndex(const CListBox& box, const CStringArray& list, int entry)
-{
-    CString text;
-    box.GetText(entry, text);
-    int nth = 0;
-    for (int i = 0; i < entry; ++i) {
-        CString other;
-        box.GetText(i, other);
-        nth += other == text ? 1 : 0;
-    }
-    for (int i = 0; i < list.GetSize(); ++i)
-        if (list[i] == text && nth-- == 0)
-            return i;
-    return -1;
-}
-
-std::vector<int> Selection(const CListBox& box)
-{
-    std::vector<int> selected(static_cast<std::size_t>(box.GetSelCount()));
-    if (!selected.empty())
-        box.GetSelItems(static_cast<int>(selected.size()), selected.data());
-    return selected;
-}
 
 const IptcTextField& FieldOf(CString CIptcData::*member)
 {
@@ -190,6 +166,8 @@ ON_CONTROL_RANGE(EN_CHANGE, IDC_BYLINE, IDC_COPYRIGHT, &CMainDlg::OnBoxChanged)
 ON_CONTROL(FSN_CURRENT, IDC_FILMSTRIP, &CMainDlg::OnStripCurrent)
 ON_BN_CLICKED(IDC_PAD, &CMainDlg::OnPad)
 ON_COMMAND(ID_APPLY_PAD, &CMainDlg::OnApplyPad)
+ON_BN_CLICKED(IDC_MORE_FIELDS, &CMainDlg::OnMoreFields)
+ON_COMMAND(ID_MORE_FIELDS, &CMainDlg::OnMoreFields)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD_MAIN, pParent)
@@ -508,78 +486,33 @@ void CMainDlg::OnPasteStationery()
     MarkCurrent();
 }
 
+void CMainDlg::ShowListEdit(const ListEditResult& r)
+{
+    if (!r.status.empty())
+        SetStatus(r.status);
+    if (r.changed)
+        MarkCurrent();
+}
+
+ListWords CMainDlg::WordsOf(const ListControl& c)
+{
+    return {c.item, c.items, c.title};
+}
+
 void CMainDlg::AddListItem(const ListControl& c)
 {
-    CString item;
-    if (!InputBox(this, std::string("Add ") + c.item, std::string("New ") + c.item + ":", item,
-                  m_listWords[ListRow(c.member)]) ||
-        item.IsEmpty())
-        return;
-    if (m_session.AddItem(c.member, item) == CSession::ListChange::AlreadyThere) {
-        SetStatus("\"" + item.Str() + "\" is already a " + c.item);
-        return;
-    }
-    CListBox& box = this->*c.box;
-    const int at = box.AddString(item);
-    box.SetSel(-1, FALSE);
-    box.SetSel(at, TRUE);
-    SetStatus("Added the " + std::string(c.item) + " \"" + item.Str() + "\"; \"Save\" writes it");
-    MarkCurrent();
+    ShowListEdit(
+        ::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c), m_listWords[ListRow(c.member)]));
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
 {
-    CListBox& box = this->*c.box;
-    const std::vector<int> selected = Selection(box);
-    if (selected.empty()) {
-        SetStatus(std::string("Select a ") + c.item + " to edit.");
-        return;
-    }
-    const CStringArray& list = m_session.Edited().*c.member;
-    const int entry = selected.front();
-    const int index = RecordIndex(box, list, entry);
-    if (index < 0)
-        return;
-    const CString before = list[index];
-    CString item = before;
-    if (!InputBox(this, std::string("Edit ") + c.item, std::string(c.title) + ":", item))
-        return;
-    switch (m_session.EditItem(c.member, index, item)) {
-    case CSession::ListChange::Done: break;
-    case CSession::ListChange::Empty:
-        SetStatus(std::string("A ") + c.item + " cannot be empty; Delete removes it.");
-        return;
-    case CSession::ListChange::AlreadyThere:
-        SetStatus("\"" + item.Str() + "\" is already a " + c.item);
-        return;
-    default: return;
-    }
-    box.DeleteString(entry);
-    const int at = box.AddString(item);
-    box.SetSel(-1, FALSE);
-    box.SetSel(at, TRUE);
-    SetStatus("Changed the " + std::string(c.item) + " \"" + before.Str() + "\" to \"" + item.Str() +
-              "\"; \"Save\" writes it");
-    MarkCurrent();
+    ShowListEdit(::EditListItem(this, this->*c.box, m_session, c.member, WordsOf(c)));
 }
 
 void CMainDlg::RemoveListItems(const ListControl& c)
 {
-    CListBox& box = this->*c.box;
-    const std::vector<int> selected = Selection(box);
-    if (selected.empty()) {
-        SetStatus(std::string("Select the ") + c.items + " to remove.");
-        return;
-    }
-    // The record's indexes of the entries, all taken before any goes.
-    std::vector<int> indexes;
-    for (const int entry : selected)
-        indexes.push_back(RecordIndex(box, m_session.Edited().*c.member, entry));
-    m_session.RemoveItems(c.member, indexes);
-    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
-        box.DeleteString(*it);
-    SetStatus("Removed " + Count(selected.size(), c.item, c.items) + "; \"Save\" writes the list");
-    MarkCurrent();
+    ShowListEdit(::RemoveListItems(this->*c.box, m_session, c.member, WordsOf(c)));
 }
 
 void CMainDlg::OnAddKeyword()
@@ -734,16 +667,30 @@ std::vector<FormRow> PadRows(const Pad& pad)
         rows.push_back(
             {CString(kListFields[i].label), f.checked, static_cast<int>(f.action), CString(lines), true});
     }
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const PadField& f = pad.more[i];
+        std::string text = f.text;
+        if (kMoreFields[i].IsList()) {
+            text.clear();
+            for (const std::string& item : f.items)
+                text += (text.empty() ? "" : "\n") + item;
+        }
+        rows.push_back({CString(kMoreFields[i].label), f.checked, static_cast<int>(f.action), CString(text),
+                        kMoreFields[i].IsList()});
+    }
     return rows;
 }
 
 void FromRows(const std::vector<FormRow>& rows, Pad& pad)
 {
+    constexpr std::size_t kLists = kTextFields.size() + kListFields.size();
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        PadField& f = i < kTextFields.size() ? pad.text[i] : pad.lists[i - kTextFields.size()];
+        PadField& f = i < kTextFields.size() ? pad.text[i]
+                      : i < kLists           ? pad.lists[i - kTextFields.size()]
+                                             : pad.more[i - kLists];
         f.checked = rows[i].checked;
         f.action = static_cast<PadAction>(rows[i].choice);
-        if (i < kTextFields.size()) {
+        if (!rows[i].lines) {
             f.text = BytesToText(rows[i].text.View());
             continue;
         }
@@ -874,6 +821,28 @@ void CMainDlg::OnPad()
             return;
         }
     }
+}
+
+void CMainDlg::OnMoreFields()
+{
+    PullBoxes();
+    const std::string caption =
+        m_session.HasPhoto() ? "More fields of " + DisplayName(m_session.Path()) : std::string("More fields");
+    CMoreFieldsPage page(this, m_session, caption, [this] {
+        CString path;
+        GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
+        if (path.IsEmpty())
+            SetStatus(status_text::kTypePathFirst);
+        else
+            SaveFields(path);
+        CString status;
+        GetDlgItem(IDC_STATUS)->GetWindowText(status);
+        return status.Str();
+    });
+    page.SetCodes(m_codes, m_codeDelimiter);
+    page.DoModal();
+    // What was typed there marks the photo as edited, as typing here does.
+    MarkCurrent();
 }
 
 void CMainDlg::OnApplyPad()

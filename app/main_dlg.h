@@ -12,6 +12,7 @@
 #include "code_replacements.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
+#include "list_editor.h"
 #include "resource.h"
 #include "session.h"
 #include "ui.h"
@@ -60,6 +61,7 @@ protected:
     void OnStripCurrent();
     void OnPad();
     void OnApplyPad();
+    void OnMoreFields();
 
     DECLARE_MESSAGE_MAP()
 
@@ -82,6 +84,8 @@ private:
     // Saves the boxes and lists into the file; false when nothing was saved.
     bool SaveFields(const CString& path);
     void Step(int direction);
+    static ListWords WordsOf(const ListControl& c);
+    void ShowListEdit(const ListEditResult& r);
     void AddListItem(const ListControl& c);
     void EditListItem(const ListControl& c);
     void RemoveListItems(const ListControl& c);

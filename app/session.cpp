@@ -38,20 +38,26 @@ void CSession::SetText(CString CIptcData::*field, const CString& value)
     m_edited.*field = value;
 }
 
-CSession::ListChange CSession::AddItem(CStringArray CIptcData::*list, const CString& item)
+void CSession::SetMore(std::size_t row, const CStringArray& items)
+{
+    if (row < m_edited.m_saMore.size())
+        m_edited.m_saMore[row] = items;
+}
+
+CSession::ListChange CSession::AddItem(RecordList list, const CString& item)
 {
     if (item.IsEmpty())
         return ListChange::Empty;
-    CStringArray& items = m_edited.*list;
+    CStringArray& items = list.Of(m_edited);
     if (Contains(items, item))
         return ListChange::AlreadyThere;
     items.Add(item);
     return ListChange::Done;
 }
 
-CSession::ListChange CSession::EditItem(CStringArray CIptcData::*list, int index, const CString& item)
+CSession::ListChange CSession::EditItem(RecordList list, int index, const CString& item)
 {
-    CStringArray& items = m_edited.*list;
+    CStringArray& items = list.Of(m_edited);
     if (index < 0 || index >= items.GetSize())
         return ListChange::NoSuchItem;
     if (items[index] == item)
@@ -64,9 +70,9 @@ CSession::ListChange CSession::EditItem(CStringArray CIptcData::*list, int index
     return ListChange::Done;
 }
 
-void CSession::RemoveItems(CStringArray CIptcData::*list, std::vector<int> indexes)
+void CSession::RemoveItems(RecordList list, std::vector<int> indexes)
 {
-    CStringArray& items = m_edited.*list;
+    CStringArray& items = list.Of(m_edited);
     // From the last, so that the items before keep their places.
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
@@ -84,6 +90,9 @@ std::vector<const char*> CSession::Differing() const
     for (const auto& f : kListFields)
         if (!(m_edited.*f.member == m_shown.*f.member))
             keys.push_back(f.key);
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (!(m_edited.m_saMore[i] == m_shown.m_saMore[i]))
+            keys.push_back(kMoreFields[i].key);
     return keys;
 }
 
@@ -269,6 +278,9 @@ CSession::PasteResult CSession::PastePad(const Pad& pad)
             n += before.*f.member == m_edited.*f.member ? 0 : 1;
         return n;
     }();
-    r.status = status_text::PastedPad(r.filled.size() + lists);
+    std::size_t more = 0;
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        more += before.m_saMore[i] == m_edited.m_saMore[i] ? 0 : 1;
+    r.status = status_text::PastedPad(r.filled.size() + lists + more);
     return r;
 }

@@ -7,6 +7,7 @@
 // hands it what the user does; the tests drive one directly.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,27 @@
 #include "iptc_data.h"
 #include "iptc_status.h"
 #include "stationery.h"
+
+// One of the record's lists: a member (the keywords, the supplemental
+// categories), or a row of kMoreFields, whose items the record keeps in
+// m_saMore.
+struct RecordList {
+    CStringArray CIptcData::*member = nullptr;
+    std::size_t moreRow = 0;
+
+    RecordList(CStringArray CIptcData::*list) : member(list) {}
+    static RecordList More(std::size_t row)
+    {
+        RecordList r(nullptr);
+        r.moreRow = row;
+        return r;
+    }
+    CStringArray& Of(CIptcData& record) const { return member ? record.*member : record.m_saMore[moreRow]; }
+    const CStringArray& Of(const CIptcData& record) const
+    {
+        return member ? record.*member : record.m_saMore[moreRow];
+    }
+};
 
 class CSession {
 public:
@@ -31,17 +53,21 @@ public:
     const std::string& SourceNote() const { return m_sourceNote; }
 
     void SetText(CString CIptcData::*field, const CString& value);
+    // A row of kMoreFields as XMP holds it: a text as one item (none when
+    // empty), a list as its items.
+    void SetMore(std::size_t row, const CStringArray& items);
 
     enum class ListChange { Done, Unchanged, AlreadyThere, Empty, NoSuchItem };
     // A new item goes to the end of the list; one already there is refused.
-    ListChange AddItem(CStringArray CIptcData::*list, const CString& item);
+    ListChange AddItem(RecordList list, const CString& item);
     // The item at index (in the record's order) becomes item, in its place.
-    ListChange EditItem(CStringArray CIptcData::*list, int index, const CString& item);
+    ListChange EditItem(RecordList list, int index, const CString& item);
     // Removes the items at these indexes of the record's list.
-    void RemoveItems(CStringArray CIptcData::*list, std::vector<int> indexes);
+    void RemoveItems(RecordList list, std::vector<int> indexes);
 
     // The keys (as in `show --json`) of the fields and lists that differ
-    // from what was loaded or saved, in the field table's order.
+    // from what was loaded or saved, in the field table's order: the
+    // sixteen, the two lists, then the rows of kMoreFields.
     std::vector<const char*> Differing() const;
     bool Differs() const { return !Differing().empty(); }
 

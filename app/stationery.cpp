@@ -3,6 +3,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "digital_source_types.h"
 #include "field_checks.h"
 #include "text_codec.h"
 
@@ -65,6 +66,9 @@ bool Pad::AnyChecked() const
     for (const PadField& f : lists)
         if (f.checked)
             return true;
+    for (const PadField& f : more)
+        if (f.checked)
+            return true;
     return false;
 }
 
@@ -96,54 +100,80 @@ std::string ExpandVariables(std::string_view text, const PadPhoto& photo)
     return out;
 }
 
+namespace {
+
+void ApplyToText(const PadField& f, const PadPhoto& photo, CString& value)
+{
+    const CString given(ExpandVariables(f.text, photo));
+    switch (f.action) {
+    case PadAction::Replace: value = given; break;
+    case PadAction::FillEmpty:
+        if (value.IsEmpty())
+            value = given;
+        break;
+    case PadAction::Append: value = CString(value.Str() + given.Str()); break;
+    case PadAction::Prepend: value = CString(given.Str() + value.Str()); break;
+    }
+}
+
+void ApplyToList(const PadField& f, const PadPhoto& photo, CStringArray& list)
+{
+    CStringArray given;
+    for (const std::string& item : f.items) {
+        const CString expanded(ExpandVariables(item, photo));
+        if (!expanded.IsEmpty() && !Contains(given, expanded))
+            given.Add(expanded);
+    }
+    CStringArray result;
+    switch (f.action) {
+    case PadAction::Replace: result = given; break;
+    case PadAction::FillEmpty: result = list.GetSize() == 0 ? given : list; break;
+    case PadAction::Append:
+        result = list;
+        for (const CString& item : given)
+            if (!Contains(result, item))
+                result.Add(item);
+        break;
+    case PadAction::Prepend:
+        result = given;
+        for (const CString& item : list)
+            if (!Contains(result, item))
+                result.Add(item);
+        break;
+    }
+    list = result;
+}
+
+} // namespace
+
 bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
 {
     const CIptcData before = record;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const PadField& f = pad.text[i];
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
+        if (pad.text[i].checked)
+            ApplyToText(pad.text[i], photo, record.*kTextFields[i].member);
+    for (std::size_t i = 0; i < kListFields.size(); ++i)
+        if (pad.lists[i].checked)
+            ApplyToList(pad.lists[i], photo, record.*kListFields[i].member);
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const PadField& f = pad.more[i];
         if (!f.checked)
             continue;
-        CString& value = record.*kTextFields[i].member;
-        const CString given(ExpandVariables(f.text, photo));
-        switch (f.action) {
-        case PadAction::Replace: value = given; break;
-        case PadAction::FillEmpty:
-            if (value.IsEmpty())
-                value = given;
-            break;
-        case PadAction::Append: value = CString(value.Str() + given.Str()); break;
-        case PadAction::Prepend: value = CString(given.Str() + value.Str()); break;
-        }
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i) {
-        const PadField& f = pad.lists[i];
-        if (!f.checked)
+        CStringArray& items = record.m_saMore[i];
+        if (kMoreFields[i].IsList()) {
+            ApplyToList(f, photo, items);
             continue;
-        CStringArray& list = record.*kListFields[i].member;
-        CStringArray given;
-        for (const std::string& item : f.items) {
-            const CString expanded(ExpandVariables(item, photo));
-            if (!expanded.IsEmpty() && !Contains(given, expanded))
-                given.Add(expanded);
         }
-        CStringArray result;
-        switch (f.action) {
-        case PadAction::Replace: result = given; break;
-        case PadAction::FillEmpty: result = list.GetSize() == 0 ? given : list; break;
-        case PadAction::Append:
-            result = list;
-            for (const CString& item : given)
-                if (!Contains(result, item))
-                    result.Add(item);
-            break;
-        case PadAction::Prepend:
-            result = given;
-            for (const CString& item : list)
-                if (!Contains(result, item))
-                    result.Add(item);
-            break;
-        }
-        list = result;
+        // A text row holds its value as one item, none when empty.
+        CString value = items.IsEmpty() ? CString() : items[0];
+        ApplyToText(f, photo, value);
+        // A digital source type given by its code is stored as its URI.
+        if (kMoreFields[i].values == FieldValues::DigitalSourceType)
+            if (const DigitalSourceType* t = FindDigitalSourceType(value.View()))
+                value = CString(std::string(kDigitalSourceTypeUri) + std::string(t->code));
+        items.RemoveAll();
+        if (!value.IsEmpty())
+            items.Add(value);
     }
     // A date given as {date} (YYYY-MM-DD) is stored as IIM has it.
     std::string date;
@@ -155,7 +185,7 @@ bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
     for (const auto& f : kListFields)
         if (!(before.*f.member == record.*f.member))
             return true;
-    return false;
+    return before.m_saMore != record.m_saMore;
 }
 
 std::string PadToJson(const Pad& pad)
@@ -167,6 +197,10 @@ std::string PadToJson(const Pad& pad)
     for (std::size_t i = 0; i < kListFields.size(); ++i)
         if (pad.lists[i].checked)
             object[kListFields[i].key] = pad.lists[i].items;
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (pad.more[i].checked)
+            object[kMoreFields[i].key] = kMoreFields[i].IsList() ? nlohmann::ordered_json(pad.more[i].items)
+                                                                 : nlohmann::ordered_json(pad.more[i].text);
     return nlohmann::ordered_json::array({object}).dump(2) + "\n";
 }
 
@@ -180,38 +214,52 @@ bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
         error = "not one object of fields";
         return false;
     }
+    // A text and a list as the pad holds them, or the reason they cannot be.
+    const auto text = [&](const std::string& key, const nlohmann::json& value, PadField& f) {
+        if (!value.is_string()) {
+            error = "\"" + key + "\" must be text";
+            return false;
+        }
+        f = {true, PadAction::Replace, value.get<std::string>(), {}};
+        return true;
+    };
+    const auto list = [&](const std::string& key, const nlohmann::json& value, PadField& f) {
+        f = {true, PadAction::Replace, {}, {}};
+        bool ok = value.is_array();
+        for (std::size_t i = 0; ok && i < value.size(); ++i) {
+            ok = value[i].is_string();
+            if (ok)
+                f.items.push_back(value[i].get<std::string>());
+        }
+        if (!ok)
+            error = "\"" + key + "\" must be a list of text";
+        return ok;
+    };
     Pad read;
     for (const auto& [key, value] : object->items()) {
         if (key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp" ||
             value.is_null())
             continue;
         bool found = false;
+        bool ok = true;
         for (std::size_t i = 0; i < kTextFields.size() && !found; ++i)
             if (key == kTextFields[i].key) {
-                if (!value.is_string()) {
-                    error = "\"" + key + "\" must be text";
-                    return false;
-                }
-                read.text[i] = {true, PadAction::Replace, value.get<std::string>(), {}};
                 found = true;
+                ok = text(key, value, read.text[i]);
             }
         for (std::size_t i = 0; i < kListFields.size() && !found; ++i)
             if (key == kListFields[i].key) {
-                if (!value.is_array()) {
-                    error = "\"" + key + "\" must be a list of text";
-                    return false;
-                }
-                PadField f{true, PadAction::Replace, {}, {}};
-                for (const auto& item : value) {
-                    if (!item.is_string()) {
-                        error = "\"" + key + "\" must be a list of text";
-                        return false;
-                    }
-                    f.items.push_back(item.get<std::string>());
-                }
-                read.lists[i] = f;
                 found = true;
+                ok = list(key, value, read.lists[i]);
             }
+        for (std::size_t i = 0; i < kMoreFields.size() && !found; ++i)
+            if (key == kMoreFields[i].key) {
+                found = true;
+                ok =
+                    kMoreFields[i].IsList() ? list(key, value, read.more[i]) : text(key, value, read.more[i]);
+            }
+        if (!ok)
+            return false;
         if (!found) {
             error = "\"" + key + "\" is no field";
             return false;

@@ -27,13 +27,16 @@ struct XmpGroup {
     const char* group;
     const char* ns;
 };
-constexpr XmpGroup kXmpGroups[] = {{"XMP-dc", kXmpDc}, {"XMP-photoshop", kXmpPhotoshop}};
+constexpr XmpGroup kXmpGroups[] = {
+    {"XMP-dc", kXmpDc},           {"XMP-photoshop", kXmpPhotoshop}, {"XMP-iptcCore", kXmpIptcCore},
+    {"XMP-iptcExt", kXmpIptcExt}, {"XMP-xmpRights", kXmpRights},    {"XMP-plus", kXmpPlus}};
 
+// A field IIM holds, by the XMP property that holds it too.
 std::optional<FieldRef> FindFieldByXmp(std::string_view name, const char* ns)
 {
     for (const auto& f : AllFields()) {
-        const XmpProperty& p = f.text ? f.text->xmp : f.list->xmp;
-        if (EqualNoCase(name, p.name) && (!ns || std::string_view(ns) == p.ns))
+        const XmpProperty& p = f.Xmp();
+        if (f.Dataset() != 0 && EqualNoCase(name, p.name) && (!ns || std::string_view(ns) == p.ns))
             return f;
     }
     return std::nullopt;
@@ -111,7 +114,7 @@ bool ObjectEdits(const nlohmann::ordered_json& j, EditInput& input, bool invalid
         if (v.is_null())
             continue;
         FieldEdit edit{k.field, {}, {}};
-        if (k.field.text) {
+        if (!k.field.IsList()) {
             if (!JsonText(v, input.exiftool, edit.text)) {
                 // exiftool prints an XMP array (a creator) as a list.
                 if (!(input.exiftool && v.is_array()))
@@ -201,19 +204,26 @@ InputKey ResolveInputKey(std::string_view key)
             if (const auto f = FindFieldByIimName(name))
                 return {InputKey::Field, *f};
         } else if (EqualNoCase(group, "XMP")) {
+            if (const auto f = ops::FindXmpOnlyField(name))
+                return {InputKey::Field, *f};
             if (const auto f = FindFieldByXmp(name, nullptr))
                 return {InputKey::Xmp, *f};
         } else {
             for (const auto& g : kXmpGroups)
-                if (EqualNoCase(group, g.group))
+                if (EqualNoCase(group, g.group)) {
+                    if (const auto f = ops::FindXmpOnlyField(name, g.group))
+                        return {InputKey::Field, *f};
                     if (const auto f = FindFieldByXmp(name, g.ns))
                         return {InputKey::Xmp, *f};
+                }
         }
         return {};
     }
     if (const auto f = FindFieldByKey(key))
         return {InputKey::Field, *f};
     if (const auto f = FindFieldByIimName(key))
+        return {InputKey::Field, *f};
+    if (const auto f = ops::FindXmpOnlyField(key))
         return {InputKey::Field, *f};
     if (const auto f = FindFieldByXmp(key, nullptr))
         return {InputKey::Xmp, *f};
@@ -387,7 +397,7 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
                 if (input.exiftool && cells[i].empty())
                     break; // exiftool's import leaves such a tag alone
                 FieldEdit e{col.field, {}, {}};
-                if (col.field.text)
+                if (!col.field.IsList())
                     e.text = cells[i];
                 else
                     e.items = ListOfCell(cells[i]);

@@ -14,11 +14,11 @@
 namespace norvane::cli {
 
 using ops::AllFields;
+using ops::ExifToolTag;
 using ops::FieldRef;
 using ops::FindFieldByIimName;
 using ops::FindFieldByKey;
 using ops::IimMaxLength;
-using ops::IimName;
 
 // One field's new value: text for a text field, the whole new list for a
 // list field.
@@ -46,10 +46,12 @@ struct EditInput {
 
 // How an input key names a field. Keys are show's keys ("caption"), the
 // IIM names in any case ("Caption-Abstract", with or without exiftool's
-// group "IPTC:"), and the XMP properties the fields map to ("Description",
-// "XMP-dc:Description", "XMP:Description"), which give a field its value
-// only where the object has no IIM key for it. A trailing "#" (exiftool's
-// unconverted value) is read past.
+// group "IPTC:"), for a field XMP alone holds its exiftool tag in any case
+// ("AltTextAccessibility", with or without its group "XMP-iptcCore:" or
+// "XMP:"), and the XMP properties the fields IIM holds map to
+// ("Description", "XMP-dc:Description", "XMP:Description"), which give a
+// field its value only where the object has no IIM key for it. A trailing
+// "#" (exiftool's unconverted value) is read past.
 struct InputKey {
     enum Kind { File, Report, Field, Xmp, Unknown } kind = Unknown;
     FieldRef field;

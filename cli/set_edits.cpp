@@ -15,7 +15,7 @@ bool EditsOfObject(const EditObject& object, const std::string& inputName, std::
         Edit edit;
         edit.field = e.field;
         edit.fromInput = true;
-        if (e.field.text) {
+        if (!e.field.IsList()) {
             edit.action = EditAction::SetText;
             edit.value = e.text;
         } else {

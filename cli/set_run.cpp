@@ -44,24 +44,15 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
         }
         EditObject object;
         object.where = "the photo";
+        // Every field a save writes.
         for (const auto& f : AllFields()) {
-            FieldEdit e{f, {}, {}};
-            if (f.text) {
-                e.text = BytesToText((source.*f.text->member).View());
-            } else {
-                for (const auto& item : source.*f.list->member)
-                    e.items.push_back(BytesToText(item.View()));
-            }
-            object.edits.push_back(std::move(e));
-        }
-        // And the fields beyond the sixteen that a save writes.
-        for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-            if (!kMoreFields[i].IsWritten())
+            if (!f.IsWritten())
                 continue;
-            FieldEdit e;
-            e.field.more = &kMoreFields[i];
-            for (const auto& item : source.m_saMore[i])
-                e.items.push_back(BytesToText(item.View()));
+            FieldEdit e{f, {}, {}};
+            if (f.IsList())
+                e.items = ops::ItemsOf(source, f);
+            else
+                e.text = ops::TextOf(source, f);
             object.edits.push_back(std::move(e));
         }
         objects.push_back(std::move(object));
@@ -217,6 +208,11 @@ int RunSetCommand(SetRun run)
             if (run.dryRun)
                 report.notes.push_back("unchanged");
             report.unchanged = true;
+            batch.Report(std::move(report));
+            continue;
+        }
+        report.errors = ops::UnwrittenChanges(before, request.record);
+        if (!report.errors.empty()) {
             batch.Report(std::move(report));
             continue;
         }

@@ -46,8 +46,10 @@ void AddShowCommand(CLI::App& app, ShowOptions& options)
     std::string keys;
     for (const auto& f : AllFields())
         keys += std::string(keys.empty() ? "" : ", ") + f.Key();
-    show->footer("KEY is one of: " + keys +
-                 ".\nIt may also be the field's IIM name, in any case (Caption-Abstract).");
+    show->footer(
+        "KEY is one of: " + keys +
+        ".\nIt may also be the field's IIM name, in any case (Caption-Abstract), or for a field only XMP "
+        "holds its exiftool tag (AltTextAccessibility).");
 }
 
 void AddFileSourceOptions(CLI::App& command, FileSources& sources)
@@ -86,14 +88,12 @@ bool ResolveFields(const std::vector<std::string>& keys, std::vector<FieldRef>& 
     std::vector<std::string> known;
     for (const auto& f : AllFields())
         known.push_back(f.Key());
-    for (const auto& f : kMoreFields)
-        known.push_back(f.key);
     for (const auto& key : keys) {
         auto field = FindFieldByKey(key);
         if (!field)
             field = FindFieldByIimName(key);
         if (!field)
-            field = ops::FindMoreFieldByKey(key);
+            field = ops::FindXmpOnlyField(key);
         if (!field) {
             ReportUsage("show: --field: no field is called " + key + DidYouMean(key, known));
             return false;

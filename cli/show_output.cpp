@@ -15,6 +15,15 @@ std::string Text(const CString& value)
     return BytesToText(value.View());
 }
 
+std::string Joined(const CIptcData* record, const FieldRef& field, std::string_view separator)
+{
+    const std::vector<std::string> items = ops::ItemsOf(*record, field);
+    std::string s;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        s += (i ? std::string(separator) : std::string()) + items[i];
+    return s;
+}
+
 std::string Joined(const CStringArray& list, std::string_view separator)
 {
     std::string s;
@@ -64,6 +73,9 @@ bool IsEmpty(const CIptcData& r)
             return false;
     for (const auto& l : kListFields)
         if (!(r.*l.member).IsEmpty())
+            return false;
+    for (const auto& m : r.m_saMore)
+        if (!m.IsEmpty())
             return false;
     return true;
 }
@@ -229,16 +241,9 @@ public:
             row += f.iptc ? "true" : "false";
         for (const auto& field : AllFields()) {
             row += ',';
-            if (!ok)
-                continue;
-            if (field.text) {
-                row += CsvCell(Text(f.record->*field.text->member));
-            } else {
-                std::vector<std::string> items;
-                for (const auto& item : f.record->*field.list->member)
-                    items.push_back(Text(item));
-                row += CsvCell(ListCell(items));
-            }
+            if (ok)
+                row += CsvCell(field.IsList() ? ListCell(ops::ItemsOf(*f.record, field))
+                                              : ops::TextOf(*f.record, field));
         }
         row += ',';
         row += CsvCell(f.error);
@@ -262,9 +267,8 @@ public:
         std::string line = OneLine(BytesToText(f.path), true);
         for (const auto& field : m_fields) {
             line += '\t';
-            line += OneLine(field.text   ? Text(f.record->*field.text->member)
-                            : field.list ? Joined(f.record->*field.list->member, kFieldListSeparator)
-                                         : Joined(f.record->m_saMore[field.MoreRow()], kFieldListSeparator),
+            line += OneLine(field.IsList() ? Joined(f.record, field, kFieldListSeparator)
+                                           : ops::TextOf(*f.record, field),
                             true);
         }
         m_out.Write(line + "\n");
@@ -304,14 +308,9 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
     }
     j["ok"] = true;
     j["iptc"] = f.iptc;
-    for (const auto& t : kTextFields)
-        j[t.key] = Text(f.record->*t.member);
-    for (const auto& l : kListFields) {
-        auto list = nlohmann::ordered_json::array();
-        for (const auto& item : f.record->*l.member)
-            list.push_back(Text(item));
-        j[l.key] = std::move(list);
-    }
+    for (const auto& field : AllFields())
+        j[field.Key()] = field.IsList() ? nlohmann::ordered_json(ops::ItemsOf(*f.record, field))
+                                        : nlohmann::ordered_json(ops::TextOf(*f.record, field));
     if (!f.sources)
         return j;
     const PhotoSources& s = *f.sources;

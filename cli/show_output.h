@@ -17,11 +17,11 @@
 namespace norvane::cli {
 
 using ops::AllFields;
+using ops::ExifToolTag;
 using ops::FieldRef;
 using ops::FindFieldByIimName;
 using ops::FindFieldByKey;
 using ops::IimMaxLength;
-using ops::IimName;
 
 enum class ShowFormat { Text, Json, JsonLines, Csv, Fields };
 

@@ -223,7 +223,7 @@ inline constexpr char kXmpPlus[] = "http://ns.useplus.org/ldf/xmp/1.0/";
 enum class XmpPlace {
     Property,         // the property itself holds it, in its form
     Member,           // a member of the structure the property holds
-    MemberOfFirstItem // a member of the first structure of the bag the property holds
+    MemberOfFirstItem // a member of the first structure of the array the property holds
 };
 
 // The values a field takes, where they come from a vocabulary.
@@ -242,9 +242,10 @@ struct IptcMoreField {
     FieldValues values;
 
     constexpr bool IsList() const { return xmp.form == XmpForm::Bag || xmp.form == XmpForm::Seq; }
-    // Whether a save writes it yet: a property of its own, with its IIM
-    // dataset where it has one. A member of a structure is only read so far.
-    constexpr bool IsWritten() const { return place == XmpPlace::Property; }
+    // Whether a save writes it: every row now, its XMP property or member
+    // and its IIM dataset where it has one. Kept for the callers that ask,
+    // should a row be added that is only read.
+    constexpr bool IsWritten() const { return true; }
 };
 
 // In the order of `show`'s output and of the window's page of more fields.

@@ -170,8 +170,8 @@ const char* PrefixOf(const char* ns)
     return std::strcmp(ns, kXmpPlus) == 0 ? "plus" : "Iptc4xmpCore";
 }
 
-// The XMP path a row of more fields is read at: the property, its
-// structure's member, or the member of its bag's first structure.
+} // namespace
+
 const std::vector<meta::XmpProperty>& MoreFieldProperties()
 {
     static const std::vector<std::string> paths = [] {
@@ -194,8 +194,6 @@ const std::vector<meta::XmpProperty>& MoreFieldProperties()
     }();
     return props;
 }
-
-} // namespace
 
 Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
 {

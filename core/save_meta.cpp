@@ -57,7 +57,7 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
     for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
         const IptcMoreField& f = kMoreFields[i];
         if (f.IsWritten())
-            fields.push_back({f.label, f.xmp, f.IsList(), XmpItems(f, before.m_saMore[i]),
+            fields.push_back({f.label, MoreFieldProperties()[i], f.IsList(), XmpItems(f, before.m_saMore[i]),
                               XmpItems(f, after.m_saMore[i])});
     }
     return fields;

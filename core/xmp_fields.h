@@ -28,6 +28,12 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
 // need. A failing read raises.
 Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources);
 
+// Where XMP holds each row of kMoreFields, by row: the property, or for a
+// member of a structure the toolkit's path to it
+// ("CreatorContactInfo/Iptc4xmpCore:CiEmailWork",
+// "Licensor[1]/plus:LicensorURL"), which the XMP code reads and writes.
+const std::vector<meta::XmpProperty>& MoreFieldProperties();
+
 // A field's value as the XMP side weighs it: a text field as one item
 // (none when it is empty), a list as its items.
 std::vector<std::string> XmpItems(const CString& value);

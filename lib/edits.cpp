@@ -108,6 +108,16 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
     return record.m_saMore != before.m_saMore;
 }
 
+std::vector<std::string> UnwrittenChanges(const CIptcData& before, const CIptcData& after)
+{
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (!kMoreFields[i].IsWritten() && !(before.m_saMore[i] == after.m_saMore[i]))
+            lines.push_back(std::string(kMoreFields[i].key) + ": " + kMoreFields[i].label +
+                            " is read but not written by this version; the photo is left as it was");
+    return lines;
+}
+
 std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData& after)
 {
     std::vector<std::string> warnings;

@@ -8,7 +8,6 @@
 #include "field_names.h"
 #include "iptc_fields.h"
 #include "photo_read.h"
-#include "text_codec.h"
 
 namespace norvane {
 
@@ -41,23 +40,17 @@ Error InvalidEdit(const std::string& path, std::string message)
     return {Status::InvalidEdit, path, std::move(message)};
 }
 
-std::string Text(const CString& value)
-{
-    return BytesToText(value.View());
-}
-
 Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
 {
     Photo photo;
     photo.path = path;
     photo.iptc = read.iptc;
     for (const auto& f : ops::AllFields()) {
-        Field field{f.Key(), f.list != nullptr, {}, {}};
-        if (f.text)
-            field.text = Text(read.record.*f.text->member);
+        Field field{f.Key(), f.IsList(), {}, {}};
+        if (f.IsList())
+            field.items = ops::ItemsOf(read.record, f);
         else
-            for (const auto& item : read.record.*f.list->member)
-                field.items.push_back(Text(item));
+            field.text = ops::TextOf(read.record, f);
         photo.fields.push_back(std::move(field));
     }
     const PhotoSources& src = read.sources;
@@ -69,6 +62,12 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
         for (std::size_t i = 0; i < src.lists.size() && i < kListFields.size(); ++i)
             if (src.lists[i].xmpHas)
                 xmp.push_back({kListFields[i].key, true, {}, src.lists[i].xmp});
+        for (std::size_t i = 0; i < src.more.size() && i < kMoreFields.size(); ++i)
+            if (src.more[i].present) {
+                const bool list = kMoreFields[i].IsList();
+                xmp.push_back({kMoreFields[i].key, list, list ? std::string() : src.more[i].text,
+                               list ? src.more[i].items : std::vector<std::string>()});
+            }
         photo.xmp = std::move(xmp);
     }
     return photo;
@@ -89,19 +88,19 @@ bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std
         edit.field = *field;
         if (e.kind == Edit::Kind::Set) {
             edit.fromInput = true;
-            if (field->text && e.list) {
+            if (!field->IsList() && e.list) {
                 error = "\"" + e.key + "\" must be text";
                 return false;
             }
-            if (field->list && !e.list) {
+            if (field->IsList() && !e.list) {
                 error = "\"" + e.key + "\" must be a list of text";
                 return false;
             }
-            edit.action = field->text ? ops::EditAction::SetText : ops::EditAction::SetList;
+            edit.action = field->IsList() ? ops::EditAction::SetList : ops::EditAction::SetText;
             edit.value = e.value;
             edit.items = e.items;
         } else {
-            if (!field->list) {
+            if (!field->IsList()) {
                 error = "\"" + e.key + "\" is no list";
                 return false;
             }
@@ -164,7 +163,7 @@ std::vector<std::pair<std::string, bool>> FieldKeys()
 {
     std::vector<std::pair<std::string, bool>> keys;
     for (const auto& f : ops::AllFields())
-        keys.emplace_back(f.Key(), f.list != nullptr);
+        keys.emplace_back(f.Key(), f.IsList());
     return keys;
 }
 
@@ -203,7 +202,14 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
     std::vector<Written> written(jobs.size());
     std::vector<std::size_t> delivered; // the job of each report, in the batch's order
     std::size_t next = 0;
+    // A photo whose edits change a field a save does not write: an invalid
+    // edit, with the field's own words.
+    std::vector<std::optional<std::string>> refused(jobs.size());
     auto finish = [&](std::size_t i, const ops::FileReport& r) {
+        if (refused[i]) {
+            results[i] = InvalidEdit(jobs[i].path, *refused[i]);
+            return;
+        }
         if (!r.errors.empty()) {
             results[i] = Error{static_cast<Status>(r.failure), jobs[i].path, r.errors.front()};
             return;
@@ -251,6 +257,14 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
         const CIptcData before = request.record;
         written[i].changed = ops::ApplyEdits(edits, request.record);
         if (!written[i].changed) { // what the photo holds already is not written again
+            batch.Report(std::move(report));
+            continue;
+        }
+        if (const auto unwritten = ops::UnwrittenChanges(before, request.record); !unwritten.empty()) {
+            std::string lines;
+            for (const auto& line : unwritten)
+                lines += (lines.empty() ? "" : "; ") + line;
+            refused[i] = lines;
             batch.Report(std::move(report));
             continue;
         }

@@ -132,10 +132,11 @@ bool EditKept(const XmpPacket& before, std::string_view edited, const std::vecto
     const auto others = [&](const XmpPacket& p) {
         std::vector<XmpNode> nodes = p.Nodes();
         // A schema's own node (no path) comes and goes with its first
-        // property.
+        // property, a structure with its first member and its last (the
+        // members the edit did not touch are compared one by one).
         std::erase_if(nodes, [&](const XmpNode& n) {
             return n.path.empty() || std::any_of(written.begin(), written.end(), [&](const MwgField* f) {
-                       return XmpPacket::IsUnder(n, f->property);
+                       return XmpPacket::IsUnder(n, f->property) || XmpPacket::IsHolderOf(n, f->property);
                    });
         });
         return nodes;

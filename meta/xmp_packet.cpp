@@ -253,16 +253,47 @@ std::vector<XmpNode> XmpPacket::Nodes() const
     return out;
 }
 
-bool XmpPacket::IsUnder(const XmpNode& node, const XmpProperty& p)
+namespace {
+
+// The node's path behind its first prefix: "dc:subject[2]" gives
+// "subject[2]"; npos when it has none.
+std::size_t NameAt(const XmpNode& node, const XmpProperty& p)
 {
     if (node.ns != p.ns)
-        return false;
+        return std::string::npos;
     const std::size_t colon = node.path.find(':');
-    if (colon == std::string::npos)
+    return colon == std::string::npos ? colon : colon + 1;
+}
+
+} // namespace
+
+bool XmpPacket::IsUnder(const XmpNode& node, const XmpProperty& p)
+{
+    const std::size_t at = NameAt(node, p);
+    if (at == std::string::npos)
         return false;
-    const std::size_t end = node.path.find_first_of("[/", colon + 1);
-    return node.path.compare(colon + 1, end == std::string::npos ? std::string::npos : end - colon - 1,
-                             p.name) == 0;
+    // The property (or, for a member's path, the member), then its end or
+    // what lies beneath it.
+    const std::string_view name = p.name;
+    if (node.path.compare(at, name.size(), name) != 0)
+        return false;
+    const std::size_t end = at + name.size();
+    return end == node.path.size() || node.path[end] == '[' || node.path[end] == '/';
+}
+
+bool XmpPacket::IsHolderOf(const XmpNode& node, const XmpProperty& p)
+{
+    const std::size_t at = NameAt(node, p);
+    const std::string_view name = p.name;
+    const std::size_t slash = name.find('/');
+    if (at == std::string::npos || slash == std::string_view::npos)
+        return false;
+    const std::string_view rest = std::string_view(node.path).substr(at);
+    std::string_view holder = name.substr(0, slash);
+    if (rest == holder)
+        return true;
+    const std::size_t open = holder.rfind('[');
+    return open != std::string_view::npos && rest == holder.substr(0, open);
 }
 
 MetaStatus XmpPacket::Remove(const XmpProperty& p)

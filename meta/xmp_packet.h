@@ -63,7 +63,13 @@ public:
     std::vector<XmpNode> Nodes() const;
     // Whether a node belongs to the top-level property (the property
     // itself, its items, fields and qualifiers).
+    // A property named by a path ("CreatorContactInfo/Iptc4xmpCore:CiEmailWork",
+    // "Licensor[1]/plus:LicensorURL") is a member of a structure: IsUnder
+    // then means the member and its qualifiers.
     static bool IsUnder(const XmpNode& node, const XmpProperty& property);
+    // Whether a node holds such a member: its structure, the array item
+    // that is the structure, the array.
+    static bool IsHolderOf(const XmpNode& node, const XmpProperty& property);
 
     // Text, Date: the simple value. LangAlt: the x-default item, every
     // other language kept. Seq, Bag: the array becomes this one item. An

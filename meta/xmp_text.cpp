@@ -297,6 +297,17 @@ std::string_view Slice(const std::string& t, Range r)
     return std::string_view(t).substr(r.begin, r.end - r.begin);
 }
 
+// The namespaces a start tag declares, added to the scope.
+void Bind(std::vector<Binding>& scope, const std::string& t, const Tag& tag)
+{
+    for (const Attr& a : tag.attrs) {
+        if (a.qname == "xmlns")
+            scope.push_back({"", Decode(Slice(t, a.value))});
+        else if (a.qname.compare(0, 6, "xmlns:") == 0)
+            scope.push_back({a.qname.substr(6), Decode(Slice(t, a.value))});
+    }
+}
+
 Scan ScanMarkup(const std::string& t)
 {
     Scan s;
@@ -426,12 +437,7 @@ Scan ScanMarkup(const std::string& t)
         Frame f;
         f.qname = tag.qname;
         f.bindings = scope.size();
-        for (const Attr& a : tag.attrs) {
-            if (a.qname == "xmlns")
-                scope.push_back({"", Decode(Slice(t, a.value))});
-            else if (a.qname.compare(0, 6, "xmlns:") == 0)
-                scope.push_back({a.qname.substr(6), Decode(Slice(t, a.value))});
-        }
+        Bind(scope, t, tag);
         const std::string ns = Resolve(scope, PrefixOf(tag.qname)), local = LocalOf(tag.qname);
         const bool isRdf = ns == kRdf;
         const Role parent = stack.empty() ? Role::Outside : stack.back().role;
@@ -762,6 +768,599 @@ MetaStatus CheckValue(std::string_view v)
     return MetaStatus::Ok;
 }
 
+// The text as the scan reads it: control characters as spaces, every
+// offset the same.
+std::string AsScanned(const std::string& t)
+{
+    std::string spaced = t;
+    std::replace_if(spaced.begin(), spaced.end(), IsControl, ' ');
+    return spaced;
+}
+
+// A new property element in the rdf:Description at `target` (kNone: the
+// one that holds the namespace's other properties, else the first that
+// knows the namespace, else the first; a new rdf:Description where there
+// is none). make(qname, lead) gives the element, lead the white space it
+// stands behind. XmpEditFailed when the packet has no place for it.
+template <typename Make>
+MetaStatus AddProperty(const std::string& text, const Scan& s, std::size_t target, const char* ns,
+                       std::string_view name, EditList& edits, const Make& make)
+{
+    const std::string rdf = s.rdfPrefix;
+    for (std::size_t i = 0; i < s.descs.size() && target == kNone; ++i)
+        for (const Prop& other : s.descs[i].props)
+            if (other.ns == ns && !s.descs[i].selfClosed) {
+                target = i;
+                break;
+            }
+    for (std::size_t i = 0; i < s.descs.size() && target == kNone; ++i)
+        for (const Binding& b : s.descs[i].scope)
+            if (b.uri == ns) {
+                target = i;
+                break;
+            }
+    if (target == kNone && !s.descs.empty())
+        target = 0;
+    if (target == kNone) {
+        // No rdf:Description: a new one before </rdf:RDF>.
+        if (s.rdfClose == kNone)
+            return MetaStatus::XmpEditFailed;
+        const std::string descLead = Deeper(Slice(text, s.rdfLead));
+        const std::string prefix = ConventionalPrefix(ns);
+        const std::string qname = prefix + ":" + std::string(name);
+        const std::string desc = rdf.empty() ? "Description" : rdf + ":Description";
+        const std::string about = rdf.empty() ? "about" : rdf + ":about";
+        const std::string inner = Deeper(descLead);
+        Put(edits, LeadOf(text, s.rdfClose).begin, 0,
+            descLead + "<" + desc + " " + about + "=\"\" xmlns:" + prefix + "=\"" + Escape(ns, '"') + "\">" +
+                inner + make(qname, inner) + descLead + "</" + desc + ">");
+        return MetaStatus::Ok;
+    }
+    const Desc& dd = s.descs[target];
+    std::string prefix, declare;
+    for (auto it = dd.scope.rbegin(); it != dd.scope.rend() && prefix.empty(); ++it)
+        if (it->uri == ns && IsPrefix(it->prefix) && Resolve(dd.scope, it->prefix) == ns)
+            prefix = it->prefix;
+    if (prefix.empty()) {
+        const std::string base = ConventionalPrefix(ns);
+        prefix = base;
+        // A prefix the packet uses nowhere: one that only some element
+        // uses unbound would take on this namespace too.
+        for (int n = 1; !Resolve(dd.scope, prefix).empty() || text.find(prefix + ":") != std::string::npos;
+             ++n)
+            prefix = base + std::to_string(n);
+        declare = " xmlns:" + prefix + "=\"" + Escape(ns, '"') + "\"";
+    }
+    const std::string qname = prefix + ":" + std::string(name);
+    const std::string descLead(Slice(text, dd.lead));
+    if (dd.selfClosed) {
+        // One edit of the "/>": the declaration, then the element.
+        const std::string lead = Deeper(descLead);
+        Put(edits, dd.open.end - 2, 2,
+            declare + ">" + lead + make(qname, lead) + descLead + "</" + dd.qname + ">");
+    } else {
+        if (!declare.empty())
+            Put(edits, dd.open.end - 1, 0, declare); // before its ">"
+        const std::string lead = dd.lastChildStart != kNone
+                                     ? std::string(Slice(text, {dd.lastChildLead, dd.lastChildStart}))
+                                     : Deeper(descLead);
+        // Behind the last child, before the white space of the end tag.
+        Put(edits, LeadOf(text, dd.closeStart).begin, 0, lead + make(qname, lead));
+    }
+    return MetaStatus::Ok;
+}
+
+// A member of a structure, named as the toolkit's path names it:
+// "Struct/prefix:Member", or "Array[1]/prefix:Member" for a member of the
+// structure that is the array's first item. The member is in the
+// property's namespace.
+struct MemberPath {
+    bool member = false;
+    bool firstItem = false;
+    std::string property; // the top-level property's name
+    std::string name;     // the member's, without prefix
+};
+
+MemberPath PathOf(const XmpProperty& p)
+{
+    MemberPath m;
+    const std::string_view path = p.name;
+    const std::size_t slash = path.find('/');
+    if (slash == std::string_view::npos) {
+        m.property = path;
+        return m;
+    }
+    std::string_view top = path.substr(0, slash);
+    constexpr std::string_view kFirst = "[1]";
+    if (top.size() > kFirst.size() && top.substr(top.size() - kFirst.size()) == kFirst) {
+        m.firstItem = true;
+        top.remove_suffix(kFirst.size());
+    }
+    m.member = true;
+    m.property = top;
+    m.name = LocalOf(path.substr(slash + 1));
+    return m;
+}
+
+// One element: its start tag, where it ends, and its character data.
+struct Element {
+    Tag tag;
+    Range whole;   // from '<' to behind its end tag
+    Range content; // between its tags
+    bool children = false;
+    std::string text; // decoded, of the element itself
+};
+
+// The element whose start tag is at t[at]; false when it does not end.
+// Only called inside the RDF, whose nesting the scan has checked.
+bool ReadElement(const std::string& t, std::size_t at, Element& e)
+{
+    if (!ReadTag(t, at, e.tag))
+        return false;
+    e.whole = e.tag.whole;
+    e.content = {e.tag.whole.end, e.tag.whole.end};
+    if (e.tag.selfClosed)
+        return true;
+    std::size_t depth = 1;
+    std::size_t p = e.tag.whole.end;
+    while (p < t.size()) {
+        if (t[p] != '<') {
+            const std::size_t next = std::min(t.find('<', p), t.size());
+            if (depth == 1)
+                e.text += Decode(Slice(t, {p, next}));
+            p = next;
+            continue;
+        }
+        std::size_t end = kNone;
+        if (t.compare(p, 4, "<!--") == 0) {
+            end = t.find("-->", p + 4);
+            if (end == kNone)
+                return false;
+            p = end + 3;
+        } else if (t.compare(p, 9, "<![CDATA[") == 0) {
+            end = t.find("]]>", p + 9);
+            if (end == kNone)
+                return false;
+            if (depth == 1)
+                e.text += t.substr(p + 9, end - p - 9);
+            p = end + 3;
+        } else if (t.compare(p, 2, "<?") == 0) {
+            end = t.find("?>", p + 2);
+            if (end == kNone)
+                return false;
+            p = end + 2;
+        } else if (t.compare(p, 2, "<!") == 0 || t.compare(p, 2, "</") == 0) {
+            end = t.find('>', p + 2);
+            if (end == kNone)
+                return false;
+            if (t[p + 1] == '/' && --depth == 0) {
+                e.content.end = p;
+                e.whole.end = end + 1;
+                return true;
+            }
+            p = end + 1;
+        } else {
+            Tag inner;
+            if (!ReadTag(t, p, inner))
+                return false;
+            e.children = e.children || depth == 1;
+            depth += inner.selfClosed ? 0 : 1;
+            p = inner.whole.end;
+        }
+    }
+    return false;
+}
+
+// The elements directly inside the range, in order.
+bool ChildElements(const std::string& t, Range content, std::vector<Element>& out)
+{
+    std::size_t p = content.begin;
+    while (p < content.end) {
+        const std::size_t lt = t.find('<', p);
+        if (lt == kNone || lt >= content.end)
+            break;
+        std::size_t end = kNone;
+        if (t.compare(lt, 4, "<!--") == 0) {
+            end = t.find("-->", lt + 4);
+            p = end == kNone ? kNone : end + 3;
+        } else if (t.compare(lt, 9, "<![CDATA[") == 0) {
+            end = t.find("]]>", lt + 9);
+            p = end == kNone ? kNone : end + 3;
+        } else if (t.compare(lt, 2, "<?") == 0) {
+            end = t.find("?>", lt + 2);
+            p = end == kNone ? kNone : end + 2;
+        } else if (t.compare(lt, 2, "</") == 0) {
+            return false;
+        } else {
+            Element e;
+            if (!ReadElement(t, lt, e))
+                return false;
+            p = e.whole.end;
+            out.push_back(std::move(e));
+        }
+        if (p == kNone)
+            return false;
+    }
+    return true;
+}
+
+// The local name of the tag's attribute in the RDF namespace, or empty.
+bool HasRdfAttr(const Tag& tag, const std::vector<Binding>& scope, std::string_view local)
+{
+    return std::any_of(tag.attrs.begin(), tag.attrs.end(), [&](const Attr& a) {
+        return Resolve(scope, PrefixOf(a.qname)) == kRdf && LocalOf(a.qname) == local;
+    });
+}
+
+std::string RdfAttr(const std::string& t, const Tag& tag, const std::vector<Binding>& scope,
+                    std::string_view local)
+{
+    for (const Attr& a : tag.attrs)
+        if (Resolve(scope, PrefixOf(a.qname)) == kRdf && LocalOf(a.qname) == local)
+            return Decode(Slice(t, a.value));
+    return {};
+}
+
+bool IsRdf(const std::string& t, const Element& e, const std::vector<Binding>& outer, std::string_view local)
+{
+    std::vector<Binding> scope = outer;
+    Bind(scope, t, e.tag);
+    return Resolve(scope, PrefixOf(e.tag.qname)) == kRdf && LocalOf(e.tag.qname) == local;
+}
+
+// What an element (a property, an array item) holds where a structure
+// belongs.
+enum class Held {
+    Struct,     // a structure: members as attributes or elements
+    EmptyValue, // an empty simple value: nothing is lost when it becomes one
+    Other,      // text, an array, a resource: not to be edited as a structure
+};
+
+struct StructView {
+    Held held = Held::Other;
+    Range lead, whole;           // of the element
+    Tag holder;                  // the tag that carries members as attributes
+    Range content;               // between the holder's tags, where member elements stand
+    std::vector<Binding> scope;  // inside the holder's start tag
+    std::vector<Prop> members;   // Attr, Simple or Other
+    bool newAsAttribute = false; // a new member goes beside the attribute ones
+};
+
+// The structure the element at t[at] holds, in one of the forms RDF gives
+// it: <p rdf:parseType="Resource"> with member elements, <p> around an
+// rdf:Description with member attributes or elements, or an empty <p .../>
+// whose attributes are the members.
+StructView ViewStruct(const std::string& t, std::size_t at, std::vector<Binding> scope)
+{
+    StructView v;
+    Element e;
+    if (!ReadElement(t, at, e))
+        return v;
+    v.lead = LeadOf(t, at);
+    v.whole = e.whole;
+    Bind(scope, t, e.tag);
+    const auto attrMembers = [&](const Tag& tag, const std::vector<Binding>& sc) {
+        std::vector<Prop> out;
+        for (const Attr& a : tag.attrs) {
+            const std::string prefix = PrefixOf(a.qname);
+            if (prefix.empty() || prefix == "xmlns" || prefix == "xml" || Resolve(sc, prefix) == kRdf)
+                continue;
+            Prop m;
+            m.ns = Resolve(sc, prefix);
+            m.name = LocalOf(a.qname);
+            m.qname = a.qname;
+            m.shape = Shape::Attr;
+            m.whole = a.whole;
+            m.lead = {a.whole.begin, a.whole.begin};
+            m.value = a.value;
+            m.quote = a.quote;
+            m.text = Decode(Slice(t, a.value));
+            out.push_back(std::move(m));
+        }
+        return out;
+    };
+    for (std::string_view other : {"resource", "value", "nodeID", "datatype"})
+        if (HasRdfAttr(e.tag, scope, other))
+            return v;
+    const std::string parseType = RdfAttr(t, e.tag, scope, "parseType");
+    if (!parseType.empty() && parseType != "Resource")
+        return v;
+    v.members = attrMembers(e.tag, scope);
+    const Element* holder = &e;
+    std::vector<Element> kids;
+    if (parseType.empty() && e.children) {
+        // <p><rdf:Description ...>...</rdf:Description></p>
+        if (!ChildElements(t, e.content, kids) || kids.size() != 1 || !v.members.empty() ||
+            !std::all_of(e.text.begin(), e.text.end(), IsSpace) ||
+            !IsRdf(t, kids.front(), scope, "Description"))
+            return v;
+        holder = &kids.front();
+        Bind(scope, t, holder->tag);
+        v.members = attrMembers(holder->tag, scope);
+    } else if (parseType.empty() && v.members.empty()) {
+        v.held = e.text.empty() ? Held::EmptyValue : Held::Other;
+        return v;
+    }
+    v.holder = holder->tag;
+    v.content = holder->content;
+    v.scope = scope;
+    std::vector<Element> elements;
+    if (holder->children && !ChildElements(t, holder->content, elements))
+        return v;
+    for (const Element& c : elements) {
+        std::vector<Binding> inner = scope;
+        Bind(inner, t, c.tag);
+        Prop m;
+        m.qname = c.tag.qname;
+        m.ns = Resolve(inner, PrefixOf(c.tag.qname));
+        m.name = LocalOf(c.tag.qname);
+        m.lead = LeadOf(t, c.whole.begin);
+        m.whole = c.whole;
+        m.value = c.content;
+        m.selfClosed = c.tag.selfClosed;
+        m.text = c.text;
+        m.shape = Shape::Simple;
+        for (std::string_view other : {"resource", "parseType", "value", "nodeID"})
+            if (HasRdfAttr(c.tag, inner, other))
+                m.shape = Shape::Other;
+        if (c.children)
+            m.shape = Shape::Other;
+        v.members.push_back(std::move(m));
+    }
+    // Where a property element carries its members as attributes, it has
+    // no content to take an element.
+    v.newAsAttribute = parseType.empty() && elements.empty() && !v.members.empty();
+    v.held = Held::Struct;
+    return v;
+}
+
+// Where a member's structure stands in the packet.
+struct MemberSite {
+    const Prop* prop = nullptr; // the top-level property; null when absent
+    std::size_t desc = kNone;
+    // The property itself (Struct, EmptyValue, or Other); for a first item,
+    // its array: Struct when it is one, with `items` items.
+    Held held = Held::Other;
+    std::size_t items = 0;
+    StructView view; // the structure: the property's, or the first item's
+};
+
+MemberSite FindMember(const std::string& t, const Scan& s, const XmpProperty& p, const MemberPath& path)
+{
+    MemberSite site;
+    const XmpProperty top{p.ns, path.property.c_str(), p.form};
+    site.prop = FindProp(s, top, &site.desc);
+    if (!site.prop || site.prop->shape == Shape::Attr)
+        return site;
+    std::vector<Binding> scope = s.descs[site.desc].scope;
+    if (!path.firstItem) {
+        site.view = ViewStruct(t, site.prop->whole.begin, scope);
+        site.held = site.view.held;
+        return site;
+    }
+    Element pe;
+    if (!ReadElement(t, site.prop->whole.begin, pe))
+        return site;
+    Bind(scope, t, pe.tag);
+    std::vector<Element> kids;
+    if (!pe.children) {
+        site.held = pe.text.empty() && pe.tag.attrs.empty() ? Held::EmptyValue : Held::Other;
+        return site;
+    }
+    if (!pe.tag.attrs.empty() &&
+        (HasRdfAttr(pe.tag, scope, "parseType") || HasRdfAttr(pe.tag, scope, "resource")))
+        return site;
+    if (!ChildElements(t, pe.content, kids) || kids.size() != 1 ||
+        !(IsRdf(t, kids[0], scope, "Seq") || IsRdf(t, kids[0], scope, "Bag") ||
+          IsRdf(t, kids[0], scope, "Alt")))
+        return site;
+    Bind(scope, t, kids[0].tag);
+    std::vector<Element> lis;
+    if (!ChildElements(t, kids[0].content, lis))
+        return site;
+    for (const Element& li : lis)
+        if (!IsRdf(t, li, scope, "li"))
+            return site;
+    site.held = Held::Struct;
+    site.items = lis.size();
+    if (!lis.empty())
+        site.view = ViewStruct(t, lis.front().whole.begin, scope);
+    return site;
+}
+
+// The member in the structure; null when it has none.
+const Prop* FindMemberIn(const StructView& v, const XmpProperty& p, const MemberPath& path)
+{
+    for (const Prop& m : v.members)
+        if (m.ns == p.ns && m.name == path.name)
+            return &m;
+    return nullptr;
+}
+
+XmpValue ReadMember(const std::string& text, const XmpProperty& p, const MemberPath& path)
+{
+    XmpValue out;
+    const std::string t = AsScanned(text);
+    const Scan s = ScanMarkup(t);
+    const MemberSite site = FindMember(t, s, p, path);
+    if (site.view.held != Held::Struct)
+        return out;
+    const Prop* m = FindMemberIn(site.view, p, path);
+    if (!m)
+        return out;
+    out.present = true;
+    if (m->shape != Shape::Other) {
+        if (IsList(p.form))
+            out.items.push_back(m->text);
+        else
+            out.text = m->text;
+    }
+    return out;
+}
+
+// A structure of one member, as the element qname: with
+// rdf:parseType="Resource", or around an rdf:Description where the RDF
+// namespace has no prefix (an attribute without one is in no namespace).
+std::string NewStruct(const std::string& qname, const std::string& rdf, const std::string& member,
+                      const std::string& value, const std::string& lead)
+{
+    const std::string in1 = Deeper(lead);
+    const std::string m = "<" + member + ">" + Escape(value) + "</" + member + ">";
+    if (!rdf.empty())
+        return "<" + qname + " " + rdf + ":parseType=\"Resource\">" + in1 + m + lead + "</" + qname + ">";
+    const std::string in2 = Deeper(in1);
+    return "<" + qname + ">" + in1 + "<Description>" + in2 + m + in1 + "</Description>" + lead + "</" +
+           qname + ">";
+}
+
+// The property element for a member where there is none: its structure,
+// or an array (ordered, as PLUS makes its licensors) of one.
+std::string NewMemberProperty(const std::string& qname, const std::string& rdf, const MemberPath& path,
+                              const std::string& value, const std::string& lead)
+{
+    const std::string prefix = PrefixOf(qname);
+    const std::string member = prefix.empty() ? path.name : prefix + ":" + path.name;
+    if (!path.firstItem)
+        return NewStruct(qname, rdf, member, value, lead);
+    const std::string in1 = Deeper(lead), in2 = Deeper(in1);
+    const std::string seq = rdf + (rdf.empty() ? "Seq" : ":Seq"), li = rdf + (rdf.empty() ? "li" : ":li");
+    return "<" + qname + ">" + in1 + "<" + seq + ">" + in2 + NewStruct(li, rdf, member, value, in2) + in1 +
+           "</" + seq + ">" + lead + "</" + qname + ">";
+}
+
+// Removes an element member with the white space before it, an attribute
+// with the space before it.
+void RemoveMember(EditList& edits, const Prop& m)
+{
+    Put(edits, m.lead.begin, m.whole.end - m.lead.begin, "");
+}
+
+// Sets (or, with no value, removes) the member in a structure that holds
+// it or can take it.
+MetaStatus EditMember(const std::string& t, const StructView& v, const XmpProperty& p, const MemberPath& path,
+                      const std::string* value, EditList& edits)
+{
+    const Prop* m = FindMemberIn(v, p, path);
+    // A member written twice (no toolkit would parse that) is read from its
+    // first place; the others go.
+    for (const Prop& other : v.members)
+        if (&other != m && other.ns == p.ns && other.name == path.name)
+            RemoveMember(edits, other);
+    if (!value) {
+        if (m)
+            RemoveMember(edits, *m);
+        return MetaStatus::Ok;
+    }
+    if (m && m->shape == Shape::Other)
+        return MetaStatus::XmpShapeNotText;
+    if (m && m->shape == Shape::Attr) {
+        Put(edits, m->value.begin, m->value.end - m->value.begin, Escape(*value, m->quote));
+    } else if (m && m->selfClosed) {
+        // Its "/>" becomes the value and the end tag; its attributes stay.
+        Put(edits, m->whole.end - 2, 2, ">" + Escape(*value) + "</" + m->qname + ">");
+    } else if (m) {
+        Put(edits, m->value.begin, m->value.end - m->value.begin, Escape(*value));
+    } else {
+        std::string prefix, declare;
+        for (auto it = v.scope.rbegin(); it != v.scope.rend() && prefix.empty(); ++it)
+            if (it->uri == p.ns && IsPrefix(it->prefix) && Resolve(v.scope, it->prefix) == p.ns)
+                prefix = it->prefix;
+        if (prefix.empty()) {
+            const std::string base = ConventionalPrefix(p.ns);
+            prefix = base;
+            for (int n = 1; !Resolve(v.scope, prefix).empty() || t.find(prefix + ":") != std::string::npos;
+                 ++n)
+                prefix = base + std::to_string(n);
+            declare = " xmlns:" + prefix + "=\"" + Escape(p.ns, '"') + "\"";
+        }
+        const std::string qname = prefix + ":" + path.name;
+        if (v.newAsAttribute) {
+            const std::size_t at =
+                v.holder.attrs.empty() ? v.holder.closeAt : v.holder.attrs.back().whole.end;
+            Put(edits, at, 0, declare + " " + qname + "=\"" + Escape(*value, '"') + "\"");
+        } else {
+            const std::string element = "<" + qname + declare + ">" + Escape(*value) + "</" + qname + ">";
+            const std::string holderLead(Slice(t, LeadOf(t, v.holder.whole.begin)));
+            const Prop* last = nullptr;
+            for (const Prop& other : v.members)
+                if (other.shape != Shape::Attr)
+                    last = &other;
+            if (v.holder.selfClosed) {
+                const std::string lead = Deeper(holderLead);
+                Put(edits, v.holder.whole.end - 2, 2,
+                    ">" + lead + element + holderLead + "</" + v.holder.qname + ">");
+            } else {
+                const std::string lead = last ? std::string(Slice(t, last->lead)) : Deeper(holderLead);
+                Put(edits, LeadOf(t, v.content.end).begin, 0, lead + element);
+            }
+        }
+    }
+    return MetaStatus::Ok;
+}
+
+// Whether the structure holds any member besides this one.
+bool HoldsOthers(const StructView& v, const XmpProperty& p, const MemberPath& path)
+{
+    return std::any_of(v.members.begin(), v.members.end(),
+                       [&](const Prop& m) { return !(m.ns == p.ns && m.name == path.name); });
+}
+
+// The edits that set a member (value) or remove it (none). An emptied
+// structure goes with its last member, so that no reader finds an empty
+// one; so does an array whose only item it was. The first of several
+// items stays, emptied: taking it away would make the second one first.
+MetaStatus SetMember(const std::string& text, const XmpProperty& p, const MemberPath& path,
+                     const std::string* value, EditList& edits)
+{
+    const std::string t = AsScanned(text);
+    const Scan s = ScanMarkup(t);
+    if (!s.ok)
+        return MetaStatus::XmpEditFailed;
+    const MemberSite site = FindMember(t, s, p, path);
+    const std::string rdf = s.rdfPrefix;
+    const auto removeProp = [&] {
+        Put(edits, site.prop->lead.begin, site.prop->whole.end - site.prop->lead.begin, "");
+    };
+    if (!value) {
+        if (site.view.held != Held::Struct || !FindMemberIn(site.view, p, path))
+            return MetaStatus::Ok; // nothing any reader reads as the member
+        if (!HoldsOthers(site.view, p, path) && (!path.firstItem || site.items == 1)) {
+            removeProp();
+            return MetaStatus::Ok;
+        }
+        return EditMember(t, site.view, p, path, value, edits);
+    }
+    if (!site.prop) {
+        return AddProperty(t, s, kNone, p.ns, path.property, edits,
+                           [&](const std::string& qname, const std::string& lead) {
+                               return NewMemberProperty(qname, rdf, path, *value, lead);
+                           });
+    }
+    if (site.held == Held::Other)
+        return MetaStatus::XmpShapeNotText;
+    const Prop& prop = *site.prop;
+    const std::string propLead(Slice(t, prop.lead));
+    if (site.held == Held::EmptyValue || (path.firstItem && site.items == 0)) {
+        // Nothing to keep: the property becomes the structure, in its place.
+        Put(edits, prop.whole.begin, prop.whole.end - prop.whole.begin,
+            NewMemberProperty(prop.qname, rdf, path, *value, propLead));
+        return MetaStatus::Ok;
+    }
+    if (site.view.held == Held::EmptyValue) {
+        // An empty first item becomes the structure.
+        Tag tag;
+        ReadTag(t, site.view.whole.begin, tag);
+        const std::string prefix = PrefixOf(prop.qname);
+        const std::string member = prefix.empty() ? path.name : prefix + ":" + path.name;
+        Put(edits, site.view.whole.begin, site.view.whole.end - site.view.whole.begin,
+            NewStruct(tag.qname, rdf, member, *value, std::string(Slice(t, site.view.lead))));
+        return MetaStatus::Ok;
+    }
+    if (site.view.held != Held::Struct)
+        return MetaStatus::XmpShapeNotText;
+    return EditMember(t, site.view, p, path, value, edits);
+}
+
 } // namespace
 
 MetaStatus XmpText::Load(std::string_view packet)
@@ -807,6 +1406,8 @@ XmpValue XmpText::Read(const XmpProperty& p) const
     XmpValue out;
     if (!m_loaded)
         return out;
+    if (const MemberPath path = PathOf(p); path.member)
+        return ReadMember(m_text, p, path);
     const Scan s = ScanText(m_text);
     const Prop* prop = FindProp(s, p);
     if (!prop)
@@ -842,6 +1443,8 @@ XmpValue XmpText::Read(const XmpProperty& p) const
 
 bool XmpText::Has(const XmpProperty& p) const
 {
+    if (PathOf(p).member)
+        return Read(p).present;
     return m_loaded && FindProp(ScanText(m_text), p) != nullptr;
 }
 
@@ -853,6 +1456,14 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
         if (const MetaStatus c = CheckValue(v); c != MetaStatus::Ok)
             return c;
     try {
+        if (const MemberPath path = PathOf(p); path.member) {
+            EditList edits;
+            const std::string* value = values.empty() ? nullptr : &values.front();
+            if (const MetaStatus m = SetMember(m_text, p, path, value, edits); m != MetaStatus::Ok)
+                return m;
+            Apply(m_text, edits);
+            return MetaStatus::Ok;
+        }
         const Scan s = ScanText(m_text);
         if (!s.ok)
             return MetaStatus::XmpEditFailed;
@@ -955,78 +1566,15 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             Put(edits, inner.begin, inner.end - inner.begin, body);
         } else {
             // Not there, or an attribute where an array belongs: a new
-            // element in the rdf:Description that holds the namespace's
-            // other properties, else the first that knows the namespace,
-            // else the first.
-            std::size_t target = prop ? d : kNone;
-            for (std::size_t i = 0; i < s.descs.size() && target == kNone; ++i)
-                for (const Prop& other : s.descs[i].props)
-                    if (other.ns == p.ns && !s.descs[i].selfClosed) {
-                        target = i;
-                        break;
-                    }
-            for (std::size_t i = 0; i < s.descs.size() && target == kNone; ++i)
-                for (const Binding& b : s.descs[i].scope)
-                    if (b.uri == p.ns) {
-                        target = i;
-                        break;
-                    }
-            if (target == kNone && !s.descs.empty())
-                target = 0;
+            // element.
             if (prop)
                 removeProp(*prop);
-            if (target == kNone) {
-                // No rdf:Description: a new one before </rdf:RDF>.
-                if (s.rdfClose == kNone)
-                    return MetaStatus::XmpEditFailed;
-                const std::string descLead = Deeper(Slice(m_text, s.rdfLead));
-                const std::string prefix = ConventionalPrefix(p.ns);
-                const std::string qname = prefix + ":" + p.name;
-                const std::string desc = rdf.empty() ? "Description" : rdf + ":Description";
-                const std::string about = rdf.empty() ? "about" : rdf + ":about";
-                const std::string inner = Deeper(descLead);
-                std::string text = descLead + "<" + desc + " " + about + "=\"\" xmlns:" + prefix + "=\"" +
-                                   Escape(p.ns, '"') + "\">" + inner +
-                                   NewElement(qname, rdf, p, items, inner) + descLead + "</" + desc + ">";
-                Put(edits, LeadOf(m_text, s.rdfClose).begin, 0, text);
-                Apply(m_text, edits);
-                return MetaStatus::Ok;
-            }
-            const Desc& dd = s.descs[target];
-            std::string prefix, declare;
-            for (auto it = dd.scope.rbegin(); it != dd.scope.rend() && prefix.empty(); ++it)
-                if (it->uri == p.ns && IsPrefix(it->prefix) && Resolve(dd.scope, it->prefix) == p.ns)
-                    prefix = it->prefix;
-            if (prefix.empty()) {
-                const std::string base = ConventionalPrefix(p.ns);
-                prefix = base;
-                // A prefix the packet uses nowhere: one that only some
-                // element uses unbound would take on this namespace too.
-                for (int n = 1;
-                     !Resolve(dd.scope, prefix).empty() || m_text.find(prefix + ":") != std::string::npos;
-                     ++n)
-                    prefix = base + std::to_string(n);
-                declare = " xmlns:" + prefix + "=\"" + Escape(p.ns, '"') + "\"";
-            }
-            const std::string qname = prefix + ":" + p.name;
-            const std::string descLead(Slice(m_text, dd.lead));
-            if (dd.selfClosed) {
-                // One edit of the "/>": the declaration, then the element.
-                const std::string lead = Deeper(descLead);
-                Put(edits, dd.open.end - 2, 2,
-                    declare + ">" + lead + NewElement(qname, rdf, p, items, lead) + descLead + "</" +
-                        dd.qname + ">");
-            } else {
-                if (!declare.empty())
-                    Put(edits, dd.open.end - 1, 0, declare); // before its ">"
-                const std::string lead =
-                    dd.lastChildStart != kNone
-                        ? std::string(Slice(m_text, {dd.lastChildLead, dd.lastChildStart}))
-                        : Deeper(descLead);
-                // Behind the last child, before the white space of the end tag.
-                const std::size_t where = LeadOf(m_text, dd.closeStart).begin;
-                Put(edits, where, 0, lead + NewElement(qname, rdf, p, items, lead));
-            }
+            if (const MetaStatus a = AddProperty(m_text, s, prop ? d : kNone, p.ns, p.name, edits,
+                                                 [&](const std::string& qname, const std::string& lead) {
+                                                     return NewElement(qname, rdf, p, items, lead);
+                                                 });
+                a != MetaStatus::Ok)
+                return a;
         }
         Apply(m_text, edits);
         return MetaStatus::Ok;

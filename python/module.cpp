@@ -54,7 +54,8 @@ py::dict WrittenDict(const py::object& file, const norvane::Written& w)
 // The keys of show --json that say what was read, not what to set.
 bool IsReportKey(const std::string& key)
 {
-    return key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp";
+    return key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp" ||
+           key == "sources";
 }
 
 // A dictionary of fields as set --json takes an object: a field's value is

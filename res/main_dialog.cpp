@@ -22,7 +22,7 @@ constexpr DWORD kList = kChild | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | 
 
 using C = ControlClass;
 
-constexpr std::array<DialogItemTemplate, 51> kMainItems = {{
+constexpr std::array<DialogItemTemplate, 52> kMainItems = {{
     {C::Button, IDC_SHOW_ME, "Show Me!", 99, 7, 50, 16, kDefButton},
     {C::Button, IDCANCEL, "Exit", 213, 7, 50, 16, kButton},
     {C::Edit, IDC_FILE_PATH, "", 7, 27, 257, 16, kEdit},
@@ -76,9 +76,10 @@ constexpr std::array<DialogItemTemplate, 51> kMainItems = {{
     // The photo, right of everything else, as tall as the field groups.
     {C::Static, IDC_PREVIEW, "", 271, 7, 200, 295, kChild | SS_BITMAP},
     // Below the preview: the stationery pad for the photos selected in the
-    // strip; below everything, the strip of the photo's folder, which takes
-    // what the window grows by.
+    // strip and the page of the fields beyond these; below everything, the
+    // strip of the photo's folder, which takes what the window grows by.
     {C::Button, IDC_PAD, "Stationery pad…", 271, 306, 90, 16, kButton},
+    {C::Button, IDC_MORE_FIELDS, "More fields…", 381, 306, 90, 16, kButton},
     {C::ListBox, IDC_FILMSTRIP, "", 7, 328, 464, 84, kChild | LBS_FILMSTRIP | WS_BORDER | WS_TABSTOP},
 }};
 

@@ -30,6 +30,13 @@
 #define IDC_PREVIEW 1022
 #define IDC_PAD 1023
 #define IDC_FILMSTRIP 1024
+#define IDC_MORE_FIELDS 1025
+
+// The page of more fields, which the program lays out from its field
+// table: the editor of row i of kMoreFields is IDC_MORE_FIRST + i.
+#define IDC_MORE_SAVE 1098
+#define IDC_MORE_STATUS 1099
+#define IDC_MORE_FIRST 1100
 
 // Commands given by keys, context menus and double-clicks.
 #define ID_NEXT_PHOTO 32771
@@ -45,3 +52,7 @@
 #define ID_INSTRUCTIONS_EDIT 32781
 #define ID_SAVE_PHOTO 32782
 #define ID_APPLY_PAD 32783
+#define ID_MORE_FIELDS 32784
+#define ID_MORE_ITEM_ADD 32785
+#define ID_MORE_ITEM_EDIT 32786
+#define ID_MORE_ITEM_REMOVE 32787

@@ -3,6 +3,7 @@
 // places, written directly against Qt Widgets, ended at its first painted
 // frame.
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
         case ControlClass::Edit: w = new QLineEdit(&dialog); break;
         case ControlClass::Static: w = new QLabel(text, &dialog); break;
         case ControlClass::ListBox: w = new QListWidget(&dialog); break;
+        case ControlClass::ComboBox: w = new QComboBox(&dialog); break;
         }
         w->setGeometry(item.x * bx / 4, item.y * by / 8, item.cx * bx / 4, item.cy * by / 8);
     }

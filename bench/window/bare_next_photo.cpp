@@ -5,6 +5,7 @@
 // previous JPEG of the folder: the core reads its IPTC data into the boxes
 // and lists, Qt's reader decodes the photo at the picture's size.
 #include <QCollator>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -103,6 +104,7 @@ int main(int argc, char** argv)
         case ControlClass::Edit: w = new QLineEdit(&bare.dialog); break;
         case ControlClass::Static: w = new QLabel(text, &bare.dialog); break;
         case ControlClass::ListBox: w = new QListWidget(&bare.dialog); break;
+        case ControlClass::ComboBox: w = new QComboBox(&bare.dialog); break;
         }
         w->setGeometry(item.x * bx / 4, item.y * by / 8, item.cx * bx / 4, item.cy * by / 8);
         if (item.id == IDC_PREVIEW) {

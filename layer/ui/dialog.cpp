@@ -2,6 +2,7 @@
 #include "dialog.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -254,6 +255,26 @@ QWidget* CreateControl(const DialogItemTemplate& item, CWnd* owner, QWidget* par
         w = list;
         break;
     }
+    case ControlClass::ComboBox: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(false); // CBS_DROPDOWNLIST: the entries are the values
+        const int id = item.id;
+        // The user's choice, by mouse or keys; an entry the program selects
+        // is no news to it.
+        QObject::connect(combo, &QComboBox::activated, combo, [owner, id, combo] {
+            Dispatch(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), CBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(Handle(combo)));
+        });
+        w = combo;
+        break;
+    }
+    }
+    // A box that only shows its value looks it: the window's colour behind
+    // the text, as a label's.
+    if (item.cls == ControlClass::Edit && (item.style & ES_READONLY) != 0) {
+        QPalette palette = w->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        w->setPalette(palette);
     }
     w->setProperty("norvane_id", item.id);
     w->setProperty("norvane_style", static_cast<uint>(item.style));
@@ -317,7 +338,8 @@ std::vector<QWidget*> CreateControls(const DialogTemplate& t, CWnd* owner, QWidg
             if (needed > label->width())
                 label->resize(needed, label->height());
         }
-        if (item.cls == ControlClass::Edit || item.cls == ControlClass::ListBox)
+        if (item.cls == ControlClass::Edit || item.cls == ControlClass::ListBox ||
+            item.cls == ControlClass::ComboBox)
             c->setAccessibleName(AccessibleNameFor(t, i));
         else if (item.cls == ControlClass::Static && std::strchr(item.text, '\n') != nullptr)
             c->setAccessibleName(ToQt(item.text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
@@ -366,13 +388,20 @@ END_MESSAGE_MAP()
 
 CDialog::CDialog(UINT nIDTemplate, CWnd* pParentWnd) : m_nIDTemplate(nIDTemplate), m_pParentWnd(pParentWnd) {}
 
+CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* pParentWnd)
+    : m_nIDTemplate(0), m_pTemplate(&dialogTemplate), m_pParentWnd(pParentWnd)
+{
+}
+
 CDialog::~CDialog() = default;
 
 INT_PTR CDialog::DoModal()
 {
     const CWinApp* app = AfxGetApp();
-    const DialogTemplate* t =
-        app && app->m_resources.findDialog ? app->m_resources.findDialog(m_nIDTemplate) : nullptr;
+    const DialogTemplate* t = m_pTemplate != nullptr ? m_pTemplate
+                              : app && app->m_resources.findDialog
+                                  ? app->m_resources.findDialog(m_nIDTemplate)
+                                  : nullptr;
     if (t == nullptr)
         return -1;
 
@@ -402,7 +431,8 @@ INT_PTR CDialog::DoModal()
 
     if (OnInitDialog() && !tabStops.empty())
         tabStops.front()->setFocus(Qt::OtherFocusReason);
-    return w->exec();
+    // A dialog over another gives the focus back to it when it closes.
+    return RunModalOver(*w);
 }
 
 BOOL CDialog::OnInitDialog()

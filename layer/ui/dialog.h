@@ -4,9 +4,14 @@
 
 #include "wnd.h"
 
+struct DialogTemplate;
+
 class CDialog : public CWnd {
 public:
     explicit CDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    // A dialog whose template the program made at run time; it must live
+    // as long as the dialog's window.
+    CDialog(const DialogTemplate& dialogTemplate, CWnd* pParentWnd);
     ~CDialog() override;
 
     // Builds the dialog's window and its controls from the template, runs
@@ -27,6 +32,7 @@ protected:
 
 private:
     UINT m_nIDTemplate;
+    const DialogTemplate* m_pTemplate = nullptr;
     CWnd* m_pParentWnd;
     std::vector<CWnd*> m_attached;
 

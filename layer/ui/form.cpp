@@ -7,13 +7,16 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "qt_bridge.h"
@@ -82,7 +85,23 @@ int RunForm(CWnd* pOwner, const CString& title, std::span<const char* const> cho
         grid->addWidget(text, row, 2);
         widgets.push_back(w);
     }
-    layout->addLayout(grid);
+    // The rows scroll where they are taller than most of the screen, so
+    // that the buttons stay in reach; the focus, moved by Tab, stays in
+    // sight.
+    auto* rowsWidget = new QWidget;
+    rowsWidget->setLayout(grid);
+    auto* scroll = new QScrollArea(&dialog);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setFocusPolicy(Qt::NoFocus); // Tab goes from row to row, as without it
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(rowsWidget);
+    const QScreen* screen = dialog.screen() != nullptr ? dialog.screen() : QGuiApplication::primaryScreen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() * 3 / 4 : 600;
+    const QSize rowsSize = rowsWidget->sizeHint();
+    scroll->setMinimumWidth(rowsSize.width() + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setMinimumHeight(std::min(rowsSize.height(), room));
+    layout->addWidget(scroll);
     auto* row = new QHBoxLayout;
     int result = escapeResult;
     QPushButton* first = nullptr;

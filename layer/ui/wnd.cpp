@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QCompleter>
 #include <QDir>
 #include <QFileSystemModel>
@@ -212,6 +213,23 @@ LRESULT ListBoxMessage(QListWidget* lb, UINT message, WPARAM wParam, LPARAM lPar
     }
 }
 
+LRESULT ComboBoxMessage(QComboBox* cb, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const int index = static_cast<int>(wParam);
+    switch (message) {
+    case CB_ADDSTRING: cb->addItem(ToQt(*reinterpret_cast<const CString*>(lParam))); return cb->count() - 1;
+    case CB_RESETCONTENT: cb->clear(); return 0;
+    case CB_GETCOUNT: return cb->count();
+    case CB_GETCURSEL: return cb->currentIndex() < 0 ? CB_ERR : cb->currentIndex();
+    case CB_SETCURSEL:
+        if (index < -1 || index >= cb->count())
+            return CB_ERR;
+        cb->setCurrentIndex(index);
+        return index;
+    default: return 0;
+    }
+}
+
 } // namespace
 
 namespace ui_detail {
@@ -372,6 +390,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     if (auto* lb = qobject_cast<QListWidget*>(w))
         return ListBoxMessage(lb, message, wParam, lParam);
+    if (auto* cb = qobject_cast<QComboBox*>(w))
+        return ComboBoxMessage(cb, message, wParam, lParam);
     switch (message) {
     case WM_SETICON: {
         auto* icon = reinterpret_cast<HICON>(lParam);
@@ -495,6 +515,12 @@ int CWnd::MessageBox(const CString& text, const CString& caption, UINT nType, co
     box.setDefaultButton(ok);
     RunModalOver(box);
     return box.clickedButton() == ok ? IDOK : IDCANCEL;
+}
+
+void CWnd::SetActiveWindow()
+{
+    if (QWidget* w = Widget(m_hWnd); w != nullptr && w->window()->isVisible())
+        w->window()->activateWindow();
 }
 
 void CWnd::DragAcceptFiles(BOOL bAccept)
@@ -726,4 +752,31 @@ void SHAutoComplete(HWND hwndEdit, DWORD dwFlags)
     if (edit == nullptr || (dwFlags & SHACF_FILESYSTEM) == 0)
         return;
     edit->installEventFilter(new CompletionKeys(edit));
+}
+
+// CComboBox
+
+int CComboBox::AddString(const CString& item)
+{
+    return static_cast<int>(SendMessage(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(&item)));
+}
+
+void CComboBox::ResetContent()
+{
+    SendMessage(CB_RESETCONTENT);
+}
+
+int CComboBox::GetCount() const
+{
+    return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETCOUNT));
+}
+
+int CComboBox::GetCurSel() const
+{
+    return static_cast<int>(const_cast<CComboBox*>(this)->SendMessage(CB_GETCURSEL));
+}
+
+int CComboBox::SetCurSel(int nIndex)
+{
+    return static_cast<int>(SendMessage(CB_SETCURSEL, static_cast<WPARAM>(nIndex)));
 }

@@ -57,6 +57,10 @@ public:
 
     void DragAcceptFiles(BOOL bAccept = TRUE);
 
+    // Makes this window's top-level window the active one again, its focus
+    // where it was (after a question over another window).
+    void SetActiveWindow();
+
     // The layer's own: the window's handle changes owner when it is
     // created or destroyed.
     void Attach(HWND hWnd) { m_hWnd = hWnd; }
@@ -115,6 +119,16 @@ public:
     int GetSelCount() const;
     // The indexes of the selected entries, in order; gives how many.
     int GetSelItems(int nMaxItems, int* rgIndex) const;
+};
+
+// A drop-down list: the entries in the order added, one of them selected.
+class CComboBox : public CWnd {
+public:
+    int AddString(const CString& item); // gives the entry's index
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const; // CB_ERR when none is selected
+    int SetCurSel(int nIndex);
 };
 
 class CDC {

@@ -4,6 +4,8 @@ import os
 from typing import Iterable, Mapping, Sequence, TypedDict, Union
 
 _Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+# By the keys of norvane-iptc show --json (field_keys() gives them): a text
+# field's value is str, a list's list[str].
 Fields = dict[str, object]
 
 class Status(enum.Enum):
@@ -36,10 +38,13 @@ class Status(enum.Enum):
     ReadFailed: int
     XmpTooLarge: int
     XmpNotWritten: int
+    XmpNotEditable: int
     ExifTooLarge: int
     XmpLeftAlone: int
     ExifLeftAlone: int
     WriteFailed: int
+    BlockCutShort: int
+    OffsetsNotAdjusted: int
     InvalidEdit: int
     @property
     def name(self) -> str: ...

@@ -6,9 +6,10 @@
 # photo in the preview), steps to the next photo of the folder and back
 # (Ctrl+Page Down, Ctrl+Page Up), fills a City by Ctrl+Shift+V after a
 # step's question and saves it by Ctrl+S, adds a keyword (Insert in the keyword
-# list), closes the window with Escape, answers "Save" to the question
-# about the unsaved keyword, and expects the program to end by itself
-# with the keyword in the file. Every wait is bounded; any step that does
+# list), types a web statement on the page of more fields (Ctrl+M),
+# closes the window with Escape, answers "Save" to the question about the
+# unsaved keyword, and expects the program to end by itself with the
+# keyword and the web statement in the file. Every wait is bounded; any step that does
 # not happen fails the check.
 source "$(dirname "$0")/../lib.sh"
 cd "$ROOT"
@@ -135,7 +136,18 @@ xdotool type --delay 10 "checked-under-xvfb"
 xdotool key Return
 sleep 0.3
 
-# Escape asks whether to save the keyword; Enter takes "Save".
+# Ctrl+M opens the page of more fields, its first box focused; eleven
+# tabs reach Web Statement; Escape closes the page, the typing kept.
+xdotool key ctrl+m
+sleep 0.5
+xdotool search --name '^More fields of a\.jpg$' >/dev/null || fail "Ctrl+M did not open the page of more fields"
+xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 11))
+xdotool type --delay 10 "https://photos.example/licence"
+xdotool key Escape
+sleep 0.5
+
+# Escape asks whether to save the keyword and the web statement; Enter
+# takes "Save".
 xdotool key Escape
 sleep 0.5
 xdotool key Return
@@ -150,11 +162,14 @@ wait "$app_pid" || fail "norvane ended with status $?: $(cat "$work/app.log")"
 app_pid=""
 keywords="$(exiftool -s3 -sep , -IPTC:Keywords "$work/photos/a.jpg")"
 [[ ",$keywords," == *,checked-under-xvfb,* ]] || fail "the keyword was not saved: $keywords"
+statement="$(exiftool -s3 -XMP-xmpRights:WebStatement "$work/photos/a.jpg")"
+[ "$statement" = "https://photos.example/licence" ] || fail "the page's web statement was not saved: \"$statement\""
 
 # A shoot of five photos through the stationery pad, by keys alone: the
 # window opens on the first; Shift+Tab reaches the strip (the last tab
-# stop), Ctrl+A selects all five, Shift+Tab the pad's button and Space
-# opens the pad. There, 32 tabs from the first checkbox reach City's value
+# stop), Ctrl+A selects all five, two Shift+Tabs the pad's button (past
+# "More fields…") and Space opens the pad. There, 32 tabs from the first
+# checkbox reach City's value
 # (three stops a row), 21 more the keywords'; typing a value checks its
 # row. Enter in City's box presses "Apply to selection"; the strip's five
 # photos get City (replace) and the keyword (append), read back with
@@ -178,7 +193,7 @@ xdotool windowfocus --sync "$wid"
 sleep 1
 xdotool key shift+Tab ctrl+a
 sleep 0.3
-xdotool key shift+Tab space
+xdotool key shift+Tab shift+Tab space
 sleep 1
 xdotool key --delay 20 $(printf 'Tab %.0s' $(seq 32))
 xdotool type --delay 10 "Bergen"
@@ -209,5 +224,5 @@ done
     fail "the pad changed a field it was not given"
 echo "window under Xvfb: shown, loaded a photo into its preview, stepped through the folder, pasted a City"
 echo "after a step's question and saved it with Ctrl+S, added a keyword,"
-echo "saved it on the question when closed by Escape; gave a shoot of five photos City and a keyword"
+echo "typed a web statement on the page of more fields, saved both on the question when closed by Escape; gave a shoot of five photos City and a keyword"
 echo "through the stationery pad; screenshots in $shot and $build/window-xvfb-shoot.png"

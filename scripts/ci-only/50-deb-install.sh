@@ -14,6 +14,9 @@
 # NORVANE_FRESH_SCOPE is test.sh's NORVANE_TEST_SCOPE there: by default
 # normal (the normal build's tests and the checks, not the sanitizer build,
 # to keep CI within its hour on two cores); all or ctest, see scripts/test.sh.
+# The fuzzers there run 10 s each (NORVANE_FRESH_FUZZ_SECONDS): enough to
+# show they build and run on a fresh machine; the long run is the one
+# before, on this machine.
 #
 # Everything, the root included, lives in the package's build directory
 # (build-deb, or $NORVANE_DEB_BUILD). The mirror is the one this machine's
@@ -280,7 +283,8 @@ chmod 1777 "$setup/tmp"
 git clone -q --no-local "$ROOT" "$setup/srv/norvane"
 in_setup() {
     chroot "$setup" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb JOBS="$JOBS" \
-        CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-normal}" sh -c "cd /srv/norvane && $1"
+        CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-normal}" FUZZ_SECONDS="${NORVANE_FRESH_FUZZ_SECONDS:-10}" \
+        sh -c "cd /srv/norvane && $1"
 }
 setup_log="$build/setup.log"
 shown="$(cd "$ROOT" && "$built" show docs/sample.jpg | head -n 1)"

@@ -98,6 +98,14 @@ TEST(Session, EditsOfTextAndListsDifferAlike)
              s.EditItem(&CIptcData::m_saKeywords, 0, "Dusk");
          },
          {"byline", "keywords"}},
+        {"a more field and its list",
+         [](CSession& s) {
+             CStringArray alt;
+             alt.Add("A boat");
+             s.SetMore(5, alt); // rows of kMoreFields
+             s.AddItem(RecordList::More(14), "Per Olsen");
+         },
+         {"altText", "personsShown"}},
     };
     for (const auto& c : cases) {
         CSession s;

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <string_view>
 
 #include "batch_apply.h"
 #include "child_process.h"
@@ -90,6 +91,89 @@ TEST(Pad, EachActionOnTextAndLists)
     Pad nothing;
     CIptcData r;
     EXPECT_FALSE(ApplyPad(nothing, PadPhoto{}, r));
+}
+
+// The row of kMoreFields with this key.
+std::size_t MoreRow(const char* key)
+{
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (std::string_view(kMoreFields[i].key) == key)
+            return i;
+    ADD_FAILURE() << key << " is no row of kMoreFields";
+    return 0;
+}
+
+// The rows beyond the sixteen take the pad's actions as the sixteen and
+// two do, a text as one item; a digital source type given by its code is
+// stored as its URI; and the template carries them by their keys.
+TEST(Pad, MoreFields)
+{
+    const struct {
+        const char* key;
+        PadAction action;
+        std::vector<std::string> photo; // the photo's items
+        std::vector<std::string> pad;   // a text row's one value, or a list's items
+        std::vector<std::string> after;
+    } cases[] = {
+        {"webStatement",
+         PadAction::Replace,
+         {"https://old.example/"},
+         {"https://new.example/{basename}"},
+         {"https://new.example/a"}},
+        {"altText", PadAction::FillEmpty, {"A boat"}, {"A car"}, {"A boat"}},
+        {"altText", PadAction::FillEmpty, {}, {"A car"}, {"A car"}},
+        {"usageTerms", PadAction::Append, {"Editorial."}, {" No sales."}, {"Editorial. No sales."}},
+        {"usageTerms", PadAction::Replace, {"Editorial."}, {""}, {}},
+        {"personsShown",
+         PadAction::Append,
+         {"Per Olsen"},
+         {"Ingrid Haugen", "Per Olsen"},
+         {"Per Olsen", "Ingrid Haugen"}},
+        {"sceneCodes", PadAction::Prepend, {"011900"}, {"011100"}, {"011100", "011900"}},
+        {"digitalSourceType",
+         PadAction::Replace,
+         {},
+         {"trainedAlgorithmicMedia"},
+         {"http://cv.iptc.org/newscodes/digitalsourcetype/trainedAlgorithmicMedia"}},
+    };
+    for (const auto& c : cases) {
+        const std::size_t row = MoreRow(c.key);
+        Pad pad;
+        PadField& f = pad.more[row];
+        f.checked = true;
+        f.action = c.action;
+        if (kMoreFields[row].IsList())
+            f.items = c.pad;
+        else
+            f.text = c.pad.front();
+        CIptcData r;
+        for (const std::string& item : c.photo)
+            r.m_saMore[row].Add(CString(item));
+        const CIptcData before = r;
+        EXPECT_EQ(ApplyPad(pad, PadPhoto{CString("/p/a.jpg"), 1, {}}, r), c.photo != c.after) << c.key;
+        std::vector<std::string> got;
+        for (const CString& item : r.m_saMore[row])
+            got.push_back(item.Str());
+        EXPECT_EQ(got, c.after) << c.key << " " << kPadActionNames[int(c.action)];
+        for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+            if (i != row) {
+                EXPECT_EQ(r.m_saMore[i], before.m_saMore[i]) << kMoreFields[i].key;
+            }
+        }
+
+        Pad back;
+        std::string error;
+        ASSERT_TRUE(PadFromJson(PadToJson(pad), back, error)) << error;
+        EXPECT_TRUE(back.more[row].checked) << c.key;
+        EXPECT_EQ(back.more[row].text, f.text) << c.key;
+        EXPECT_EQ(back.more[row].items, f.items) << c.key;
+    }
+    std::string error;
+    Pad p;
+    EXPECT_FALSE(PadFromJson("{\"personsShown\": \"one\"}", p, error));
+    EXPECT_EQ(error, "\"personsShown\" must be a list of text");
+    EXPECT_FALSE(PadFromJson("{\"altText\": [\"one\"]}", p, error));
+    EXPECT_EQ(error, "\"altText\" must be text");
 }
 
 TEST(Pad, VariablesPerPhoto)

@@ -18,7 +18,7 @@ std::string Describe(const EditInput& input)
         s += "[" + o.file.value_or("*") + "]";
         for (const auto& e : o.edits) {
             s += std::string(" ") + e.field.Key() + "=";
-            if (e.field.text)
+            if (!e.field.IsList())
                 s += e.text;
             else
                 for (const auto& i : e.items)
@@ -60,6 +60,20 @@ TEST(EditInput, ReadsWhatShowPrintsAndRefusesWhatIsNoEdit)
         {"an XMP key gives a field only what no IIM key gives it", false,
          R"({"Description":"D","XMP-photoshop:City":"Oslo","City":"Bergen","XMP:Subject":["s"]})",
          "[*] city=Bergen caption=D keywords=<s>;", true},
+        {"the more fields by key, by IIM name and by exiftool's XMP tag, with or without a group", false,
+         R"({"altText":"A","XMP-iptcCore:CreatorWorkEmail":"e","IPTC:Sub-location":"S","LicensorURL":"u",)"
+         R"("XMP:Scene":["1"],"country-primarylocationcode":"NOR"})",
+         "[*] altText=A creatorEmail=e subLocation=S licensorUrl=u sceneCodes=<1> countryCode=NOR;", true},
+        {"an IIM row's XMP key gives it only what no IIM key gives it", false,
+         R"({"XMP-iptcCore:Location":"X","Sub-location":"Y","XMP:IntellectualGenre":"G"})",
+         "[*] subLocation=Y intellectualGenre=G;", true},
+        {"a tag of another group is no field", false, R"({"XMP-dc:AltTextAccessibility":"A"})",
+         "object 1: \"XMP-dc:AltTextAccessibility\" is no field", false},
+        {"two names for one more field", false, R"({"altText":"a","AltTextAccessibility":"b"})",
+         "object 1: \"AltTextAccessibility\" gives altText a second value", false},
+        {"csv of more fields", true,
+         "sceneCodes,XMP-iptcExt:PersonInImage,digitalSourceType\n\"1; 2\",Kari,\n",
+         "[*] sceneCodes=<1><2> personsShown=<Kari> digitalSourceType=;", true},
         {"two keys for one field", false, R"({"caption":"a","Caption-Abstract":"b"})",
          "object 1: \"Caption-Abstract\" gives caption a second value", false},
         {"exiftool -j: numbers as text, a lone list item, other tags read past", false,

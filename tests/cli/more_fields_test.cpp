@@ -6,11 +6,16 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include <sstream>
+
+#include "csv_list.h"
 #include "digital_source_types.h"
+#include "edit_input.h"
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
+#include "show_output.h"
 #include "skips.h"
 #include "temp_dir.h"
 
@@ -24,7 +29,7 @@ const std::string kTrained = std::string(kDigitalSourceTypeUri) + "trainedAlgori
 struct MoreCase {
     const char* key;
     std::vector<std::string> written; // each an exiftool assignment of the row's tag
-    nlohmann::json json;              // what show --json's "xmp" holds
+    nlohmann::json json;              // what show --json holds, and its "xmp" too
     std::string text;                 // show's line after the label
 };
 
@@ -86,6 +91,45 @@ const IptcMoreField& Row(const std::string& key)
     throw std::out_of_range(key);
 }
 
+// A photo exiftool wrote with every row in XMP.
+void WriteAllRows(const TempDir& dir, const std::string& photo)
+{
+    WriteFile(photo, JfifWithIptc({Ds(80, "Kari")}));
+    std::string args = "exiftool -config " + Quoted(kAiConfig) + " -q -overwrite_original";
+    for (const auto& c : Cases())
+        for (const auto& v : c.written)
+            args += " " + Quoted("-" + XmpTag(Row(c.key)) + "=" + v);
+    int status = -1;
+    ::Run(args + " " + Quoted(photo) + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << dir.Path();
+}
+
+// show --csv's header and its one row, by the header's keys.
+std::map<std::string, std::string> CsvByKey(const std::string& csv)
+{
+    std::istringstream in(csv);
+    std::vector<std::string> header, row;
+    std::string error;
+    EXPECT_TRUE(norvane::cli::ReadCsvRecord(in, header, &error)) << error;
+    EXPECT_TRUE(norvane::cli::ReadCsvRecord(in, row, &error)) << error;
+    EXPECT_EQ(header.size(), row.size());
+    std::map<std::string, std::string> cells;
+    for (std::size_t i = 0; i < header.size() && i < row.size(); ++i)
+        cells[header[i]] = row[i];
+    return cells;
+}
+
+// A value of the JSON as show --csv's cell holds it: a list joined by "; ".
+std::string CsvOf(const nlohmann::json& value)
+{
+    if (value.is_string())
+        return value.get<std::string>();
+    std::string out;
+    for (const auto& item : value)
+        out += (out.empty() ? "" : "; ") + item.get<std::string>();
+    return out;
+}
+
 TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
 {
     if (!NeedTool("exiftool", "it writes the photo read back"))
@@ -93,24 +137,21 @@ TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
     const auto cases = Cases();
     ASSERT_EQ(cases.size(), kMoreFields.size()) << "a row of kMoreFields has no case";
     TempDir dir;
-    const std::string photo = dir.File("all.jpg");
-    WriteFile(photo, JfifWithIptc({Ds(80, "Kari")}));
-    std::string args = "exiftool -config " + Quoted(kAiConfig) + " -q -overwrite_original";
-    for (const auto& c : cases)
-        for (const auto& v : c.written)
-            args += " " + Quoted("-" + XmpTag(Row(c.key)) + "=" + v);
-    int status = -1;
-    ::Run(args + " " + Quoted(photo) + " 2>&1", &status);
-    ASSERT_EQ(status, 0);
+    ASSERT_NO_FATAL_FAILURE(WriteAllRows(dir, dir.File("all.jpg")));
 
     const ToolRun json = RunTool(dir.Path(), "show --json all.jpg");
     ASSERT_EQ(json.status, 0) << json.err;
-    const nlohmann::json xmp = nlohmann::json::parse(json.out).at(0).at("xmp");
+    const nlohmann::json shown = nlohmann::json::parse(json.out).at(0);
     const ToolRun text = RunTool(dir.Path(), "show all.jpg");
     ASSERT_EQ(text.status, 0) << text.err;
+    const ToolRun csv = RunTool(dir.Path(), "show --csv all.jpg");
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    const auto cells = CsvByKey(csv.out);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.key);
-        EXPECT_EQ(xmp.value(c.key, nlohmann::json()), c.json);
+        EXPECT_EQ(shown.value(c.key, nlohmann::json()), c.json);
+        EXPECT_EQ(shown.at("xmp").value(c.key, nlohmann::json()), c.json);
+        EXPECT_EQ(cells.count(c.key) ? cells.at(c.key) : "(no column)", CsvOf(c.json));
         EXPECT_NE(text.out.find("\n" + std::string(Row(c.key).label) + ": " + c.text + "\n"),
                   std::string::npos)
             << text.out;
@@ -122,6 +163,28 @@ TEST(MoreFields, EveryRowOfAPhotoExifToolWroteReadsBackExactly)
         RunTool(dir.Path(), "show --field altText --field personsShown --field digitalSourceType all.jpg");
     ASSERT_EQ(fields.status, 0) << fields.err;
     EXPECT_EQ(fields.out, "all.jpg\tA fjord at dawn, boats moored\tKari Nordmann, Åse\t" + kTrained + "\n");
+}
+
+// What show prints, given back to set, leaves the photo byte for byte:
+// JSON, JSON lines and CSV, the rows a save does not write yet included.
+TEST(MoreFields, ShowsOutputGivenBackToSetChangesNoByte)
+{
+    if (!NeedTool("exiftool", "it writes the photo"))
+        return;
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(WriteAllRows(dir, dir.File("all.jpg")));
+    const Bytes before = ReadFile(dir.File("all.jpg"));
+    for (const char* form : {"json", "jsonl", "csv"}) {
+        SCOPED_TRACE(form);
+        const ToolRun shown = RunTool(dir.Path(), std::string("show --") + form + " all.jpg");
+        ASSERT_EQ(shown.status, 0) << shown.err;
+        WriteFile(dir.File("in"), shown.out);
+        const ToolRun set =
+            RunTool(dir.Path(), std::string("set --") + (form[0] == 'c' ? "csv" : "json") + "=in all.jpg");
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(set.err, "");
+        EXPECT_EQ(ReadFile(dir.File("all.jpg")), before);
+    }
 }
 
 // The rows IIM holds, read from a block without XMP, and kept as they
@@ -146,6 +209,25 @@ TEST(MoreFields, TheIimRowsReadFromTheBlockAndStayThroughASave)
               "Bryggen\nNOR\n000:Current\nIPTC:15000000, IPTC:15054000\nBoats\n");
 }
 
+// A photo whose only IPTC field is one XMP alone holds has IPTC data.
+TEST(MoreFields, APhotoWithOnlyOneOfThemHasIptcData)
+{
+    if (!NeedTool("exiftool", "it writes the photo"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("x.jpg"), Jpeg({Jfif()}));
+    int status = -1;
+    ::Run("exiftool -q -overwrite_original -XMP-iptcCore:AltTextAccessibility=Boats " +
+              Quoted(dir.File("x.jpg")) + " 2>&1",
+          &status);
+    ASSERT_EQ(status, 0);
+    const ToolRun text = RunTool(dir.Path(), "show x.jpg");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out.find("(no IPTC data)"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\n(no IPTC block: the fields come from XMP and Exif)\n"), std::string::npos);
+    EXPECT_NE(text.out.find("\nAlt Text: Boats\n"), std::string::npos) << text.out;
+}
+
 TEST(MoreFields, APhotoWithoutThemShowsNoneOfThem)
 {
     TempDir dir;
@@ -165,6 +247,32 @@ Bytes WithXmp()
         "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
         "<rdf:Description rdf:about='' xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/' "
         "photoshop:City='Bergen'/></rdf:RDF></x:xmpmeta>" +
+        std::string(2048, ' ') + "<?xpacket end='w'?>";
+    const Bytes xmp = Segment(0xE1, Bytes("http://ns.adobe.com/xap/1.0/") + Bytes(1, '\0') + Bytes(packet));
+    const Bytes iptc = JfifWithIptc({Ds(90, "Bergen")});
+    return iptc.substr(0, 20) + xmp + iptc.substr(20);
+}
+
+// The same with a packet whose structures hold other members already, as
+// exiftool writes them: they stay beside what a save adds.
+Bytes WithStructures()
+{
+    const std::string packet =
+        "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>\n"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'>\n<rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>\n"
+        " <rdf:Description rdf:about='' xmlns:photoshop='http://ns.adobe.com/photoshop/1.0/'\n"
+        "  xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/'\n"
+        "  xmlns:plus='http://ns.useplus.org/ldf/xmp/1.0/'>\n"
+        "  <photoshop:City>Bergen</photoshop:City>\n"
+        "  <Iptc4xmpCore:CreatorContactInfo rdf:parseType='Resource'>\n"
+        "   <Iptc4xmpCore:CiAdrCity>Bergen</Iptc4xmpCore:CiAdrCity>\n"
+        "   <Iptc4xmpCore:CiAdrCtry>Norway</Iptc4xmpCore:CiAdrCtry>\n"
+        "  </Iptc4xmpCore:CreatorContactInfo>\n"
+        "  <plus:Licensor>\n   <rdf:Seq>\n"
+        "    <rdf:li rdf:parseType='Resource'>\n     <plus:LicensorName>Kari</plus:LicensorName>\n"
+        "    </rdf:li>\n   </rdf:Seq>\n  </plus:Licensor>\n"
+        " </rdf:Description>\n</rdf:RDF>\n</x:xmpmeta>\n" +
         std::string(2048, ' ') + "<?xpacket end='w'?>";
     const Bytes xmp = Segment(0xE1, Bytes("http://ns.adobe.com/xap/1.0/") + Bytes(1, '\0') + Bytes(packet));
     const Bytes iptc = JfifWithIptc({Ds(90, "Bergen")});
@@ -212,36 +320,181 @@ std::vector<SetCase> SetCases()
          "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord"},
         {"aiPromptWriterName", "--ai-prompt-writer-name Kari", "XMP-iptcExt:AIPromptWriterName", "Kari",
          "Xmp.iptcExt.AIPromptWriterName", "Kari"},
+        // Members of a structure, and of the first licensor.
+        {"creatorEmail", "--creator-email 'kari+a@example.no'", "XMP-iptcCore:CreatorWorkEmail",
+         "kari+a@example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "kari+a@example.no"},
+        {"creatorUrl", "--CreatorWorkURL https://kari.example.no", "XMP-iptcCore:CreatorWorkURL",
+         "https://kari.example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiUrlWork",
+         "https://kari.example.no"},
+        {"creatorPhone", "--creator-phone '+47 55 00 00 00'", "XMP-iptcCore:CreatorWorkTelephone",
+         "+47 55 00 00 00", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiTelWork", "+47 55 00 00 00"},
+        {"licensorUrl", "--licensor-url 'https://example.no/buy?id=1&a=2'", "XMP-plus:LicensorURL",
+         "https://example.no/buy?id=1&a=2", "Xmp.plus.Licensor[1]/plus:LicensorURL",
+         "https://example.no/buy?id=1&a=2"},
     };
 }
 
-class MoreFieldSet : public ::testing::TestWithParam<SetCase> {};
+// The photos a row is set in: one with a packet, one without XMP (given a
+// packet), one whose structures hold other members.
+struct Photo {
+    const char* name;
+    Bytes (*make)();
+};
+const Photo kPhotos[] = {
+    {"withXmp", WithXmp},
+    {"withoutXmp", [] { return JfifWithIptc({Ds(90, "Bergen")}); }},
+    {"withStructures", WithStructures},
+};
 
-// Set into a photo's packet: exiftool and exiv2 read the property, and the
-// fields already there stay.
+void PrintTo(const SetCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+void PrintTo(const Photo& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+// What exiftool reads of the photo's XMP but the value at `where` (and a
+// structure or array it leaves empty) and the toolkit's name.
+nlohmann::json OtherXmp(const std::string& photo, const std::string& where)
+{
+    nlohmann::json j = nlohmann::json::parse(::Run("exiftool -XMP:all -struct -j " + Quoted(photo))).at(0);
+    j.erase("XMPToolkit");
+    j.erase("SourceFile");
+    for (nlohmann::json::json_pointer at(where); !at.empty(); at = at.parent_pointer()) {
+        if (!j.contains(at))
+            continue;
+        nlohmann::json& holder = j.at(at.parent_pointer());
+        const nlohmann::json& here = j.at(at);
+        if (!(at.to_string() == where || here.empty()))
+            break;
+        if (holder.is_array())
+            holder.erase(std::stoul(at.back()));
+        else
+            holder.erase(at.back());
+    }
+    return j;
+}
+
+class MoreFieldSet : public ::testing::TestWithParam<std::tuple<SetCase, Photo>> {};
+
+// Set into a photo: exiftool and exiv2 read the property, and every other
+// XMP property and the fields already there stay.
 TEST_P(MoreFieldSet, PeersReadThePropertyWritten)
 {
     if (!NeedTool("exiftool", "it reads the property written") ||
         !NeedTool("exiv2", "it reads the property written"))
         return;
-    const SetCase& c = GetParam();
+    const auto& [c, photo] = GetParam();
     TempDir dir;
-    WriteFile(dir.File("p.jpg"), WithXmp());
+    const std::string file = dir.File("p.jpg");
+    WriteFile(file, photo.make());
+    // Where exiftool -struct -j puts the value: a member in its structure.
+    static const std::map<std::string, std::string> kMembers = {
+        {"creatorEmail", "/CreatorContactInfo/CiEmailWork"},
+        {"creatorUrl", "/CreatorContactInfo/CiUrlWork"},
+        {"creatorPhone", "/CreatorContactInfo/CiTelWork"},
+        {"licensorUrl", "/Licensor/0/LicensorURL"},
+    };
+    const auto member = kMembers.find(c.name);
+    const std::string where =
+        member != kMembers.end() ? member->second : "/" + c.tag.substr(c.tag.find(':') + 1);
+    const nlohmann::json before = OtherXmp(file, where);
     const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
     ASSERT_EQ(set.status, 0) << set.err;
-    EXPECT_EQ(
-        ::Run("exiftool -config " + Quoted(kAiConfig) + " -s3 -" + c.tag + " " + Quoted(dir.File("p.jpg"))),
-        c.value + "\n");
-    EXPECT_EQ(::Run("exiftool -s3 -XMP-photoshop:City -IPTC:City " + Quoted(dir.File("p.jpg"))),
-              "Bergen\nBergen\n");
-    const std::string exiv2 = ::Run("exiv2 -PXkv " + Quoted(dir.File("p.jpg")) + " 2>/dev/null");
-    EXPECT_NE(exiv2.find(c.exiv2), std::string::npos) << exiv2;
-    const std::size_t at = exiv2.find(c.exiv2);
+    EXPECT_EQ(::Run("exiftool -config " + Quoted(kAiConfig) + " -s3 -" + c.tag + " " + Quoted(file)),
+              c.value + "\n");
+    EXPECT_EQ(::Run("exiftool -s3 -XMP-photoshop:City -IPTC:City " + Quoted(file)), "Bergen\nBergen\n");
+    nlohmann::json after = OtherXmp(file, where);
+    if (before.empty()) // the packet made holds the IIM's fields
+        after.erase("City");
+    EXPECT_EQ(after, before);
+    const std::string exiv2 = ::Run("exiv2 -PXkv " + Quoted(file) + " 2>/dev/null");
+    const std::size_t at = exiv2.find(c.exiv2 + " ");
+    ASSERT_NE(at, std::string::npos) << exiv2;
     const std::string line = exiv2.substr(at, exiv2.find('\n', at) - at);
     EXPECT_EQ(line.substr(line.find_first_not_of(' ', c.exiv2.size())), c.exiv2v);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet, ::testing::ValuesIn(SetCases()),
+INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet,
+                         ::testing::Combine(::testing::ValuesIn(SetCases()), ::testing::ValuesIn(kPhotos)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+// Emptied, a member goes, and a structure it leaves empty with it; the
+// other members stay.
+TEST(MoreFields, AnEmptiedMemberGoesAndItsStructureWhenEmpty)
+{
+    if (!NeedTool("exiftool", "it reads what stays"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("s.jpg"), WithStructures());
+    WriteFile(dir.File("x.jpg"), WithXmp());
+    ASSERT_EQ(
+        RunTool(dir.Path(), "set --creator-email a@example.no --licensor-url https://example.no s.jpg x.jpg")
+            .status,
+        0);
+    const ToolRun emptied = RunTool(dir.Path(), "set --creator-email '' --licensor-url '' s.jpg x.jpg");
+    ASSERT_EQ(emptied.status, 0) << emptied.err;
+    const auto xmp = [&](const char* name) {
+        nlohmann::json j =
+            nlohmann::json::parse(::Run("exiftool -XMP:all -struct -j " + Quoted(dir.File(name)))).at(0);
+        j.erase("SourceFile");
+        return j;
+    };
+    EXPECT_EQ(xmp("s.jpg"), nlohmann::json::parse(R"({"City": "Bergen",
+        "CreatorContactInfo": {"CiAdrCity": "Bergen", "CiAdrCtry": "Norway"},
+        "Licensor": [{"LicensorName": "Kari"}]})"));
+    EXPECT_EQ(xmp("x.jpg"), nlohmann::json::parse(R"({"City": "Bergen"})"));
+}
+
+// The row a case sets, by exiftool's tag.
+const IptcMoreField& RowOfTag(const std::string& tag)
+{
+    for (const auto& f : kMoreFields)
+        if (f.exiftool == tag)
+            return f;
+    throw std::out_of_range(tag);
+}
+
+class MoreFieldInput : public ::testing::TestWithParam<SetCase> {};
+
+// The value set by the option, given back by --json and by --csv as show
+// prints it, gives a photo without it the same bytes.
+TEST_P(MoreFieldInput, JsonAndCsvWriteWhatTheOptionWrites)
+{
+    const SetCase& c = GetParam();
+    const IptcMoreField& f = RowOfTag(c.tag);
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), WithXmp());
+    const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
+    ASSERT_EQ(set.status, 0) << set.err;
+    const Bytes byOption = ReadFile(dir.File("p.jpg"));
+    const ToolRun shown = RunTool(dir.Path(), "show --json p.jpg");
+    ASSERT_EQ(shown.status, 0) << shown.err;
+    const nlohmann::json value = nlohmann::json::parse(shown.out).at(0).at(f.key);
+    std::vector<std::string> items;
+    if (value.is_array())
+        items = value.get<std::vector<std::string>>();
+    WriteFile(dir.File("e.json"), nlohmann::json{{f.key, value}}.dump());
+    WriteFile(dir.File("e.csv"), std::string(f.key) + "\r\n" +
+                                     norvane::cli::CsvCell(value.is_array() ? norvane::cli::ListCell(items)
+                                                                            : value.get<std::string>()) +
+                                     "\r\n");
+    for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
+        SCOPED_TRACE(input);
+        WriteFile(dir.File("q.jpg"), WithXmp());
+        const ToolRun fromInput = RunTool(dir.Path(), std::string("set ") + input + " q.jpg");
+        ASSERT_EQ(fromInput.status, 0) << fromInput.err;
+        EXPECT_EQ(fromInput.err, "");
+        EXPECT_EQ(ReadFile(dir.File("q.jpg")), byOption);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldInput, ::testing::ValuesIn(SetCases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A photo without XMP is given a packet behind its JFIF and Exif segments,
@@ -407,6 +660,56 @@ TEST(MoreFields, AnIimRowOverItsLimitWarnsAndIsWrittenWhole)
     EXPECT_EQ(RunTool(dir.Path(), "show --field intellectualGenre p.jpg").out, "p.jpg\t" + genre + "\n");
 }
 
+// What exiftool exports of the rows written (its -j with groups and
+// without, its -csv) gives a copy of the photo the same bytes.
+TEST(MoreFields, ExifToolsExportOfTheRowsIsInput)
+{
+    if (!NeedTool("exiftool", "it exports the fields"))
+        return;
+    TempDir dir;
+    WriteFile(dir.File("src.jpg"), WithXmp());
+    std::string args;
+    for (const auto& c : SetCases())
+        args += c.args + " ";
+    ASSERT_EQ(RunTool(dir.Path(), "set " + args + "src.jpg").status, 0);
+    const Bytes written = ReadFile(dir.File("src.jpg"));
+    for (const char* form : {"-j -G1", "-j", "-csv"}) {
+        SCOPED_TRACE(form);
+        const std::string input = form[1] == 'c' ? "x.csv" : "x.json";
+        ::Run("cd " + Quoted(dir.Path()) + " && exiftool -config " + Quoted(kAiConfig) + " " + form +
+              " -XMP:all src.jpg > " + input);
+        WriteFile(dir.File("dst.jpg"), WithXmp());
+        const ToolRun set = RunTool(dir.Path(), "set --all --" + input.substr(2) + "=" + input + " dst.jpg");
+        ASSERT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(ReadFile(dir.File("dst.jpg")), written) << ReadFile(dir.File(input));
+    }
+}
+
+// A row a save does not write yet, given a new value by --json or --csv
+// (by its key or exiftool's tag), fails the photo with the field's own
+// message and writes nothing, the other fields of the object included.
+TEST(MoreFields, ANewValueForARowNotWrittenRefusesThePhoto)
+{
+    TempDir dir;
+    for (const auto& f : kMoreFields) {
+        if (f.IsWritten())
+            continue;
+        SCOPED_TRACE(f.key);
+        const nlohmann::json value = f.IsList() ? nlohmann::json::array({"X1"}) : nlohmann::json("X1");
+        WriteFile(dir.File("e.json"), nlohmann::json{{"caption", "New"}, {f.key, value}}.dump());
+        WriteFile(dir.File("e.csv"), std::string("caption,") + f.exiftool + "\r\nNew,X1\r\n");
+        for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
+            SCOPED_TRACE(input);
+            WriteFile(dir.File("p.jpg"), WithXmp());
+            const ToolRun set = RunTool(dir.Path(), std::string("set ") + input + " p.jpg");
+            EXPECT_EQ(set.status, 1);
+            EXPECT_EQ(set.err, std::string("norvane-iptc: p.jpg: ") + f.key + ": " + f.label +
+                                   " is read but not written by this version; the photo is left as it was\n");
+            EXPECT_EQ(ReadFile(dir.File("p.jpg")), WithXmp());
+        }
+    }
+}
+
 // A digital source type outside the vocabulary is a usage error that lists
 // the codes; nothing is written.
 TEST(MoreFields, AnotherDigitalSourceTypeIsAUsageError)
@@ -431,15 +734,17 @@ TEST(MoreFields, CopyFromGivesTheXmpFields)
     WriteFile(dir.File("src.jpg"), WithXmp());
     WriteFile(dir.File("dst.jpg"), WithXmp());
     ASSERT_EQ(RunTool(dir.Path(), "set --alt-text 'A fjord' --person-shown Kari --person-shown Ola "
-                                  "--digital-source-type digitalCapture src.jpg")
+                                  "--digital-source-type digitalCapture --creator-email kari@example.no "
+                                  "--licensor-url https://example.no/buy src.jpg")
                   .status,
               0);
     const ToolRun copy = RunTool(dir.Path(), "set --copy-from src.jpg dst.jpg");
     ASSERT_EQ(copy.status, 0) << copy.err;
     EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-iptcExt:PersonInImage "
-                    "-XMP-iptcExt:DigitalSourceType " +
+                    "-XMP-iptcExt:DigitalSourceType -XMP-iptcCore:CreatorWorkEmail -XMP-plus:LicensorURL " +
                     Quoted(dir.File("dst.jpg"))),
-              "A fjord\nKari, Ola\n" + std::string(kDigitalSourceTypeUri) + "digitalCapture\n");
+              "A fjord\nKari, Ola\n" + std::string(kDigitalSourceTypeUri) +
+                  "digitalCapture\nkari@example.no\nhttps://example.no/buy\n");
 }
 
 // An XMP-only value has no IIM limit (5,000 bytes go in without a warning)

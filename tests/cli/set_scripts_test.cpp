@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "iptc_data.h"
+#include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
@@ -47,6 +48,14 @@ TEST(SetFromJson, ShowSetShowIsTheSameOnEveryFixture)
     }
 }
 
+// The fields a save does not write yet: a copy cannot give them.
+void EraseUnwritten(nlohmann::ordered_json& o)
+{
+    for (const auto& f : kMoreFields)
+        if (!f.IsWritten())
+            o.erase(f.key);
+}
+
 TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
 {
     for (const char* name : kFixtures) {
@@ -54,8 +63,9 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         WriteFile(dir.File("from.jpg"), ReadFile(std::string(NORVANE_FIXTURES "/") + name));
         WriteFile(dir.File("to.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
         WriteFile(dir.File("copy.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
-        const ToolRun piped =
-            RunTool(dir.Path(), "set --all --json=- to.jpg", RunTool(dir.Path(), "show --json from.jpg").out);
+        auto shown = Fields(dir.Path(), "from.jpg");
+        EraseUnwritten(shown);
+        const ToolRun piped = RunTool(dir.Path(), "set --all --json=- to.jpg", shown.dump());
         EXPECT_EQ(piped.status, 0) << name << ": " << piped.err;
         const ToolRun copied = RunTool(dir.Path(), "set --copy-from=from.jpg copy.jpg");
         EXPECT_EQ(copied.status, 0) << name << ": " << copied.err;
@@ -65,14 +75,9 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         to.erase("iptc");
         from.erase("xmp"); // the fields are copied; each photo's own XMP follows only what changed
         to.erase("xmp");
+        EraseUnwritten(from);
+        EraseUnwritten(to);
         EXPECT_EQ(to, from) << name;
-        // --json takes none of the fields beyond the sixteen and two yet;
-        // --copy-from gives those IIM holds too: they are emptied in both
-        // before the bytes are compared.
-        const std::string clearMore =
-            "set --sub-location= --country-code= --intellectual-genre= --clear-subject-codes ";
-        ASSERT_EQ(RunTool(dir.Path(), clearMore + "copy.jpg").status, 0) << name;
-        ASSERT_EQ(RunTool(dir.Path(), clearMore + "to.jpg").status, 0) << name;
         EXPECT_EQ(ReadFile(dir.File("copy.jpg")), ReadFile(dir.File("to.jpg"))) << name;
         if (NeedTool("exiftool", "it reads the copied fields back")) {
             // What a peer reads of the copy: the same caption and keywords.

@@ -14,6 +14,11 @@ using namespace norvane::cli;
 
 namespace {
 
+std::size_t Row(const char* key)
+{
+    return norvane::ops::FindFieldByKey(key)->MoreRow();
+}
+
 CIptcData Sample()
 {
     CIptcData r;
@@ -24,6 +29,9 @@ CIptcData Sample()
     r.m_saKeywords.Add("fjord");
     r.m_saKeywords.Add("dusk; late");
     r.m_saSupplementalCategories.Add("one");
+    r.m_saMore[Row("altText")].Add("A fjord; dawn");
+    r.m_saMore[Row("personsShown")].Add("Nordmann, Kari"); // a cell of a JSON array
+    r.m_saMore[Row("personsShown")].Add("\xC3\x85se");
     return r;
 }
 
@@ -83,6 +91,12 @@ TEST(ShowOutput, JsonObjectsCarryEveryKeyInShowsOrder)
     EXPECT_EQ(objects[0]["caption"], "Two lines\nof \"caption\", with; all");
     EXPECT_EQ(objects[0]["country"], "Fj\xC3\xB6rd"); // shown as text
     EXPECT_EQ(objects[0]["keywords"], nlohmann::ordered_json::array({"fjord", "dusk; late"}));
+    // The more fields after the sixteen and two, a text as text, a list as
+    // an array.
+    EXPECT_EQ(std::next(objects[0].find("keywords")).key(), "subLocation");
+    EXPECT_EQ(objects[0]["altText"], "A fjord; dawn");
+    EXPECT_EQ(objects[0]["personsShown"], nlohmann::ordered_json::array({"Nordmann, Kari", "\xC3\x85se"}));
+    EXPECT_EQ(objects[2]["sceneCodes"], nlohmann::ordered_json::array());
     EXPECT_EQ(objects[1].dump(), R"({"file":"b.jpg","ok":false,"error":"not a JPEG file"})");
     EXPECT_EQ(objects[2]["iptc"], false);
     EXPECT_EQ(objects[2]["keywords"], nlohmann::ordered_json::array());
@@ -108,7 +122,13 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
     EXPECT_EQ(csv.substr(0, csv.find("\r\n")),
               "file,ok,iptc,byline,bylineTitle,credits,source,captionWriter,caption,headline,"
               "specialInstructions,objectName,dateCreated,city,state,country,origTR,category,copyright,"
-              "supplementalCategories,keywords,error");
+              "supplementalCategories,keywords,subLocation,countryCode,intellectualGenre,subjectCodes,"
+              "sceneCodes,altText,extendedDescription,creatorEmail,creatorUrl,creatorPhone,usageTerms,"
+              "webStatement,licensorUrl,event,personsShown,digitalSourceType,aiSystemUsed,"
+              "aiSystemVersionUsed,aiPromptInformation,aiPromptWriterName,error");
+    EXPECT_NE(csv.find(",\"A fjord; dawn\",,,,,,,,,\"[\"\"Nordmann, Kari\"\",\"\"\xC3\x85se\"\"]\","),
+              std::string::npos)
+        << csv;
     std::istringstream in(csv);
     EditInput input;
     std::string error;
@@ -117,7 +137,7 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0].file, "a.jpg");
     EXPECT_EQ(objects[1].edits.size(), 0u); // a file show could not read gives no edits
-    EXPECT_EQ(objects[2].edits.size(), 18u);
+    EXPECT_EQ(objects[2].edits.size(), kTextFields.size() + kListFields.size() + kMoreFields.size());
     std::map<std::string, FieldEdit> byKey;
     for (const auto& e : objects[0].edits)
         byKey.emplace(e.field.Key(), e);
@@ -127,6 +147,8 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
     // An item holding the separator itself comes back whole.
     EXPECT_EQ(byKey.at("keywords").items, (std::vector<std::string>{"fjord", "dusk; late"}));
     EXPECT_EQ(byKey.at("supplementalCategories").items, std::vector<std::string>{"one"});
+    EXPECT_EQ(byKey.at("altText").text, "A fjord; dawn");
+    EXPECT_EQ(byKey.at("personsShown").items, (std::vector<std::string>{"Nordmann, Kari", "\xC3\x85se"}));
 }
 
 TEST(ShowOutput, FieldLinesAreTabSeparatedWithListItemsJoined)
@@ -157,7 +179,7 @@ TEST(ShowOutput, TextForOneFileAndForSeveral)
         ++lines;
         EXPECT_TRUE(line.rfind("a.jpg: ", 0) == 0 || line.rfind("c.jpg: ", 0) == 0) << line;
     }
-    EXPECT_EQ(lines, 18u + 1u); // a's fields, c's "(no IPTC data)"
+    EXPECT_EQ(lines, 18u + 2u + 1u); // a's fields, its alt text and persons shown, c's "(no IPTC data)"
     EXPECT_NE(several.find("\nc.jpg: (no IPTC data)\n"), std::string::npos);
     EXPECT_NE(several.find("\na.jpg: Country: Fj\xC3\xB6rd\n"), std::string::npos);
 }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "../cli/run_tool.h"
+#include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "norvane/norvane.h"
 #include "temp_dir.h"
@@ -113,6 +114,10 @@ TEST(LibraryWrite, EachEditGivesTheBytesSetGives)
          {Edit::Clear("keywords"), Edit::Add("supplementalCategories", "x")},
          "--clear-keywords --add-supplemental-category=x"},
         {"date", {Edit::Set("dateCreated", "2024-05-01")}, "--date-created=2024-05-01"},
+        {"more fields",
+         {Edit::Set("altText", "A fjord, dawn"), Edit::Add("personsShown", "Kari"),
+          Edit::Set("digitalSourceType", "digitalCapture")},
+         "--alt-text='A fjord, dawn' --add-person-shown=Kari --digital-source-type=digitalCapture"},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -186,6 +191,8 @@ TEST(LibraryWrite, AnEditNoFieldTakesIsRefusedBeforeTheFileIsTouched)
         {Edit::Set("keywords", "one"), "\"keywords\" must be a list of text"},
         {Edit::Set("caption", std::vector<std::string>{"x"}), "\"caption\" must be text"},
         {Edit::Add("caption", "x"), "\"caption\" is no list"},
+        {Edit::Add("altText", "x"), "\"altText\" is no list"},
+        {Edit::Set("personsShown", "x"), "\"personsShown\" must be a list of text"},
         {Edit::Set("dateCreated", "May"),
          "\"dateCreated\": May is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
     };
@@ -195,6 +202,34 @@ TEST(LibraryWrite, AnEditNoFieldTakesIsRefusedBeforeTheFileIsTouched)
         EXPECT_EQ(r.error().status, Status::InvalidEdit);
         EXPECT_EQ(r.error().message, row.message);
         EXPECT_EQ(ReadFile(path), kCaptioned);
+    }
+}
+
+// A field the library reads but a save does not write yet, given a new
+// value: the photo is refused with the field's words, and left as it was;
+// its value as read is no change and goes through.
+TEST(LibraryWrite, ANewValueForAFieldNotWrittenIsRefused)
+{
+    TempDir dir;
+    const std::string path = dir.File("a.jpg");
+    WriteFile(path, kCaptioned);
+    for (const auto& f : kMoreFields) {
+        if (f.IsWritten())
+            continue;
+        SCOPED_TRACE(f.key);
+        const Edit edit =
+            f.IsList() ? Edit::Set(f.key, std::vector<std::string>{"X1"}) : Edit::Set(f.key, "X1");
+        auto r = norvane::Write(path, {Edit::Set("city", "Oslo"), edit});
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().status, Status::InvalidEdit);
+        EXPECT_EQ(r.error().message,
+                  std::string(f.key) + ": " + f.label +
+                      " is read but not written by this version; the photo is left as it was");
+        EXPECT_EQ(ReadFile(path), kCaptioned);
+        const Edit same = f.IsList() ? Edit::Set(f.key, std::vector<std::string>{}) : Edit::Set(f.key, "");
+        r = norvane::Write(path, {same});
+        ASSERT_TRUE(r.ok()) << r.error().message;
+        EXPECT_FALSE(r->changed);
     }
 }
 

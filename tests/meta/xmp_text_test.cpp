@@ -3,6 +3,7 @@
 // it must become; every byte the edit does not concern stays.
 #include <gtest/gtest.h>
 
+#include "xmp_packet.h"
 #include "xmp_text.h"
 
 namespace {
@@ -147,6 +148,173 @@ INSTANTIATE_TEST_SUITE_P(
                      "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs + "' photoshop:City='Oslo'/>" +
                      kTail}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A member of a structure, and of an array's first structure, edited in
+// the forms writers give them; the toolkit reads each edit as the text
+// does, and every other node as before.
+const char* const kCore = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
+const char* const kPlus = "http://ns.useplus.org/ldf/xmp/1.0/";
+const XmpProperty kEmail{kCore, "CreatorContactInfo/Iptc4xmpCore:CiEmailWork", XmpForm::Text};
+const XmpProperty kLicensorUrl{kPlus, "Licensor[1]/plus:LicensorURL", XmpForm::Text};
+const std::string kCoreDesc =
+    "<rdf:Description rdf:about='' xmlns:Iptc4xmpCore='" + std::string(kCore) + "'>";
+const std::string kPlusDesc = "<rdf:Description rdf:about='' xmlns:plus='" + std::string(kPlus) + "'>";
+const std::string kCiCity = "<Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity>";
+const std::string kCci = "Iptc4xmpCore:CreatorContactInfo";
+const std::string kEnd = "</rdf:Description>" + kTail;
+
+std::string Licensors(const std::string& items)
+{
+    return kHead + kPlusDesc + "<plus:Licensor><rdf:Seq>" + items + "</rdf:Seq></plus:Licensor>" + kEnd;
+}
+
+class XmpMemberEdit : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(XmpMemberEdit, ChangesOnlyTheMemberAsTheToolkitReadsIt)
+{
+    const TextCase& c = GetParam();
+    meta::XmpText text;
+    ASSERT_EQ(text.Load(c.packet), MetaStatus::Ok);
+    ASSERT_EQ(text.Set(c.property, c.items), MetaStatus::Ok);
+    std::string out;
+    ASSERT_EQ(text.Write(out, 1 << 16), MetaStatus::Ok);
+    EXPECT_EQ(out, c.expected);
+    meta::XmpPacket before, after;
+    ASSERT_EQ(before.Parse(c.packet), MetaStatus::Ok);
+    ASSERT_EQ(after.Parse(out), MetaStatus::Ok);
+    meta::XmpValue want;
+    want.present = !c.items.empty();
+    want.text = c.items.empty() ? "" : c.items.front();
+    EXPECT_EQ(after.Read(c.property), want);
+    meta::XmpText again;
+    ASSERT_EQ(again.Load(out), MetaStatus::Ok);
+    EXPECT_EQ(again.Read(c.property), want);
+    const auto others = [&](const meta::XmpPacket& p) {
+        std::vector<meta::XmpNode> nodes = p.Nodes();
+        std::erase_if(nodes, [&](const meta::XmpNode& n) {
+            return n.path.empty() || meta::XmpPacket::IsUnder(n, c.property) ||
+                   meta::XmpPacket::IsHolderOf(n, c.property);
+        });
+        return nodes;
+    };
+    EXPECT_EQ(others(after), others(before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Members, XmpMemberEdit,
+    ::testing::Values(
+        TextCase{"element",
+                 kHead + kCoreDesc + "<" + kCci + " rdf:parseType='Resource'>" + kCiCity +
+                     "<Iptc4xmpCore:CiEmailWork>old</Iptc4xmpCore:CiEmailWork></" + kCci + ">" + kEnd,
+                 kEmail,
+                 {"kari@example.no"},
+                 kHead + kCoreDesc + "<" + kCci + " rdf:parseType='Resource'>" + kCiCity +
+                     "<Iptc4xmpCore:CiEmailWork>kari@example.no</Iptc4xmpCore:CiEmailWork></" + kCci + ">" +
+                     kEnd},
+        TextCase{"attributeOfItsDescription",
+                 kHead + kCoreDesc + "<" + kCci +
+                     "><rdf:Description Iptc4xmpCore:CiEmailWork='old' Iptc4xmpCore:CiAdrCity='Oslo'/></" +
+                     kCci + ">" + kEnd,
+                 kEmail,
+                 {"a&b@example.no"},
+                 kHead + kCoreDesc + "<" + kCci +
+                     "><rdf:Description Iptc4xmpCore:CiEmailWork='a&amp;b@example.no' "
+                     "Iptc4xmpCore:CiAdrCity='Oslo'/></" +
+                     kCci + ">" + kEnd},
+        // A structure written as the attributes of an empty element takes
+        // the new member as one more.
+        TextCase{"addedBesideAttributes",
+                 kHead + kCoreDesc + "<" + kCci + " Iptc4xmpCore:CiAdrCity='Oslo'/>" + kEnd,
+                 kEmail,
+                 {"kari@example.no"},
+                 kHead + kCoreDesc + "<" + kCci +
+                     " Iptc4xmpCore:CiAdrCity='Oslo' Iptc4xmpCore:CiEmailWork=\"kari@example.no\"/>" + kEnd},
+        TextCase{"addedBehindTheOtherMembers",
+                 kHead + kCoreDesc + "\n <" + kCci + " rdf:parseType='Resource'>\n  " + kCiCity + "\n </" +
+                     kCci + ">\n" + kEnd,
+                 kEmail,
+                 {"kari@example.no"},
+                 kHead + kCoreDesc + "\n <" + kCci + " rdf:parseType='Resource'>\n  " + kCiCity +
+                     "\n  <Iptc4xmpCore:CiEmailWork>kari@example.no</Iptc4xmpCore:CiEmailWork>\n </" + kCci +
+                     ">\n" + kEnd},
+        // No structure: one is made, its namespace declared where the
+        // rdf:Description knows none.
+        TextCase{"addedWithItsStructure",
+                 kHead + kDcDesc + "\n <dc:title>T</dc:title>\n" + kEnd,
+                 kEmail,
+                 {"kari@example.no"},
+                 kHead +
+                     "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/' "
+                     "xmlns:Iptc4xmpCore=\"" +
+                     kCore + "\">\n <dc:title>T</dc:title>\n <" + kCci +
+                     " rdf:parseType=\"Resource\">\n  "
+                     "<Iptc4xmpCore:CiEmailWork>kari@example.no</Iptc4xmpCore:CiEmailWork>\n </" +
+                     kCci + ">\n" + kEnd},
+        TextCase{"removedOthersStay",
+                 kHead + kCoreDesc + "<" + kCci + " rdf:parseType='Resource'>" + kCiCity +
+                     " <Iptc4xmpCore:CiEmailWork>old</Iptc4xmpCore:CiEmailWork></" + kCci + ">" + kEnd,
+                 kEmail,
+                 {},
+                 kHead + kCoreDesc + "<" + kCci + " rdf:parseType='Resource'>" + kCiCity + "</" + kCci + ">" +
+                     kEnd},
+        // The last member takes its structure with it: no empty one stays.
+        TextCase{"removedLastTakesTheStructure",
+                 kHead + kCoreDesc + "\n <dc:x xmlns:dc='http://purl.org/dc/elements/1.1/'>1</dc:x>\n <" +
+                     kCci + " Iptc4xmpCore:CiEmailWork='old'/>\n" + kEnd,
+                 kEmail,
+                 {},
+                 kHead + kCoreDesc + "\n <dc:x xmlns:dc='http://purl.org/dc/elements/1.1/'>1</dc:x>\n" +
+                     kEnd},
+        TextCase{"firstLicensor",
+                 Licensors("<rdf:li rdf:parseType='Resource'><plus:LicensorName>Kari</plus:LicensorName>"
+                           "<plus:LicensorURL>old</plus:LicensorURL></rdf:li><rdf:li "
+                           "rdf:parseType='Resource'><plus:LicensorURL>second</plus:LicensorURL></rdf:li>"),
+                 kLicensorUrl,
+                 {"https://example.no/buy"},
+                 Licensors("<rdf:li rdf:parseType='Resource'><plus:LicensorName>Kari</plus:LicensorName>"
+                           "<plus:LicensorURL>https://example.no/buy</plus:LicensorURL></rdf:li><rdf:li "
+                           "rdf:parseType='Resource'><plus:LicensorURL>second</plus:LicensorURL></rdf:li>")},
+        TextCase{"licensorAddedWithItsArray",
+                 kHead + kPlusDesc + "</rdf:Description>" + kTail,
+                 kLicensorUrl,
+                 {"https://example.no/buy"},
+                 Licensors("<rdf:li rdf:parseType=\"Resource\"><plus:LicensorURL>https://example.no/buy</"
+                           "plus:LicensorURL></rdf:li>")},
+        TextCase{"onlyLicensorRemovedWithItsArray",
+                 kHead + kPlusDesc +
+                     "<plus:Licensor><rdf:Seq><rdf:li><rdf:Description "
+                     "plus:LicensorURL='old'/></rdf:li></rdf:Seq></plus:Licensor>" +
+                     kEnd,
+                 kLicensorUrl,
+                 {},
+                 kHead + kPlusDesc + kEnd},
+        // The first of two stays, emptied, so that the second stays second.
+        TextCase{"firstOfTwoLicensorsEmptied",
+                 Licensors(
+                     "<rdf:li rdf:parseType='Resource'><plus:LicensorURL>old</plus:LicensorURL></rdf:li>"
+                     "<rdf:li rdf:parseType='Resource'><plus:LicensorURL>second</plus:LicensorURL></rdf:li>"),
+                 kLicensorUrl,
+                 {},
+                 Licensors("<rdf:li rdf:parseType='Resource'></rdf:li><rdf:li "
+                           "rdf:parseType='Resource'><plus:LicensorURL>second</plus:LicensorURL></rdf:li>")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Where a structure belongs, text, a resource or a member of some other
+// shape is not edited: the edit is refused and the packet stays.
+TEST(XmpText, RefusesAMemberOfWhatIsNoStructure)
+{
+    for (const std::string& prop :
+         {"<" + kCci + ">text</" + kCci + ">", "<" + kCci + " rdf:resource='http://x'/>",
+          "<" + kCci +
+              " rdf:parseType='Resource'><Iptc4xmpCore:CiEmailWork><rdf:Bag/></Iptc4xmpCore:CiEmailWork></" +
+              kCci + ">"}) {
+        SCOPED_TRACE(prop);
+        meta::XmpText text;
+        ASSERT_EQ(text.Load(kHead + kCoreDesc + prop + kEnd), MetaStatus::Ok);
+        EXPECT_EQ(text.Set(kEmail, {"kari@example.no"}), MetaStatus::XmpShapeNotText);
+        EXPECT_EQ(text.Utf8(), kHead + kCoreDesc + prop + kEnd);
+    }
+}
 
 // The padding before the trailer takes what an edit adds or frees, so that
 // the packet keeps its size; UTF-16 stays UTF-16.

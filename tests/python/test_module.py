@@ -52,6 +52,7 @@ EDITS = [
     {"keywords": ["harbour", "boats"], "supplementalCategories": []},
     {"byline": "Ingrid Haugen", "dateCreated": "2024-05-01", "headline": None},
     {"caption": "Blåbær og æbler", "copyright": "© 2026"},
+    {"altText": "A fjord at dawn", "personsShown": ["Kari", "Åse"], "digitalSourceType": "digitalCapture"},
 ]
 
 
@@ -81,9 +82,32 @@ def test_a_read_written_back_changes_nothing_and_copies_to_another(tmp_path, fix
     assert os.stat(photo).st_ino == before.st_ino
     other = tmp_path / "b.jpg"
     shutil.copy(next(p for p in fixtures if not norvane.read(p)["iptc"]), other)
-    norvane.write(other, norvane.read(photo), create=True)
-    fields = {k: v for k, v in norvane.read(photo).items() if k not in ("file", "xmp")}
-    assert {k: v for k, v in norvane.read(other).items() if k not in ("file", "xmp")} == fields
+    # A key whose value no save writes yet is refused, never dropped; the
+    # copy leaves such keys out.
+    fields = {k: v for k, v in norvane.read(photo).items() if k not in ("file", "xmp", *NOT_WRITTEN)}
+    norvane.write(other, fields, create=True)
+    assert {k: v for k, v in norvane.read(other).items() if k not in ("file", "xmp", *NOT_WRITTEN)} == fields
+
+
+# The fields IIM holds beyond the sixteen, and the members of the XMP
+# structures: read, not written yet.
+NOT_WRITTEN = ("subLocation", "countryCode", "intellectualGenre", "subjectCodes")
+NOT_WRITTEN += ("creatorEmail", "creatorUrl", "creatorPhone", "licensorUrl")
+
+
+def test_a_field_only_xmp_holds_reads_and_writes_by_its_key(tmp_path, fixtures):
+    photo = tmp_path / "a.jpg"
+    shutil.copy(next(p for p in fixtures if norvane.read(p)["iptc"]), photo)
+    assert norvane.read(photo)["altText"] == ""
+    norvane.write(photo, {"altText": "Boats at dawn", "digitalSourceType": "trainedAlgorithmicMedia"})
+    read = norvane.read(photo)
+    uri = "http://cv.iptc.org/newscodes/digitalsourcetype/trainedAlgorithmicMedia"
+    assert (read["altText"], read["digitalSourceType"]) == ("Boats at dawn", uri)
+    assert (read["xmp"]["altText"], read["xmp"]["digitalSourceType"]) == ("Boats at dawn", uri)
+    assert read == show_json(str(photo))[0]
+    with pytest.raises(norvane.Error) as raised:
+        norvane.write(photo, {"digitalSourceType": "photo"})
+    assert raised.value.status == norvane.Status.InvalidEdit
 
 
 def test_write_options(tmp_path, fixtures):
@@ -171,3 +195,12 @@ def test_status_words_and_field_keys(fixtures):
     shown = show_json(fixtures[0])[0]
     assert [k for k, _ in keys] == [k for k in shown if k not in ("file", "ok", "iptc", "xmp")]
     assert [k for k, is_list in keys if is_list] == [k for k, v in shown.items() if isinstance(v, list)]
+
+
+def test_the_stubs_name_every_status():
+    stub = os.path.join(os.path.dirname(norvane.__file__), "__init__.pyi")
+    with open(stub, encoding="utf-8") as f:
+        text = f.read().split("class Status(enum.Enum):\n")[1].split("    @property")[0]
+    assert [line.split(":")[0].strip() for line in text.splitlines() if line.strip()] == [
+        s.name for s in norvane.Status.__members__.values()
+    ]

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSet>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -35,6 +36,7 @@
 #include <memory>
 
 #include "dialog_runner.h"
+#include "digital_source_types.h"
 #include "fault_hooks.h"
 #include "jpeg_builder.h"
 #include "main_app.h"
@@ -327,6 +329,95 @@ void ChooseFileAnswer(const std::string& path)
     ui_testing::SetChooseFileHook(&ChooseTheFile);
 }
 
+// Runs the body on the page of more fields when it next opens, then
+// closes the page by Escape if the body left it open.
+void OnPage(const std::function<void(QWidget*)>& body)
+{
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [=] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (w == nullptr || !w->windowTitle().startsWith("More fields")) {
+            if (++*tries > 300) {
+                timer->stop();
+                timer->deleteLater();
+            }
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        body(w);
+        if (w->isVisible())
+            QTest::keyClick(w, Qt::Key_Escape);
+    });
+    timer->start(10);
+}
+
+// The page's editor of the row with that label.
+QWidget* PageEditor(QWidget* page, const QString& label)
+{
+    for (QWidget* c : page->findChildren<QWidget*>())
+        if (c->property("norvane_id").isValid() && c->accessibleName() == label)
+            return c;
+    return nullptr;
+}
+
+// What the editor shows: a box's text, a list's items, the drop-down's entry.
+QStringList Shown(QWidget* editor)
+{
+    if (auto* line = qobject_cast<QLineEdit*>(editor))
+        return {line->text()};
+    if (auto* lines = qobject_cast<QPlainTextEdit*>(editor))
+        return {lines->toPlainText()};
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        return {combo->currentText()};
+    QStringList items;
+    if (auto* list = qobject_cast<QListWidget*>(editor))
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+    return items;
+}
+
+const IptcMoreField* MoreFieldLabelled(const QString& label)
+{
+    for (const IptcMoreField& f : kMoreFields)
+        if (label == f.label)
+            return &f;
+    return nullptr;
+}
+
+// What exiftool reads of the tag (group and name, as kMoreFields has it).
+QStringList ExiftoolTag(const std::string& path, const char* tag)
+{
+    QProcess p;
+    p.start("exiftool", {"-j", "-G1", "-n", "-XMP:all", "-IPTC:all", QString::fromStdString(path)});
+    if (!p.waitForFinished(20000))
+        return {};
+    const QJsonArray all = QJsonDocument::fromJson(p.readAllStandardOutput()).array();
+    const QJsonValue v = all.isEmpty() ? QJsonValue() : all.first().toObject().value(QString::fromUtf8(tag));
+    QStringList out;
+    if (v.isArray()) {
+        for (const QJsonValue& item : v.toArray())
+            out << item.toVariant().toString();
+    } else if (!v.isUndefined()) {
+        out << v.toVariant().toString();
+    }
+    return out;
+}
+
+// What `norvane-iptc show --field` prints of the field: its value, a
+// list's items joined by ", ".
+QString ShowField(const std::string& path, const char* key)
+{
+    QProcess p;
+    p.start(NORVANE_BIN "/norvane-iptc",
+            {"show", QStringLiteral("--field=") + key, QString::fromStdString(path)});
+    if (!p.waitForFinished(20000))
+        return {};
+    const QString line = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return line.section('\t', 1);
+}
+
 } // namespace
 
 class DeskTest : public QObject {
@@ -372,6 +463,14 @@ private slots:
     void dateCreated_data();
     void dateCreated();
     void longValueWarns();
+    void moreFieldsPage_data();
+    void moreFieldsPage();
+    void moreFieldsTypingAsks_data();
+    void moreFieldsTypingAsks();
+    void padGivesMoreFields();
+    void morePageFollowsTheTable();
+    void unknownSourceTypeIsKept();
+    void pageSaves();
 };
 
 // What the window remembers goes to a folder of this run's own.
@@ -404,11 +503,18 @@ void DeskTest::codesReplacedWhileTyping()
             QCOMPARE(BoxText(dlg, IDC_CAPTION), "By Daren Bram at =xx=");
             Type(Edit(dlg, IDC_CITY), "=osl=");
             QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Oslo");
+            // On the page of more fields too.
+            OnPage([&](QWidget* page) {
+                Type(PageEditor(page, "AI Prompt Writer Name"), "=cc8=");
+                QCOMPARE(Shown(PageEditor(page, "AI Prompt Writer Name")), QStringList({"Daren Bram"}));
+            });
+            Click(dlg, IDC_MORE_FIELDS);
             Key(Edit(dlg, IDC_CITY), Qt::Key_S, Qt::ControlModifier);
         });
     }
     ui_testing::SetChooseFileHook(nullptr);
     QCOMPARE(LoadRecord(f.a).m_strCaption, CString("By Daren Bram at =xx="));
+    QCOMPARE(ShowField(f.a, "aiPromptWriterName"), "Daren Bram");
     CMainDlg again;
     RunDialog(again, [&] {
         TypePath(again, f.b);
@@ -1544,6 +1650,295 @@ void DeskTest::longValueWarns()
     // Written whole, as peers read it.
     const QJsonObject peer = Exiftool(f.a);
     QCOMPARE(peer.value("IPTC:Caption-Abstract").toString(), caption);
+}
+
+void DeskTest::moreFieldsPage_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("how"); // "type", "insert" into a list, "choose" in the drop-down
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("saved"); // as exiftool reads it
+    QTest::newRow("a line") << "Web Statement"
+                            << "type"
+                            << "https://photos.example/licence"
+                            << QStringList({"https://photos.example/licence"});
+    QTest::newRow("a box of several lines") << "Alt Text"
+                                            << "type"
+                                            << "A red boat at the quay, mountains behind"
+                                            << QStringList({"A red boat at the quay, mountains behind"});
+    QTest::newRow("a list") << "Persons Shown"
+                            << "insert"
+                            << "Ingrid Haugen" << QStringList({"Ingrid Haugen"});
+    QTest::newRow("the drop-down")
+        << "Digital Source Type"
+        << "choose"
+        << "Trained algorithmic media"
+        << QStringList({"http://cv.iptc.org/newscodes/digitalsourcetype/trainedAlgorithmicMedia"});
+}
+
+// Ctrl+M opens the page; an edit there goes into the record "Save" writes,
+// shows again when the photo is loaded again, and peers read it.
+void DeskTest::moreFieldsPage()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, how);
+    QFETCH(QString, value);
+    QFETCH(QStringList, saved);
+    const IptcMoreField* field = MoreFieldLabelled(label);
+    QVERIFY(field != nullptr);
+    Folder f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            QWidget* editor = PageEditor(page, label);
+            QVERIFY(editor != nullptr);
+            if (how == "type") {
+                Type(editor, value);
+            } else if (how == "insert") {
+                Answer(nullptr, "OK", value);
+                Key(editor, Qt::Key_Insert);
+            } else {
+                auto* combo = qobject_cast<QComboBox*>(editor);
+                QVERIFY(combo != nullptr);
+                QCOMPARE(combo->currentText(), "(none)");
+                combo->setCurrentIndex(combo->findText(value) - 1);
+                Key(combo, Qt::Key_Down);
+            }
+            QCOMPARE(Shown(editor), QStringList(value));
+        });
+        Key(Edit(dlg, IDC_CITY), Qt::Key_M, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetMark(0), CString("edited"));
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved a.jpg");
+        Click(dlg, IDC_SHOW_ME);
+        bool shown = false;
+        OnPage([&](QWidget* page) {
+            QCOMPARE(Shown(PageEditor(page, label)), QStringList(value));
+            shown = true;
+        });
+        Click(dlg, IDC_MORE_FIELDS);
+        QVERIFY(shown);
+    });
+    QCOMPARE(ShowField(f.a, field->key), saved.join(", "));
+    QCOMPARE(ExiftoolTag(f.a, field->exiftool), saved);
+    // The sixteen are as they were.
+    QCOMPARE(Exiftool(f.a).value("IPTC:By-line").toString(), "Ingrid Haugen");
+}
+
+void DeskTest::moreFieldsTypingAsks_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("goesOn");
+    QTest::newRow("next photo, Save") << "next"
+                                      << "Save" << true;
+    QTest::newRow("strip click, Discard") << "strip"
+                                          << "Discard" << true;
+    QTest::newRow("Escape, Cancel") << "Escape"
+                                    << "Cancel" << false;
+}
+
+// A value typed on the page is typed work: leaving the photo asks first.
+void DeskTest::moreFieldsTypingAsks()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, answer);
+    QFETCH(bool, goesOn);
+    Folder f;
+    const Bytes before = fixture::ReadFile(f.a);
+    CMainDlg dlg;
+    Asked asked;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) { Type(PageEditor(page, "Web Statement"), "https://photos.example/"); });
+        Click(dlg, IDC_MORE_FIELDS);
+        Answer(&asked, answer);
+        if (action == "next")
+            Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        else if (action == "strip")
+            ClickFrame(dlg, 1);
+        else
+            Key(Edit(dlg, IDC_CITY), Qt::Key_Escape);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), goesOn ? "Per Olsen" : "Ingrid Haugen");
+        QVERIFY(Window(dlg)->isVisible());
+    });
+    QCOMPARE(asked.count, 1);
+    QCOMPARE(asked.text, "Save changes to a.jpg?");
+    if (answer == "Save")
+        QCOMPARE(ShowField(f.a, "webStatement"), "https://photos.example/");
+    else
+        QVERIFY(fixture::ReadFile(f.a) == before);
+}
+
+// The pad gives the fields beyond the sixteen to every photo selected.
+void DeskTest::padGivesMoreFields()
+{
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        FillPad({{"Web Statement", "Replace", "https://photos.example/{basename}"},
+                 {"Persons Shown", "Append", "Ingrid Haugen\nPer Olsen"}},
+                "Apply to selection");
+        Click(dlg, IDC_PAD);
+        QCOMPARE(Status(dlg), "Captioned 3 photos");
+        // The photo shown was written, and the page shows what it holds now.
+        bool shown = false;
+        OnPage([&](QWidget* page) {
+            QCOMPARE(Shown(PageEditor(page, "Persons Shown")), QStringList({"Ingrid Haugen", "Per Olsen"}));
+            shown = true;
+        });
+        Click(dlg, IDC_MORE_FIELDS);
+        QVERIFY(shown);
+    });
+    for (std::size_t i = 0; i < s.photos.size(); ++i) {
+        QCOMPARE(ExiftoolTag(s.photos[i], "XMP-xmpRights:WebStatement"),
+                 QStringList({QStringLiteral("https://photos.example/frame%1").arg(i + 1)}));
+        QCOMPARE(ExiftoolTag(s.photos[i], "XMP-iptcExt:PersonInImage"),
+                 QStringList({"Ingrid Haugen", "Per Olsen"}));
+        QCOMPARE(Exiftool(s.photos[i]).value("IPTC:Caption-Abstract").toString(),
+                 QStringLiteral("frame %1").arg(i + 1));
+    }
+}
+
+// One labelled editor a row of kMoreFields, in its order: a box of one
+// line, of several for a language alternative, the list editor for a
+// list, the vocabulary's drop-down; read-only while a save does not write
+// the row. Labels and editors stand in columns; Tab goes down the rows.
+void DeskTest::morePageFollowsTheTable()
+{
+    Folder f;
+    CMainDlg dlg;
+    bool checked = false;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            QCOMPARE(page->windowTitle(), "More fields of a.jpg");
+            QSet<int> labelX;
+            QSet<int> editorX;
+            for (const IptcMoreField& row : kMoreFields) {
+                const QString where = QString::fromUtf8(row.key);
+                QWidget* editor = PageEditor(page, row.label);
+                QVERIFY2(editor != nullptr, qPrintable(where));
+                QLabel* label = nullptr;
+                for (auto* l : page->findChildren<QLabel*>())
+                    if (l->text() == row.label)
+                        label = l;
+                QVERIFY2(label != nullptr, qPrintable(where));
+                QVERIFY2(label->geometry().right() < editor->x(), qPrintable(where));
+                QVERIFY2(label->y() >= editor->y() && label->y() < editor->geometry().bottom(),
+                         qPrintable(where));
+                labelX << label->x();
+                editorX << editor->x();
+                if (row.IsList()) {
+                    QVERIFY2(qobject_cast<QListWidget*>(editor) != nullptr, qPrintable(where));
+                } else if (row.values == FieldValues::DigitalSourceType && row.IsWritten()) {
+                    auto* combo = qobject_cast<QComboBox*>(editor);
+                    QVERIFY2(combo != nullptr, qPrintable(where));
+                    QCOMPARE(combo->count(), qsizetype(kDigitalSourceTypes.size() + 1));
+                    QCOMPARE(combo->itemText(1), QString::fromUtf8(kDigitalSourceTypes[0].name.data(),
+                                                                   kDigitalSourceTypes[0].name.size()));
+                } else if (row.xmp.form == XmpForm::LangAlt) {
+                    auto* lines = qobject_cast<QPlainTextEdit*>(editor);
+                    QVERIFY2(lines != nullptr && lines->isReadOnly() == !row.IsWritten(), qPrintable(where));
+                    QVERIFY2(lines->height() > 2 * lines->fontMetrics().lineSpacing(), qPrintable(where));
+                } else {
+                    auto* line = qobject_cast<QLineEdit*>(editor);
+                    QVERIFY2(line != nullptr && line->isReadOnly() == !row.IsWritten(), qPrintable(where));
+                }
+            }
+            QCOMPARE(labelX.size(), 2);
+            QCOMPARE(editorX.size(), 2);
+            // The first row's editor has the focus, Tab goes on to the next
+            // row's; Escape closes the page.
+            for (const IptcMoreField& row : kMoreFields) {
+                QCOMPARE(QApplication::focusWidget(), PageEditor(page, row.label));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QVERIFY(!page->isVisible());
+            checked = true;
+        });
+        Key(Edit(dlg, IDC_CITY), Qt::Key_M, Qt::ControlModifier);
+    });
+    QVERIFY(checked);
+}
+
+// A digital source type the vocabulary does not know shows as it stands
+// and stays when other fields are saved.
+void DeskTest::unknownSourceTypeIsKept()
+{
+    TempDir dir;
+    const std::string path = dir.File("made.jpg");
+    QFile::copy(NORVANE_FIXTURES "/plain_jfif.jpg", QString::fromStdString(path));
+    QFile(QString::fromStdString(path)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    const QString custom = "http://example.com/sourcetypes/scannedGlassPlate";
+    QProcess make;
+    make.start("exiftool", {"-q", "-overwrite_original", "-XMP-iptcExt:DigitalSourceType=" + custom,
+                            "-IPTC:By-line=Ingrid Haugen", QString::fromStdString(path)});
+    QVERIFY(make.waitForFinished(20000) && make.exitCode() == 0);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, path);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            auto* combo = qobject_cast<QComboBox*>(PageEditor(page, "Digital Source Type"));
+            QVERIFY(combo != nullptr);
+            QCOMPARE(combo->currentText(), custom);
+            QCOMPARE(combo->count(), qsizetype(kDigitalSourceTypes.size() + 2));
+            Type(PageEditor(page, "Event"), "Harvest fair");
+        });
+        Key(Edit(dlg, IDC_CITY), Qt::Key_M, Qt::ControlModifier);
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved made.jpg");
+    });
+    QCOMPARE(ExiftoolTag(path, "XMP-iptcExt:DigitalSourceType"), QStringList({custom}));
+    QCOMPARE(ExiftoolTag(path, "XMP-iptcExt:Event"), QStringList({"Harvest fair"}));
+}
+
+// Ctrl+S on the page saves as "Save" does, its questions included; the page
+// stays, active again after a question.
+void DeskTest::pageSaves()
+{
+    Folder f;
+    CMainDlg dlg;
+    Asked asked;
+    bool saved = false;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            QWidget* event = PageEditor(page, "Event");
+            QLabel* status = nullptr;
+            for (auto* l : page->findChildren<QLabel*>())
+                if (l->property("norvane_id").toInt() == IDC_MORE_STATUS)
+                    status = l;
+            QVERIFY(status != nullptr);
+            Type(event, "Harvest fair");
+            Key(event, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(status->text(), "Saved a.jpg");
+            CIptcData other = LoadRecord(f.a);
+            other.m_strCaption = "changed elsewhere";
+            QVERIFY(other.SaveToFile(CString(f.a)));
+            Type(event, "Harvest fair 2024");
+            Answer(&asked, "Overwrite");
+            Key(event, Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(status->text(), "Saved a.jpg");
+            QTRY_VERIFY(page->isActiveWindow());
+            QVERIFY(page->isVisible());
+            saved = true;
+        });
+        Click(dlg, IDC_MORE_FIELDS);
+        QVERIFY(saved);
+    });
+    QCOMPARE(asked.count, 1);
+    QCOMPARE(ShowField(f.a, "event"), "Harvest fair 2024");
 }
 
 QTEST_MAIN(DeskTest)

@@ -186,8 +186,9 @@ void DialogTemplateTest::templateHoldsTheDesign()
 {
     const DialogTemplate* t = FindDialogResource(IDD_MAIN);
     QVERIFY(t != nullptr);
-    // And the status line, the preview, the pad's button and the strip.
-    QCOMPARE(t->items.size(), std::size(kRows) + 4);
+    // And the status line, the preview, the pad's and the more fields'
+    // buttons and the strip.
+    QCOMPARE(t->items.size(), std::size(kRows) + 5);
     for (std::size_t i = 0; i < std::size(kRows); ++i) {
         const DialogItemTemplate& item = t->items[i];
         const Row& row = kRows[i];
@@ -212,11 +213,16 @@ void DialogTemplateTest::templateHoldsTheDesign()
     QVERIFY(preview.y + preview.cy <= status.y);
     QCOMPARE(t->cx, short(271 + 200 + 7));
     QCOMPARE(QString(t->caption), "Norvane App");
-    // Below the preview, the pad's button; below everything, the strip.
+    // Below the preview, the pad's button and the more fields' beside it;
+    // below everything, the strip.
     const DialogItemTemplate& pad = t->items[std::size(kRows) + 2];
-    const DialogItemTemplate& strip = t->items[std::size(kRows) + 3];
+    const DialogItemTemplate& more = t->items[std::size(kRows) + 3];
+    const DialogItemTemplate& strip = t->items[std::size(kRows) + 4];
     QCOMPARE(pad.id, IDC_PAD);
     QVERIFY(pad.x >= preview.x && pad.y >= preview.y + preview.cy && pad.y + pad.cy <= strip.y);
+    QCOMPARE(more.id, IDC_MORE_FIELDS);
+    QCOMPARE(QString::fromUtf8(more.text), "More fields…");
+    QVERIFY(more.x >= pad.x + pad.cx && more.x + more.cx <= preview.x + preview.cx && more.y == pad.y);
     QCOMPARE(strip.id, IDC_FILMSTRIP);
     QVERIFY(strip.style & LBS_FILMSTRIP);
     QVERIFY(strip.y >= status.y + status.cy && strip.y + strip.cy <= t->cy);
@@ -239,7 +245,7 @@ void DialogTemplateTest::widgetsFollowTheTemplate()
             (fm.horizontalAdvance("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 26 + 1) / 2;
         const int baseY = fm.height();
         const QList<QWidget*> children = Children(w);
-        QCOMPARE(children.size(), qsizetype(std::size(kRows) + 4));
+        QCOMPARE(children.size(), qsizetype(std::size(kRows) + 5));
         for (std::size_t i = 0; i < std::size(kRows); ++i) {
             const Row& row = kRows[i];
             QWidget* c = children[qsizetype(i)];
@@ -272,7 +278,7 @@ void DialogTemplateTest::focusMovesInTemplateOrder()
     WithDialog(dlg, [&](QWidget* w) {
         const QList<int> expected = {1001, 2,    1000, 1002, 1003, 1004, 1005, 1006, 1007,
                                      1008, 1009, 1010, 1011, 1012, 1013, 1014, 1016, 1017,
-                                     1018, 1019, 1020, 1015, 1023, 1024, 1001};
+                                     1018, 1019, 1020, 1015, 1023, 1025, 1024, 1001};
         // OnInitDialog returned TRUE: the first tab stop has the focus.
         QTRY_COMPARE(QApplication::focusWidget(), Children(w).at(0));
         QList<int> order;

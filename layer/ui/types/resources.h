@@ -13,7 +13,7 @@
 // The window class of a template control; the kind within a class (group
 // box or push button, default or not) comes from its style bits, so that a
 // template row names a control by its class and style alone.
-enum class ControlClass { Button, Edit, Static, ListBox };
+enum class ControlClass { Button, Edit, Static, ListBox, ComboBox };
 
 struct DialogItemTemplate {
     ControlClass cls;

@@ -77,12 +77,21 @@ constexpr UINT LB_GETCOUNT = 0x018B;
 constexpr UINT LB_GETSELCOUNT = 0x0190;
 constexpr UINT LB_GETSELITEMS = 0x0191;
 constexpr int LB_ERR = -1;
+// Drop-down list messages; lParam of CB_ADDSTRING points to a CString.
+constexpr UINT CB_ADDSTRING = 0x0143;
+constexpr UINT CB_GETCOUNT = 0x0146;
+constexpr UINT CB_GETCURSEL = 0x0147;
+constexpr UINT CB_RESETCONTENT = 0x014B;
+constexpr UINT CB_SETCURSEL = 0x014E;
+constexpr int CB_ERR = -1;
 
 constexpr WORD BN_CLICKED = 0;
 // A filmstrip's notification: the user made another photo the current one.
 constexpr WORD FSN_CURRENT = 1;
 // An edit box's notification: the user changed its text.
 constexpr WORD EN_CHANGE = 0x0300;
+// A drop-down list's notification: the user chose another entry.
+constexpr WORD CBN_SELCHANGE = 1;
 constexpr WPARAM ICON_SMALL = 0;
 constexpr WPARAM ICON_BIG = 1;
 
@@ -125,6 +134,8 @@ constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_READONLY = 0x0800;
 // Several lines where the window gives the box the room.
 constexpr DWORD ES_MULTILINE = 0x0004;
+// A drop-down list whose entries are the only values it takes.
+constexpr DWORD CBS_DROPDOWNLIST = 0x0003;
 constexpr DWORD LBS_NOTIFY = 0x0001;
 constexpr DWORD LBS_SORT = 0x0002;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x0100;

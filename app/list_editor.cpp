@@ -1,0 +1,100 @@
+// SPDX-License-Identifier: MIT
+#include "list_editor.h"
+
+#include <cstddef>
+
+#include "status_texts.h"
+
+namespace {
+
+// The index in the record's list of the list box's entry: equal entries
+// stand in the list box in the record's order (each goes behind its
+// equals), so the n-th equal entry is the n-th equal item.
+int RecordIndex(const CListBox& box, const CStringArray& list, int entry)
+{
+    CString text;
+    box.GetText(entry, text);
+    int nth = 0;
+    for (int i = 0; i < entry; ++i) {
+        CString other;
+        box.GetText(i, other);
+        nth += other == text ? 1 : 0;
+    }
+    for (int i = 0; i < list.GetSize(); ++i)
+        if (list[i] == text && nth-- == 0)
+            return i;
+    return -1;
+}
+
+std::vector<int> Selection(const CListBox& box)
+{
+    std::vector<int> selected(static_cast<std::size_t>(box.GetSelCount()));
+    if (!selected.empty())
+        box.GetSelItems(static_cast<int>(selected.size()), selected.data());
+    return selected;
+}
+
+void SelectOnly(CListBox& box, int entry)
+{
+    box.SetSel(-1, FALSE);
+    box.SetSel(entry, TRUE);
+}
+
+} // namespace
+
+ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list, const ListWords& w,
+                           const std::vector<CString>& words)
+{
+    CString item;
+    if (!InputBox(owner, "Add " + w.item, "New " + w.item + ":", item, words) || item.IsEmpty())
+        return {};
+    if (session.AddItem(list, item) == CSession::ListChange::AlreadyThere)
+        return {"\"" + item.Str() + "\" is already a " + w.item, false};
+    SelectOnly(box, box.AddString(item));
+    return {"Added the " + w.item + " \"" + item.Str() + "\"; \"Save\" writes it", true};
+}
+
+ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list,
+                            const ListWords& w)
+{
+    const std::vector<int> selected = Selection(box);
+    if (selected.empty())
+        return {"Select a " + w.item + " to edit.", false};
+    const CStringArray& items = list.Of(session.Edited());
+    const int entry = selected.front();
+    const int index = RecordIndex(box, items, entry);
+    if (index < 0)
+        return {};
+    const CString before = items[index];
+    CString item = before;
+    if (!InputBox(owner, "Edit " + w.item, w.title + ":", item))
+        return {};
+    switch (session.EditItem(list, index, item)) {
+    case CSession::ListChange::Done: break;
+    case CSession::ListChange::Empty: return {"A " + w.item + " cannot be empty; Delete removes it.", false};
+    case CSession::ListChange::AlreadyThere: return {"\"" + item.Str() + "\" is already a " + w.item, false};
+    default: return {};
+    }
+    box.DeleteString(entry);
+    SelectOnly(box, box.AddString(item));
+    return {"Changed the " + w.item + " \"" + before.Str() + "\" to \"" + item.Str() +
+                "\"; \"Save\" writes it",
+            true};
+}
+
+ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list, const ListWords& w)
+{
+    const std::vector<int> selected = Selection(box);
+    if (selected.empty())
+        return {"Select the " + w.items + " to remove.", false};
+    // The record's indexes of the entries, all taken before any goes.
+    std::vector<int> indexes;
+    for (const int entry : selected)
+        indexes.push_back(RecordIndex(box, list.Of(session.Edited()), entry));
+    session.RemoveItems(list, indexes);
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it)
+        box.DeleteString(*it);
+    return {"Removed " + status_text::Count(selected.size(), w.item.c_str(), w.items.c_str()) +
+                "; \"Save\" writes the list",
+            true};
+}

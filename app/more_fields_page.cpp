@@ -1,0 +1,352 @@
+// SPDX-License-Identifier: MIT
+#include "more_fields_page.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstddef>
+#include <utility>
+
+#include "digital_source_types.h"
+#include "list_editor.h"
+#include "resource.h"
+#include "text_codec.h"
+
+namespace {
+
+constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+constexpr DWORD kLabel = kChild | SS_LEFT | WS_GROUP;
+constexpr DWORD kEdit = kChild | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP;
+constexpr DWORD kList = kChild | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT | LBS_EXTENDEDSEL | WS_VSCROLL |
+                        WS_BORDER | WS_TABSTOP;
+constexpr DWORD kDropDown = kChild | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
+
+// Dialog units. A label stands left of its editor, its top two units
+// below the editor's, as in the main dialog.
+constexpr short kMargin = 7;
+constexpr short kLabelWidth = 76;
+constexpr short kEditorX = 80;
+constexpr short kEditorWidth = 160;
+constexpr short kColumnGap = 12;
+constexpr short kRowGap = 4;
+constexpr short kButtonWidth = 50;
+constexpr short kButtonHeight = 16;
+
+constexpr ACCEL kListKeys[] = {
+    {FVIRTKEY, VK_INSERT, ID_MORE_ITEM_ADD},
+    {FVIRTKEY, VK_DELETE, ID_MORE_ITEM_REMOVE},
+    {FVIRTKEY, VK_F2, ID_MORE_ITEM_EDIT},
+};
+constexpr MenuCommand kListMenu[] = {{"Add…", ID_MORE_ITEM_ADD, false},
+                                     {"Edit…", ID_MORE_ITEM_EDIT, true},
+                                     {"Remove", ID_MORE_ITEM_REMOVE, true}};
+constexpr ACCEL kPageKeys[] = {{FVIRTKEY | FCONTROL, 'S', ID_SAVE_PHOTO}};
+
+bool IsLines(const IptcMoreField& f)
+{
+    return f.xmp.form == XmpForm::LangAlt;
+}
+
+bool IsChoice(const IptcMoreField& f)
+{
+    return f.values == FieldValues::DigitalSourceType;
+}
+
+// A row's editor: its height and kind.
+short EditorHeight(const IptcMoreField& f)
+{
+    if (f.IsList())
+        return 36;
+    if (IsLines(f))
+        return 30; // three lines
+    return IsChoice(f) ? 14 : 12;
+}
+
+int EditorId(std::size_t row)
+{
+    return IDC_MORE_FIRST + static_cast<int>(row);
+}
+
+// The words for a list's items, from the row itself: its option names
+// one item ("--person-shown"), its label all of them ("Persons Shown").
+ListWords WordsOf(const IptcMoreField& f)
+{
+    std::string item = f.options[static_cast<std::size_t>(ListEdit::Replace)].name;
+    item.erase(0, item.find_first_not_of('-'));
+    std::replace(item.begin(), item.end(), '-', ' ');
+    std::string items = f.label;
+    for (char& c : items)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string title = item;
+    if (!title.empty())
+        title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    return {item, items, title};
+}
+
+// A text row's value as XMP holds it: one item, none when empty.
+CStringArray TextItems(const CString& text)
+{
+    CStringArray items;
+    if (!text.IsEmpty())
+        items.Add(text);
+    return items;
+}
+
+} // namespace
+
+BEGIN_MESSAGE_MAP(CMoreFieldsPage, CDialog)
+ON_CONTROL_RANGE(EN_CHANGE, IDC_MORE_FIRST, IDC_MORE_FIRST + kMoreFieldCount - 1,
+                 &CMoreFieldsPage::OnBoxChanged)
+ON_CONTROL_RANGE(CBN_SELCHANGE, IDC_MORE_FIRST, IDC_MORE_FIRST + kMoreFieldCount - 1,
+                 &CMoreFieldsPage::OnChoiceMade)
+ON_COMMAND(ID_MORE_ITEM_ADD, &CMoreFieldsPage::OnAddItem)
+ON_COMMAND(ID_MORE_ITEM_EDIT, &CMoreFieldsPage::OnEditItem)
+ON_COMMAND(ID_MORE_ITEM_REMOVE, &CMoreFieldsPage::OnRemoveItems)
+ON_BN_CLICKED(IDC_MORE_SAVE, &CMoreFieldsPage::OnSave)
+ON_COMMAND(ID_SAVE_PHOTO, &CMoreFieldsPage::OnSave)
+END_MESSAGE_MAP()
+
+CMoreFieldsPage::CMoreFieldsPage(CWnd* pParent, CSession& session, const std::string& caption,
+                                 std::function<std::string()> save)
+    : CDialog(m_template, pParent), m_session(session), m_save(std::move(save)), m_caption(caption)
+{
+    short cx = 0;
+    short cy = 0;
+    m_items = LayOut(cx, cy);
+    m_template = {DS_MODALFRAME | DS_SETFONT | WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU,
+                  0,
+                  0,
+                  0,
+                  cx,
+                  cy,
+                  m_caption.c_str(),
+                  "MS Sans Serif",
+                  8,
+                  m_items,
+                  {}};
+}
+
+CMoreFieldsPage::~CMoreFieldsPage() = default;
+
+std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
+{
+    using C = ControlClass;
+    int total = 0;
+    for (const auto& f : kMoreFields)
+        total += EditorHeight(f) + kRowGap;
+    // In the table's order, down the first column and on in the second once
+    // the first holds half the rows' height.
+    std::vector<DialogItemTemplate> items;
+    short x = kMargin;
+    short y = kMargin;
+    short bottom = 0;
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const IptcMoreField& f = kMoreFields[i];
+        if (x == kMargin && 2 * (y - kMargin) >= total) {
+            x = static_cast<short>(kMargin + kEditorX + kEditorWidth + kColumnGap);
+            y = kMargin;
+        }
+        const short h = EditorHeight(f);
+        const short ex = static_cast<short>(x + kEditorX);
+        items.push_back({C::Static, -1, f.label, x, static_cast<short>(y + 2), kLabelWidth, 8, kLabel});
+        const DWORD readOnly = f.IsWritten() ? 0 : ES_READONLY;
+        if (f.IsList())
+            items.push_back({C::ListBox, EditorId(i), "", ex, y, kEditorWidth, h, kList});
+        else if (IsChoice(f) && f.IsWritten())
+            items.push_back({C::ComboBox, EditorId(i), "", ex, y, kEditorWidth, h, kDropDown});
+        else
+            items.push_back({C::Edit, EditorId(i), "", ex, y, kEditorWidth, h,
+                             kEdit | (IsLines(f) ? ES_MULTILINE : 0) | readOnly});
+        y = static_cast<short>(y + h + kRowGap);
+        bottom = std::max(bottom, y);
+    }
+    cx = static_cast<short>(x + kEditorX + kEditorWidth + kMargin);
+    // Below both columns: what the last save did, "Save" and "Close".
+    const short by = static_cast<short>(bottom + 2);
+    items.push_back({C::Static, IDC_MORE_STATUS, "", kMargin, by,
+                     static_cast<short>(cx - 2 * kMargin - 2 * kButtonWidth - 12), 18,
+                     kChild | SS_LEFT | SS_NOPREFIX});
+    items.push_back({C::Button, IDC_MORE_SAVE, "Save",
+                     static_cast<short>(cx - kMargin - 2 * kButtonWidth - 4), by, kButtonWidth, kButtonHeight,
+                     kChild | BS_PUSHBUTTON | WS_TABSTOP});
+    items.push_back({C::Button, IDOK, "Close", static_cast<short>(cx - kMargin - kButtonWidth), by,
+                     kButtonWidth, kButtonHeight, kChild | BS_DEFPUSHBUTTON | WS_TABSTOP});
+    cy = static_cast<short>(by + 18 + kMargin);
+    return items;
+}
+
+int CMoreFieldsPage::SourceTypeChoices(const CStringArray& current, std::vector<CString>& names,
+                                       std::vector<CString>& values)
+{
+    names = {CString("(none)")};
+    values = {CString()};
+    const CString value = current.IsEmpty() ? CString() : current[0];
+    const DigitalSourceType* known = FindDigitalSourceType(value.View());
+    int at = value.IsEmpty() ? 0 : -1;
+    for (const DigitalSourceType& t : kDigitalSourceTypes) {
+        if (&t == known)
+            at = static_cast<int>(names.size());
+        names.emplace_back(std::string(t.name));
+        values.emplace_back(std::string(kDigitalSourceTypeUri) + std::string(t.code));
+    }
+    // Kept as it stands: choosing it again, or nothing else, leaves it.
+    if (at < 0) {
+        at = static_cast<int>(names.size());
+        names.push_back(value);
+        values.push_back(value);
+    }
+    return at;
+}
+
+BOOL CMoreFieldsPage::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        CDataExchange dx(this, FALSE);
+        if (kMoreFields[i].IsList())
+            DDX_Control(&dx, EditorId(i), m_lists[i]);
+        else if (IsChoice(kMoreFields[i]) && kMoreFields[i].IsWritten())
+            DDX_Control(&dx, EditorId(i), m_choices[i]);
+        // A list IIM or a structure holds is only shown, until a save writes it.
+        if (kMoreFields[i].IsList() && kMoreFields[i].IsWritten()) {
+            const HWND h = m_lists[i].GetSafeHwnd();
+            SetAccelerators(this, h, kListKeys);
+            SetContextMenu(this, h, kListMenu);
+            SetDoubleClickCommand(this, h, ID_MORE_ITEM_EDIT);
+        }
+    }
+    SetAccelerators(this, GetSafeHwnd(), kPageKeys);
+    ShowRecord();
+    return TRUE;
+}
+
+void CMoreFieldsPage::ShowRecord()
+{
+    m_showing = true;
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const CStringArray& items = m_session.Edited().m_saMore[i];
+        if (kMoreFields[i].IsList()) {
+            m_lists[i].ResetContent();
+            for (const CString& item : items)
+                m_lists[i].AddString(item);
+        } else if (m_choices[i].GetSafeHwnd() != nullptr) {
+            std::vector<CString> names;
+            const int at = SourceTypeChoices(items, names, m_choiceValues[i]);
+            m_choices[i].ResetContent();
+            for (const CString& name : names)
+                m_choices[i].AddString(name);
+            m_choices[i].SetCurSel(at);
+        } else {
+            SetDlgItemText(EditorId(i), items.IsEmpty() ? CString() : items[0]);
+        }
+    }
+    m_showing = false;
+}
+
+BOOL CMoreFieldsPage::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    // The list commands act on the box they came from.
+    m_commandFrom = reinterpret_cast<HWND>(lParam);
+    return CDialog::OnCommand(wParam, lParam);
+}
+
+void CMoreFieldsPage::OnOK()
+{
+    // What was typed is the session's already; "Save" writes it.
+    EndDialog(IDOK);
+}
+
+void CMoreFieldsPage::OnBoxChanged()
+{
+    if (m_showing)
+        return;
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        if (kMoreFields[i].IsList() || m_choices[i].GetSafeHwnd() != nullptr || !kMoreFields[i].IsWritten())
+            continue;
+        CString text;
+        CWnd* box = GetDlgItem(EditorId(i));
+        box->GetWindowText(text);
+        // A code is replaced as soon as its closing delimiter is typed.
+        if (m_codes != nullptr && m_codes->Size() > 0) {
+            bool changed = false;
+            const std::string typed = BytesToText(text.View());
+            const std::string shown = typed.find(m_codeDelimiter) == std::string::npos
+                                          ? typed
+                                          : m_codes->Replace(typed, m_codeDelimiter, changed);
+            if (changed) {
+                text = CString(shown);
+                m_showing = true;
+                box->ReplaceWindowText(text, true);
+                m_showing = false;
+            }
+        }
+        // A value left alone keeps its items as they were read.
+        const CStringArray& was = m_session.Edited().m_saMore[i];
+        if (text != (was.IsEmpty() ? CString() : was[0]))
+            m_session.SetMore(i, TextItems(text));
+    }
+}
+
+void CMoreFieldsPage::OnChoiceMade()
+{
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const int at = m_choices[i].GetSafeHwnd() != nullptr ? m_choices[i].GetCurSel() : CB_ERR;
+        if (at < 0 || static_cast<std::size_t>(at) >= m_choiceValues[i].size())
+            continue;
+        const CString& chosen = m_choiceValues[i][static_cast<std::size_t>(at)];
+        const CStringArray& was = m_session.Edited().m_saMore[i];
+        if (chosen != (was.IsEmpty() ? CString() : was[0]))
+            m_session.SetMore(i, TextItems(chosen));
+    }
+}
+
+int CMoreFieldsPage::CommandList() const
+{
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (kMoreFields[i].IsList() && kMoreFields[i].IsWritten() &&
+            m_lists[i].GetSafeHwnd() == m_commandFrom)
+            return static_cast<int>(i);
+    return -1;
+}
+
+void CMoreFieldsPage::ShowListEdit(const ListEditResult& r)
+{
+    if (!r.status.empty())
+        SetDlgItemText(IDC_MORE_STATUS, CString(r.status));
+}
+
+void CMoreFieldsPage::OnAddItem()
+{
+    if (const int row = CommandList(); row >= 0) {
+        const auto i = static_cast<std::size_t>(row);
+        ShowListEdit(
+            ::AddListItem(this, m_lists[i], m_session, RecordList::More(i), WordsOf(kMoreFields[i]), {}));
+    }
+}
+
+void CMoreFieldsPage::OnEditItem()
+{
+    if (const int row = CommandList(); row >= 0) {
+        const auto i = static_cast<std::size_t>(row);
+        ShowListEdit(
+            ::EditListItem(this, m_lists[i], m_session, RecordList::More(i), WordsOf(kMoreFields[i])));
+    }
+}
+
+void CMoreFieldsPage::OnRemoveItems()
+{
+    if (const int row = CommandList(); row >= 0) {
+        const auto i = static_cast<std::size_t>(row);
+        ShowListEdit(::RemoveListItems(m_lists[i], m_session, RecordList::More(i), WordsOf(kMoreFields[i])));
+    }
+}
+
+void CMoreFieldsPage::OnSave()
+{
+    if (!m_save)
+        return;
+    SetDlgItemText(IDC_MORE_STATUS, CString(m_save()));
+    // A save may have reloaded the photo (another program's change), and a
+    // question it asked over the main window leaves that one active.
+    ShowRecord();
+    SetActiveWindow();
+}
