@@ -17,7 +17,6 @@
 namespace norvane::cli {
 
 using ops::AllFields;
-using ops::ExifToolTag;
 using ops::FieldRef;
 using ops::FindFieldByIimName;
 using ops::FindFieldByKey;

@@ -62,8 +62,8 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
         }
         if (e.field.more && e.action == EditAction::SetText) {
             CStringArray& items = record.m_saMore[e.field.MoreRow()];
-            if (e.fromInput && Shown(items) == (e.value.empty() ? std::vector<std::string>{}
-                                                                : std::vector<std::string>{e.value}))
+            // As show prints it: an empty dataset shows as no value.
+            if (e.fromInput && TextOf(record, e.field) == e.value)
                 continue;
             items.RemoveAll();
             if (!e.value.empty())

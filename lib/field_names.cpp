@@ -48,11 +48,6 @@ std::string_view ExifToolTag(const FieldRef& field)
     return field.text ? field.text->exiftool : field.list ? field.list->exiftool : MoreTag(*field.more);
 }
 
-std::string_view ExifToolGroup(const FieldRef& field)
-{
-    return field.more ? MoreGroup(*field.more) : "IPTC";
-}
-
 std::size_t IimMaxLength(const FieldRef& field)
 {
     return field.text ? field.text->maxBytes : field.list ? field.list->maxBytes : field.more->maxBytes;

@@ -36,10 +36,8 @@ std::optional<FieldRef> FindFieldByKey(std::string_view key);
 
 // The field's tag as exiftool spells it, without its group: the IIM name
 // for a field IIM holds ("By-line", "Sub-location"), the XMP tag for one
-// XMP alone holds ("AltTextAccessibility", "CreatorWorkEmail"); and the
-// group exiftool puts it in ("IPTC", "XMP-iptcCore").
+// XMP alone holds ("AltTextAccessibility", "CreatorWorkEmail").
 std::string_view ExifToolTag(const FieldRef& field);
-std::string_view ExifToolGroup(const FieldRef& field);
 // The longest value IIM allows the field, in bytes; 0 where XMP alone
 // holds it.
 std::size_t IimMaxLength(const FieldRef& field);

@@ -173,17 +173,22 @@ TEST(MoreFields, ShowsOutputGivenBackToSetChangesNoByte)
         return;
     TempDir dir;
     ASSERT_NO_FATAL_FAILURE(WriteAllRows(dir, dir.File("all.jpg")));
-    const Bytes before = ReadFile(dir.File("all.jpg"));
-    for (const char* form : {"json", "jsonl", "csv"}) {
-        SCOPED_TRACE(form);
-        const ToolRun shown = RunTool(dir.Path(), std::string("show --") + form + " all.jpg");
-        ASSERT_EQ(shown.status, 0) << shown.err;
-        WriteFile(dir.File("in"), shown.out);
-        const ToolRun set =
-            RunTool(dir.Path(), std::string("set --") + (form[0] == 'c' ? "csv" : "json") + "=in all.jpg");
-        EXPECT_EQ(set.status, 0) << set.err;
-        EXPECT_EQ(set.err, "");
-        EXPECT_EQ(ReadFile(dir.File("all.jpg")), before);
+    // And the rows IIM holds, in a block alone, one of them an empty dataset.
+    WriteFile(dir.File("iim.jpg"),
+              JfifWithIptc({Ds(92, ""), Ds(100, "NOR"), Ds(12, "IPTC:15000000"), Ds(12, "IPTC:15054000")}));
+    for (const char* photo : {"all.jpg", "iim.jpg"}) {
+        const Bytes before = ReadFile(dir.File(photo));
+        for (const char* form : {"json", "jsonl", "csv"}) {
+            SCOPED_TRACE(std::string(photo) + " " + form);
+            const ToolRun shown = RunTool(dir.Path(), std::string("show --") + form + " " + photo);
+            ASSERT_EQ(shown.status, 0) << shown.err;
+            WriteFile(dir.File("in"), shown.out);
+            const ToolRun set = RunTool(dir.Path(), std::string("set --") +
+                                                        (form[0] == 'c' ? "csv" : "json") + "=in " + photo);
+            EXPECT_EQ(set.status, 0) << set.err;
+            EXPECT_EQ(set.err, "");
+            EXPECT_EQ(ReadFile(dir.File(photo)), before);
+        }
     }
 }
 

@@ -53,6 +53,7 @@ EDITS = [
     {"byline": "Ingrid Haugen", "dateCreated": "2024-05-01", "headline": None},
     {"caption": "Blåbær og æbler", "copyright": "© 2026"},
     {"altText": "A fjord at dawn", "personsShown": ["Kari", "Åse"], "digitalSourceType": "digitalCapture"},
+    {"creatorEmail": "kari@example.no", "licensorUrl": "https://example.no/buy"},
 ]
 
 
@@ -89,10 +90,8 @@ def test_a_read_written_back_changes_nothing_and_copies_to_another(tmp_path, fix
     assert {k: v for k, v in norvane.read(other).items() if k not in ("file", "xmp", *NOT_WRITTEN)} == fields
 
 
-# The fields IIM holds beyond the sixteen, and the members of the XMP
-# structures: read, not written yet.
+# The fields IIM holds beyond the sixteen: read, not written yet.
 NOT_WRITTEN = ("subLocation", "countryCode", "intellectualGenre", "subjectCodes")
-NOT_WRITTEN += ("creatorEmail", "creatorUrl", "creatorPhone", "licensorUrl")
 
 
 def test_a_field_only_xmp_holds_reads_and_writes_by_its_key(tmp_path, fixtures):
