@@ -3,7 +3,9 @@
 //
 //   TT TT       T, the byte count of the datasets, big-endian
 //   datasets    the lists first (last item first), then the sixteen fields,
-//               in the order of kListWriteOrder and kTextWriteOrder
+//               then the more fields IIM holds (each list last item first),
+//               in the order of kListWriteOrder, kTextWriteOrder and
+//               kMoreWriteOrder
 //
 // Each dataset is put in front of those made before it, so the block holds
 // them in the reverse of the order in which they are made.
@@ -45,6 +47,12 @@ BYTE* CIptcData::BuildBlock(UINT32& nSize) const
     BYTE* accum = nullptr;
 
     // From the block's end to its start.
+    for (auto i = kMoreWriteOrder.rbegin(); i != kMoreWriteOrder.rend(); ++i) {
+        const IptcMoreField& f = kMoreFields[*i];
+        const CStringArray& items = m_saMore[*i];
+        for (int n = 0; n < items.GetSize(); ++n)
+            accum = PrependDataset(accum, f.dataset, total, items.GetAt(n));
+    }
     for (auto i = kTextWriteOrder.rbegin(); i != kTextWriteOrder.rend(); ++i) {
         const IptcTextField& f = kTextFields[*i];
         accum = PrependDataset(accum, f.dataset, total, this->*f.member);

@@ -17,6 +17,15 @@ std::vector<OverlongValue> OverlongValues(const CIptcData& record)
             if (list[i].Size() > f.maxBytes)
                 out.push_back({f.dataset, f.key, f.label, i, list[i].Size(), f.maxBytes});
     }
+    for (std::size_t m = 0; m < kMoreFields.size(); ++m) {
+        const IptcMoreField& f = kMoreFields[m];
+        const CStringArray& items = record.m_saMore[m];
+        if (f.maxBytes == 0) // XMP alone: IIM sets it no limit
+            continue;
+        for (int i = 0; i < items.GetSize(); ++i)
+            if (items[i].Size() > f.maxBytes)
+                out.push_back({f.dataset, f.key, f.label, f.IsList() ? i : -1, items[i].Size(), f.maxBytes});
+    }
     return out;
 }
 

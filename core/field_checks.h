@@ -23,7 +23,8 @@ struct OverlongValue {
 };
 
 // Every value of the record longer than the field table allows, text fields
-// first (in the table's order), then each list's items in order.
+// first (in the table's order), then each list's items in order, then the
+// more fields IIM holds, in their table's order.
 std::vector<OverlongValue> OverlongValues(const CIptcData& record);
 
 // One line for a person: "Byline (2:80) is 40 bytes long; IIM allows 32".

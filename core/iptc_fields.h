@@ -242,9 +242,10 @@ struct IptcMoreField {
     FieldValues values;
 
     constexpr bool IsList() const { return xmp.form == XmpForm::Bag || xmp.form == XmpForm::Seq; }
-    // Whether a save writes it yet: a field of XMP alone (a property, or a
-    // member of a structure). A field IIM holds too is only read so far.
-    constexpr bool IsWritten() const { return dataset == 0; }
+    // Whether a save writes it: every row now, its XMP property or member
+    // and its IIM dataset where it has one. Kept for the callers that ask,
+    // should a row be added that is only read.
+    constexpr bool IsWritten() const { return true; }
 };
 
 // In the order of `show`'s output and of the window's page of more fields.
@@ -467,6 +468,10 @@ inline constexpr std::array<IptcMoreField, 20> kMoreFields = {{
 inline constexpr std::array<std::size_t, 2> kListWriteOrder = {1, 0};
 inline constexpr std::array<std::size_t, 16> kTextWriteOrder = {14, 15, 7, 6, 4, 5, 13, 12,
                                                                 11, 10, 9, 8, 3, 2, 1,  0};
+// Behind them the more fields IIM holds, by dataset number (2:04, 2:12,
+// 2:92, 2:100, as exiftool writes them): each text field's value, when it
+// has one, and each list item in the record's order.
+inline constexpr std::array<std::size_t, 4> kMoreWriteOrder = {2, 3, 0, 1};
 
 // The order in which `set --help` lists the options, as rows of the tables.
 inline constexpr std::array<std::size_t, 16> kTextOptionOrder = {0, 1, 2,  3,  5,  4,  6,  7,
@@ -553,9 +558,30 @@ constexpr bool MoreFieldsAreWellFormed()
     }
     return true;
 }
+
+// kMoreWriteOrder names every row of kMoreFields that has a dataset, once,
+// by rising dataset number.
+constexpr bool IsMoreWriteOrder()
+{
+    std::size_t withDataset = 0;
+    for (const auto& f : kMoreFields)
+        withDataset += f.dataset != 0;
+    if (withDataset != kMoreWriteOrder.size())
+        return false;
+    for (std::size_t i = 0; i < kMoreWriteOrder.size(); ++i) {
+        const std::size_t row = kMoreWriteOrder[i];
+        if (row >= kMoreFields.size() || kMoreFields[row].dataset == 0)
+            return false;
+        if (i > 0 && kMoreFields[kMoreWriteOrder[i - 1]].dataset >= kMoreFields[row].dataset)
+            return false;
+    }
+    return true;
+}
 } // namespace iptc_fields_detail
 
 static_assert(iptc_fields_detail::IsOrderOf(kListWriteOrder, kListFields.size()));
+static_assert(iptc_fields_detail::IsMoreWriteOrder(),
+              "kMoreWriteOrder is not the rows with a dataset, by number");
 static_assert(iptc_fields_detail::IsOrderOf(kTextWriteOrder, kTextFields.size()));
 static_assert(iptc_fields_detail::IsOrderOf(kTextOptionOrder, kTextFields.size()));
 static_assert(iptc_fields_detail::IsOrderOf(kListOptionOrder, kListFields.size()));

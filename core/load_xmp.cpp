@@ -28,6 +28,13 @@ std::vector<std::string> XmpItems(const CStringArray& list)
     return out;
 }
 
+std::vector<std::string> XmpItems(const IptcMoreField& field, const CStringArray& items)
+{
+    if (!field.IsList() && items.GetSize() == 1 && items[0].IsEmpty())
+        return {};
+    return XmpItems(items);
+}
+
 Step FindXmpPackets(const ImageView& image, std::vector<App1Segment>& out)
 {
     static constexpr BYTE kMarkerApp1 = 0xE1;
@@ -274,8 +281,9 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
         if (kMoreFields[i].dataset != 0) {
             // Held by IIM too: read as the sixteen are.
             bool useXmp = false, useExif = false;
-            const FieldOrigin o = Weigh(kMoreFields[i], kMoreFields[i].IsList(), XmpItems(record.m_saMore[i]),
-                                        v, Side{}, out.digest, useXmp, useExif);
+            const FieldOrigin o =
+                Weigh(kMoreFields[i], kMoreFields[i].IsList(), XmpItems(kMoreFields[i], record.m_saMore[i]),
+                      v, Side{}, out.digest, useXmp, useExif);
             if (useXmp) {
                 CStringArray items;
                 for (const std::string& item : o.xmp)

@@ -6,8 +6,9 @@
 //   before          record 1 and 2:00 of the old block (or 2:00 for a new one)
 //   record          the record's own datasets, straight from the field
 //                   table: each list in the record's order, then the
-//                   sixteen fields (BuildBlock's bytes for the record with
-//                   its lists reversed)
+//                   sixteen fields, then the more fields IIM holds
+//                   (BuildBlock's bytes for the record with its lists
+//                   reversed)
 //   after           the old block's other datasets, then any bytes behind
 //                   its last dataset that are no dataset
 //   [00]            a pad byte when the datasets' length is odd
@@ -51,10 +52,15 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
+// A single-valued field of the record: one of the sixteen, or a more field
+// IIM holds that is no list.
 bool IsTextField(BYTE number)
 {
     for (const auto& f : kTextFields)
         if (f.dataset == number)
+            return true;
+    for (const std::size_t m : kMoreWriteOrder)
+        if (kMoreFields[m].dataset == number && !kMoreFields[m].IsList())
             return true;
     return false;
 }
@@ -65,6 +71,9 @@ bool IsRecordMember(BYTE number)
         return true;
     for (const auto& f : kListFields)
         if (f.dataset == number)
+            return true;
+    for (const std::size_t m : kMoreWriteOrder)
+        if (kMoreFields[m].dataset == number)
             return true;
     return false;
 }
@@ -134,13 +143,18 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
     for (const auto& f : kListFields)
         for (const auto& item : record.*f.member)
             add(item);
+    for (const std::size_t m : kMoreWriteOrder)
+        for (const auto& item : record.m_saMore[m])
+            add(item);
     return fits;
 }
 
 // The record's datasets straight from the field table, in the order the
 // block holds them: the lists (kListWriteOrder), each in the record's
-// order, then the sixteen fields (kTextWriteOrder). BuildBlock gives the
-// same bytes for the record with its lists reversed (RecordDatasets).
+// order, then the sixteen fields (kTextWriteOrder), then the more fields
+// IIM holds (kMoreWriteOrder), a text field without a value giving none.
+// BuildBlock gives the same bytes for the record with its lists reversed
+// (RecordDatasets).
 Step BuildOwn(const CIptcData& record, std::size_t total, Items& own)
 {
     if (total > kMaxField)
@@ -152,6 +166,9 @@ Step BuildOwn(const CIptcData& record, std::size_t total, Items& own)
     }
     for (const std::size_t t : kTextWriteOrder)
         own.push_back(Item{2, kTextFields[t].dataset, (record.*kTextFields[t].member).Str()});
+    for (const std::size_t m : kMoreWriteOrder)
+        for (const CString& item : record.m_saMore[m])
+            own.push_back(Item{2, kMoreFields[m].dataset, item.Str()});
     return {};
 }
 

@@ -54,10 +54,12 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
         fields.push_back({f.label, f.xmp, false, XmpItems(before.*f.member), XmpItems(after.*f.member)});
     for (const auto& f : kListFields)
         fields.push_back({f.label, f.xmp, true, XmpItems(before.*f.member), XmpItems(after.*f.member)});
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (kMoreFields[i].IsWritten())
-            fields.push_back({kMoreFields[i].label, MoreFieldProperties()[i], false,
-                              XmpItems(before.m_saMore[i]), XmpItems(after.m_saMore[i])});
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        const IptcMoreField& f = kMoreFields[i];
+        if (f.IsWritten())
+            fields.push_back({f.label, MoreFieldProperties()[i], f.IsList(), XmpItems(f, before.m_saMore[i]),
+                              XmpItems(f, after.m_saMore[i])});
+    }
     return fields;
 }
 
@@ -281,11 +283,12 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
         const bool hasXmp = !xmp.empty();
         // A field of XMP alone needs a packet: a photo without one is given
         // one, holding it and every field the IIM has, so that readers of
-        // either agree.
+        // either agree. A field IIM holds too needs none, as the sixteen.
         bool created = false;
         if (!hasXmp)
             for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-                if (kMoreFields[i].IsWritten() && !(before.m_saMore[i] == record.m_saMore[i]))
+                if (kMoreFields[i].IsWritten() && kMoreFields[i].dataset == 0 &&
+                    !(before.m_saMore[i] == record.m_saMore[i]))
                     created = true;
         if (created)
             if (Step s = AddNewXmp(image, meta::NewPacketOfFields(Fields(before, record)), plan, offset);

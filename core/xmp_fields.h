@@ -38,6 +38,9 @@ const std::vector<meta::XmpProperty>& MoreFieldProperties();
 // (none when it is empty), a list as its items.
 std::vector<std::string> XmpItems(const CString& value);
 std::vector<std::string> XmpItems(const CStringArray& list);
+// A row of more fields the same way: the items of a list, a text field's
+// one item unless it is empty (an empty dataset is no value).
+std::vector<std::string> XmpItems(const IptcMoreField& field, const CStringArray& items);
 
 // The labels of the fields whose sources disagree, in the table's order.
 std::vector<const char*> DifferingLabels(const PhotoSources& sources);

@@ -28,10 +28,13 @@ std::string Encoded(BYTE number, const CString& v)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::ByteSource in(data, size);
-    const CIptcData record = fuzz::RecordFrom(in);
+    CIptcData record = fuzz::RecordFrom(in);
+    const CString extra = in.Value(); // for PrependDataset, below
+    fuzz::MoreFrom(in, record);
 
     // What the block must be: the lists last item first, then the fields,
-    // in the table's write order.
+    // then the more fields IIM holds (a list last item first), in the
+    // table's write order.
     std::string want;
     for (std::size_t l : kListWriteOrder) {
         const IptcListField& f = kListFields[l];
@@ -40,6 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t t : kTextWriteOrder)
         want += Encoded(kTextFields[t].dataset, record.*kTextFields[t].member);
+    for (std::size_t m : kMoreWriteOrder)
+        for (int i = record.m_saMore[m].GetSize(); i-- > 0;)
+            want += Encoded(kMoreFields[m].dataset, record.m_saMore[m][i]);
 
     UINT32 nSize = 12345;
     BYTE* block = record.BuildBlock(nSize);
@@ -65,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(fuzz::SameRecord(back, fuzz::Reversed(record)));
 
     // PrependDataset puts one dataset in front of what it is given.
-    const CString extra = in.Value();
     UINT32 total = static_cast<UINT32>(want.size());
     auto* accum = static_cast<BYTE*>(std::malloc(want.size() ? want.size() : 1));
     std::memcpy(accum, want.data(), want.size());

@@ -36,6 +36,13 @@ inline bool SameRecord(const CIptcData& a, const CIptcData& b)
                          (a.*f.member).GetSize(), (b.*f.member).GetSize());
             same = false;
         }
+    // Of the more fields, those IIM holds: the others come from XMP alone.
+    for (const std::size_t m : kMoreWriteOrder)
+        if (!(a.m_saMore[m] == b.m_saMore[m])) {
+            std::fprintf(stderr, "record differs at 2:%u (%d vs %d items)\n",
+                         unsigned{kMoreFields[m].dataset}, a.m_saMore[m].GetSize(), b.m_saMore[m].GetSize());
+            same = false;
+        }
     return same;
 }
 

@@ -54,6 +54,9 @@ inline bool IsMember(const Dataset& d)
     for (const auto& f : kListFields)
         if (f.dataset == d.number)
             return true;
+    for (const std::size_t m : kMoreWriteOrder)
+        if (kMoreFields[m].dataset == d.number)
+            return true;
     return false;
 }
 
@@ -66,6 +69,12 @@ inline CIptcData Reversed(const CIptcData& r)
         list.RemoveAll();
         for (int i = (r.*f.member).GetSize(); i-- > 0;)
             list.Add((r.*f.member)[i]);
+    }
+    for (const std::size_t m : kMoreWriteOrder) {
+        CStringArray& items = out.m_saMore[m];
+        items.RemoveAll();
+        for (int i = r.m_saMore[m].GetSize(); i-- > 0;)
+            items.Add(r.m_saMore[m][i]);
     }
     return out;
 }
@@ -114,6 +123,24 @@ inline CIptcData RecordFrom(ByteSource& in)
         for (int i = in.Byte() % 16; i > 0; --i)
             (r.*f->member).Add(in.Value());
     return r;
+}
+
+// The more fields IIM holds, read on from where a target's earlier reads
+// stopped (so that inputs made before them read as they did): for each, in
+// the order of kMoreWriteOrder, a count byte; a list takes that many values
+// (up to seven), a text field one value when the count is odd.
+inline void MoreFrom(ByteSource& in, CIptcData& r)
+{
+    for (const std::size_t m : kMoreWriteOrder) {
+        CStringArray& items = r.m_saMore[m];
+        const int n = in.Byte() % 8;
+        if (kMoreFields[m].IsList()) {
+            for (int i = 0; i < n; ++i)
+                items.Add(in.Value());
+        } else if (n & 1) {
+            items.Add(in.Value());
+        }
+    }
 }
 
 } // namespace fuzz

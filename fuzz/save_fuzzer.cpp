@@ -13,10 +13,12 @@
 //   - the old block's datasets the record has no member for, in their old
 //     order (record 1 and 2:00 in front), around the record's own
 //   - the record's own: each list in the record's order, then the sixteen
-//     fields; an empty Date Created left out; a field whose value has the
-//     text of the last of its occurrences in the old block is those
-//     occurrences; in a block that declares UTF-8 a value written anew that
-//     is not UTF-8 is read as Windows-1252 and written in UTF-8
+//     fields, then the more fields IIM holds by dataset number (a text one
+//     only when it has a value, a list's items in the record's order); an
+//     empty Date Created left out; a field whose value has the text of the
+//     last of its occurrences in the old block is those occurrences; in a
+//     block that declares UTF-8 a value written anew that is not UTF-8 is
+//     read as Windows-1252 and written in UTF-8
 //   - one character set: without a 1:90, a block whose text mixes UTF-8
 //     with other bytes has the other values transcoded to UTF-8 (a value in
 //     UTF-8 is never written in another character set) and 1:90 declared;
@@ -46,6 +48,14 @@ std::size_t Be16(const std::string& s, std::size_t at)
     return std::size_t{static_cast<unsigned char>(s[at])} << 8 | static_cast<unsigned char>(s[at + 1]);
 }
 
+CStringArray& More(CIptcData& r, std::string_view key)
+{
+    for (std::size_t m = 0; m < kMoreFields.size(); ++m)
+        if (key == kMoreFields[m].key)
+            return r.m_saMore[m];
+    std::abort();
+}
+
 CIptcData Variant(unsigned which)
 {
     CIptcData r;
@@ -58,17 +68,24 @@ CIptcData Variant(unsigned which)
         r.m_saKeywords.Add("a");
         r.m_saKeywords.Add("bc");
         r.m_saSupplementalCategories.Add("x");
+        More(r, "subLocation").Add("Bryggen");
+        More(r, "countryCode").Add("NOR");
+        More(r, "subjectCodes").Add("IPTC:15000000");
+        More(r, "subjectCodes").Add("IPTC:15054000");
         break;
     case 2: // bytes that are no text: zeros, 0xFF, a dataset tag
         r.m_strCaption = CString("\0\xFF\x1C\x02\x50\0", 6);
         r.m_strHeadline = CString("\xE9t\xE9", 3);
         r.m_saKeywords.Add(CString("\0", 1));
         r.m_saKeywords.Add("");
+        More(r, "intellectualGenre").Add(""); // an empty 2:04 is a dataset
+        More(r, "subjectCodes").Add(CString("\x1C\x02\x0C", 3));
         break;
     case 3: // UTF-8
         r.m_strCity = "Troms\xC3\xB8";
         r.m_strByline = "\xE6\x97\xA5\xE6\x9C\xAC";
         r.m_saKeywords.Add("\xC3\xA5");
+        More(r, "subLocation").Add("Troms\xC3\xB8 sentrum");
         break;
     case 4: r.m_strCaption = CString(std::string(0x7FFF, 'c')); break; // the longest value written
     case 5: r.m_strCaption = CString(std::string(0x8000, 'c')); break; // refused: extended length
@@ -146,22 +163,39 @@ Sets Expected(const Sets& old, const CIptcData& record)
             if (f.dataset == n)
                 for (const CString& item : record.*f.member)
                     out.push_back(fresh(n, item.View()));
+    // A single value: its old occurrences when the last has its text.
+    auto single = [&](BYTE n, std::string_view v) {
+        Sets seen;
+        for (const auto& d : old)
+            if (d.record == 2 && d.number == n)
+                seen.push_back(d);
+        if (!seen.empty() && BytesToText(Data(seen.back())) == BytesToText(v))
+            out.insert(out.end(), seen.begin(), seen.end());
+        else
+            out.push_back(fresh(n, v));
+    };
     const BYTE fields[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
     for (const BYTE n : fields)
         for (const auto& f : kTextFields) {
             if (f.dataset != n)
                 continue;
             const std::string_view v = (record.*f.member).View();
-            if (n == 55 && v.empty())
+            if (!(n == 55 && v.empty()))
+                single(n, v);
+        }
+    const BYTE more[] = {4, 12, 92, 100};
+    for (const BYTE n : more)
+        for (std::size_t m = 0; m < kMoreFields.size(); ++m) {
+            if (kMoreFields[m].dataset != n)
                 continue;
-            Sets seen;
-            for (const auto& d : old)
-                if (d.record == 2 && d.number == n)
-                    seen.push_back(d);
-            if (!seen.empty() && BytesToText(Data(seen.back())) == BytesToText(v))
-                out.insert(out.end(), seen.begin(), seen.end());
-            else
-                out.push_back(fresh(n, v));
+            const CStringArray& items = record.m_saMore[m];
+            if (kMoreFields[m].IsList()) {
+                for (const CString& item : items)
+                    out.push_back(fresh(n, item.View()));
+                continue;
+            }
+            if (!items.IsEmpty())
+                single(n, items[0].View());
         }
     for (const auto& d : old)
         if (!fuzz::IsMember(d) && !leads(d))

@@ -132,6 +132,12 @@ std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData
                 const CStringArray& was = before.*f.member;
                 old = std::find(was.begin(), was.end(), (after.*f.member)[v.item]) != was.end();
             }
+        for (std::size_t m = 0; m < kMoreFields.size(); ++m)
+            if (kMoreFields[m].dataset == v.dataset) {
+                const CStringArray& was = before.m_saMore[m];
+                const CString& now = after.m_saMore[m][v.item < 0 ? 0 : v.item];
+                old = std::find(was.begin(), was.end(), now) != was.end();
+            }
         if (!old)
             warnings.push_back(Describe(v));
     }

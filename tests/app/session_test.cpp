@@ -297,9 +297,13 @@ TEST(Session, PasteFillsEmptyFieldsAndAddsMissingItems)
               "Nothing to paste yet: Ctrl+Shift+V fills the empty boxes from the last photo saved here.");
     ASSERT_TRUE(s.Load(CString(p.a)).ok);
     s.SetText(&CIptcData::m_strHeadline, "Evening light");
+    CStringArray alt;
+    alt.Add("A boat at the quay");
+    s.SetMore(5, alt); // alt text, a row of kMoreFields: not pasted unseen
     ASSERT_TRUE(s.Save(CString(p.a)).saved);
     ASSERT_TRUE(s.Load(CString(p.b)).ok);
     const CSession::PasteResult r = s.PasteStationery();
+    EXPECT_TRUE(s.Edited().m_saMore[5].IsEmpty());
     EXPECT_EQ(r.status,
               "Filled 2 boxes, 2 keywords and 1 supplemental category from a.jpg; \"Save\" writes them");
     EXPECT_EQ(s.Edited().m_strByline, CString("Per Olsen")); // not empty: kept

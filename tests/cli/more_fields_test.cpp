@@ -4,6 +4,7 @@
 // it, and what text and JSON say of it.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include <sstream>
 
@@ -534,6 +535,134 @@ TEST(MoreFields, APhotoWithoutXmpIsGivenAPacket)
     EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:AltTextAccessibility -XMP-dc:Creator -IPTC:By-line " +
                     Quoted(dir.File("bare.jpg"))),
               "A fjord\nKari\nKari\n");
+}
+
+struct IimSetCase {
+    const char* key;
+    std::string args;  // set's options, by our name or exiftool's
+    std::string iim;   // exiftool's IPTC tag
+    std::string value; // what exiftool reads of it and of the XMP property (lists joined by ", ")
+    std::string exiv2; // exiv2's IPTC key, each dataset's value joined by ", "
+};
+
+// The values exiv2 reads for an IPTC key, one per dataset, joined by ", ".
+std::string Exiv2Iptc(const std::string& file, const std::string& key)
+{
+    std::string out;
+    std::istringstream lines(::Run("exiv2 -PIkv " + Quoted(file) + " 2>/dev/null"));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.compare(0, key.size() + 1, key + " ") != 0)
+            continue;
+        const std::size_t at = line.find_first_not_of(' ', key.size());
+        out += (out.empty() ? "" : ", ") + (at == std::string::npos ? std::string() : line.substr(at));
+    }
+    return out;
+}
+
+// The rows IIM holds too, set by their options and by exiftool's names: the
+// dataset and the XMP property say the same, on a photo with a packet; one
+// without gets none (as for the sixteen) and the dataset alone. --copy-from
+// gives them to another photo.
+TEST(MoreFields, TheIimRowsSetGoToTheDatasetAndTheProperty)
+{
+    if (!NeedTool("exiftool", "it reads the datasets and properties written") ||
+        !NeedTool("exiv2", "it reads the datasets written"))
+        return;
+    const IimSetCase cases[] = {
+        {"subLocation", "--sub-location 'Gamle Bergen'", "IPTC:Sub-location", "Gamle Bergen", "SubLocation"},
+        {"subLocation", "--Sub-location 'Flåm sentrum'", "IPTC:Sub-location", "Flåm sentrum", "SubLocation"},
+        {"countryCode", "--country-code NOR", "IPTC:Country-PrimaryLocationCode", "NOR", "CountryCode"},
+        {"countryCode", "--COUNTRY-PRIMARYLOCATIONCODE SWE", "IPTC:Country-PrimaryLocationCode", "SWE",
+         "CountryCode"},
+        {"intellectualGenre", "--intellectual-genre '000:Current'", "IPTC:ObjectAttributeReference",
+         "000:Current", "ObjectAttribute"},
+        {"subjectCodes", "--subject-code IPTC:15000000 --add-subject-code IPTC:15054000",
+         "IPTC:SubjectReference", "IPTC:15000000, IPTC:15054000", "Subject"},
+        {"subjectCodes", "--SubjectReference IPTC:01000000", "IPTC:SubjectReference", "IPTC:01000000",
+         "Subject"},
+    };
+    const Bytes noXmp = JfifWithIptc({Ds(90, "Bergen")});
+    for (const bool withXmp : {true, false})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.args + (withXmp ? " with XMP" : " without XMP"));
+            TempDir dir;
+            WriteFile(dir.File("p.jpg"), withXmp ? WithXmp() : noXmp);
+            const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
+            ASSERT_EQ(set.status, 0) << set.err;
+            EXPECT_EQ(set.err, "");
+            const std::string file = Quoted(dir.File("p.jpg"));
+            EXPECT_EQ(::Run("exiftool -s3 -" + c.iim + " -" + XmpTag(Row(c.key)) + " " + file),
+                      c.value + "\n" + (withXmp ? c.value + "\n" : ""));
+            EXPECT_EQ(Exiv2Iptc(dir.File("p.jpg"), "Iptc.Application2." + c.exiv2), c.value);
+            EXPECT_EQ(::Run("exiftool -s3 -IPTC:City " + file), "Bergen\n");
+            if (!withXmp) {
+                EXPECT_EQ(::Run("exiftool -s3 -XMP:all " + file), "");
+            }
+
+            WriteFile(dir.File("copy.jpg"), noXmp);
+            ASSERT_EQ(RunTool(dir.Path(), "set --copy-from p.jpg copy.jpg").status, 0);
+            EXPECT_EQ(::Run("exiftool -s3 -" + c.iim + " " + Quoted(dir.File("copy.jpg"))), c.value + "\n");
+        }
+}
+
+// A subject code list edited in steps: each step leaves the datasets and
+// the bag alike, the last no dataset and no property at all.
+TEST(MoreFields, ASubjectCodeListRoundTrips)
+{
+    if (!NeedTool("exiftool", "it reads the datasets and the bag"))
+        return;
+    const struct Step {
+        std::string args;
+        std::string codes; // what exiftool reads, joined by ", "
+    } steps[] = {
+        {"--subject-code IPTC:01000000 --add-subject-code IPTC:15000000 --add-subject-code IPTC:04000000",
+         "IPTC:01000000, IPTC:15000000, IPTC:04000000"},
+        {"--remove-subject-code IPTC:15000000", "IPTC:01000000, IPTC:04000000"},
+        {"--add-subject-code IPTC:01000000", "IPTC:01000000, IPTC:04000000, IPTC:01000000"},
+        {"--clear-subject-codes", ""},
+    };
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), WithXmp());
+    const std::string file = Quoted(dir.File("p.jpg"));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.args);
+        const ToolRun set = RunTool(dir.Path(), "set " + step.args + " p.jpg");
+        ASSERT_EQ(set.status, 0) << set.err;
+        const std::string line = step.codes.empty() ? "" : step.codes + "\n";
+        EXPECT_EQ(::Run("exiftool -s3 -IPTC:SubjectReference " + file), line);
+        EXPECT_EQ(::Run("exiftool -s3 -XMP-iptcCore:SubjectCode " + file), line);
+        EXPECT_EQ(RunTool(dir.Path(), "show --field subjectCodes p.jpg").out,
+                  "p.jpg\t" + std::string(step.codes) + "\n");
+    }
+}
+
+// IIM's lengths warn as for the sixteen, and the value is written whole.
+TEST(MoreFields, AnIimRowOverItsLimitWarnsAndIsWrittenWhole)
+{
+    const std::string genre = "000:" + std::string(65, 'g');
+    const struct Case {
+        std::string args;
+        std::string warning;
+    } cases[] = {
+        {"--sub-location " + std::string(33, 's'), "Sub-location (2:92) is 33 bytes long; IIM allows 32"},
+        {"--country-code NORW", "Country Code (2:100) is 4 bytes long; IIM allows 3"},
+        {"--intellectual-genre " + genre, "Intellectual Genre (2:04) is 69 bytes long; IIM allows 68"},
+        {"--subject-code ok --add-subject-code " + std::string(237, 'c'),
+         "Subject Codes item 2 (2:12) is 237 bytes long; IIM allows 236"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        TempDir dir;
+        WriteFile(dir.File("p.jpg"), JfifWithIptc({Ds(80, "Kari")}));
+        const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
+        EXPECT_EQ(set.status, 0);
+        EXPECT_EQ(set.err, "norvane-iptc: p.jpg: warning: " + c.warning + "\n");
+        EXPECT_EQ(RunTool(dir.Path(), "set -q " + c.args + " p.jpg").err, "");
+    }
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), JfifWithIptc({Ds(80, "Kari")}));
+    ASSERT_EQ(RunTool(dir.Path(), "set -q --intellectual-genre " + genre + " p.jpg").status, 0);
+    EXPECT_EQ(RunTool(dir.Path(), "show --field intellectualGenre p.jpg").out, "p.jpg\t" + genre + "\n");
 }
 
 // What exiftool exports of the rows written (its -j with groups and

@@ -6,6 +6,7 @@
 #include "fault_hooks.h"
 #include "heap.h"
 #include "iptc_data.h"
+#include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "save_plan.h"
 
@@ -21,6 +22,14 @@ Bytes Build(const CIptcData& record)
     Bytes out(reinterpret_cast<const char*>(block), size);
     heap::Free(block);
     return out;
+}
+
+CStringArray& More(CIptcData& r, std::string_view key)
+{
+    for (std::size_t m = 0; m < kMoreFields.size(); ++m)
+        if (key == kMoreFields[m].key)
+            return r.m_saMore[m];
+    throw std::out_of_range(std::string(key));
 }
 
 // Refuses the nth allocation, counted from 1.
@@ -60,6 +69,25 @@ TEST(BuildBlock, BylineEndsTheBlockAndZeroBytesCount)
     EXPECT_EQ(block.substr(0, 2), Be16(85));
     EXPECT_EQ(block.substr(block.size() - 7), Ds(80, "ab"));
     EXPECT_NE(block.find(Ds(120, Bytes("a\0b", 3))), Bytes::npos);
+}
+
+// The more fields IIM holds stand behind the sixteen, by dataset number; a
+// text field without a value gives no dataset, a list its items last first
+// (and the save, straight from the table, the same in the record's order).
+TEST(BuildBlock, MoreFieldsStandBehindTheSixteenByNumber)
+{
+    CIptcData r;
+    More(r, "subLocation").Add("Bryggen");
+    More(r, "intellectualGenre").Add("000:Current");
+    More(r, "subjectCodes").Add("IPTC:01000000");
+    More(r, "subjectCodes").Add("IPTC:15000000");
+    const Bytes more =
+        Ds(4, "000:Current") + Ds(12, "IPTC:15000000") + Ds(12, "IPTC:01000000") + Ds(92, "Bryggen");
+    const Bytes block = Build(r);
+    EXPECT_EQ(block.substr(0, 2), Be16(80 + more.size()));
+    EXPECT_EQ(block.substr(block.size() - more.size() - 5), Ds(80, "") + more);
+    EXPECT_EQ(RecordDatasets(r).substr(80),
+              Ds(4, "000:Current") + Ds(12, "IPTC:01000000") + Ds(12, "IPTC:15000000") + Ds(92, "Bryggen"));
 }
 
 TEST(PrependDataset, EncodesInFrontOfTheAccumulation)

@@ -152,17 +152,17 @@ TEST(Save, CarriesOverWhatTheRecordHasNoPlaceFor)
     const Bytes envelope = Dataset(1, 0, Be16(4));
     const Bytes version = Ds(0, Be16(4));
     const Bytes time = Ds(60, "101500+0100");
-    const Bytes sublocation = Ds(92, "Bryggen");
+    const Bytes locationCode = Ds(26, "NOR-03");
     const Bytes record3 = Dataset(3, 10, "x");
-    const Bytes countryCode = Ds(100, "NOR");
+    const Bytes program = Ds(65, "Scanner");
     const Bytes before = JfifWithIptc(
-        {Ds(120, "old caption"), time, envelope, Ds(25, "old"), version, sublocation, record3, countryCode});
+        {Ds(120, "old caption"), time, envelope, Ds(25, "old"), version, locationCode, record3, program});
     const CIptcData record = Captioned("new caption");
     TempDir dir;
     const Saved s = SaveBytes(dir, before, record);
     ASSERT_TRUE(s.ok) << s.outcome.Message();
     EXPECT_EQ(s.after, JfifWithIptc({envelope + version, RecordDatasets(record),
-                                     time + sublocation + record3 + countryCode}));
+                                     time + locationCode + record3 + program}));
 
     // And the load of the saved file gives back exactly the record.
     CIptcData loaded;
@@ -194,16 +194,16 @@ TEST(Save, WritesOneCharacterSet)
         {"AsciiOnly", "", "plain", "plain", "", false},
         {"Utf8Value", "", utf8, utf8, "", true},
         {"Latin1Value", "", latin1, latin1, "", false},
-        {"Utf8InACarriedDataset", Ds(92, utf8), "plain", "plain", Ds(92, utf8), true},
+        {"Utf8InACarriedDataset", Ds(26, utf8), "plain", "plain", Ds(26, utf8), true},
         // A value in UTF-8 is never written in another character set: the
         // Latin-1 ones go to UTF-8, their text unchanged, and the block says so.
-        {"Utf8WithLatin1TranscodesTheLatin1", Ds(92, latin1), utf8, utf8, Ds(92, "bl\xC3\xA5"), true},
-        {"Latin1CarriedWithUtf8CarriedGoesToUtf8", Ds(92, latin1) + Ds(27, utf8), latin1, "bl\xC3\xA5",
-         Ds(92, "bl\xC3\xA5") + Ds(27, utf8), true},
-        {"Utf8Beyond1252TranscodesTheRest", Ds(92, latin1) + Ds(27, undefined), arrow, arrow,
-         Ds(92, "bl\xC3\xA5") + Ds(27, "\xC2\x81x"), true},
-        {"Utf8Beyond1252LeavesBinaryAlone", Ds(92, latin1) + preview, arrow, arrow,
-         Ds(92, "bl\xC3\xA5") + preview, true},
+        {"Utf8WithLatin1TranscodesTheLatin1", Ds(26, latin1), utf8, utf8, Ds(26, "bl\xC3\xA5"), true},
+        {"Latin1CarriedWithUtf8CarriedGoesToUtf8", Ds(26, latin1) + Ds(27, utf8), latin1, "bl\xC3\xA5",
+         Ds(26, "bl\xC3\xA5") + Ds(27, utf8), true},
+        {"Utf8Beyond1252TranscodesTheRest", Ds(26, latin1) + Ds(27, undefined), arrow, arrow,
+         Ds(26, "bl\xC3\xA5") + Ds(27, "\xC2\x81x"), true},
+        {"Utf8Beyond1252LeavesBinaryAlone", Ds(26, latin1) + preview, arrow, arrow,
+         Ds(26, "bl\xC3\xA5") + preview, true},
         {"BinaryIsNoLatin1", preview, utf8, utf8, preview, false},
     };
     for (const auto& c : cases) {
@@ -225,9 +225,9 @@ TEST(Save, LeavesTheCharacterSetOfABlockThatDeclaresOne)
         CIptcData record;
         record.m_strCaption = "bl\xC3\xA5";
         TempDir dir;
-        const Saved s = SaveBytes(dir, JfifWithIptc({declared, Ds(92, "bl\xE5")}), record);
+        const Saved s = SaveBytes(dir, JfifWithIptc({declared, Ds(26, "bl\xE5")}), record);
         ASSERT_TRUE(s.ok) << s.outcome.Message();
-        EXPECT_EQ(s.after, JfifWithIptc({declared, RecordDatasets(record), Ds(92, "bl\xE5")}));
+        EXPECT_EQ(s.after, JfifWithIptc({declared, RecordDatasets(record), Ds(26, "bl\xE5")}));
     }
 }
 
