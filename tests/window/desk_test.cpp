@@ -471,6 +471,7 @@ private slots:
     void morePageFollowsTheTable();
     void unknownSourceTypeIsKept();
     void pageSaves();
+    void pageValueWarns();
 };
 
 // What the window remembers goes to a folder of this run's own.
@@ -1939,6 +1940,30 @@ void DeskTest::pageSaves()
     });
     QCOMPARE(asked.count, 1);
     QCOMPARE(ShowField(f.a, "event"), "Harvest fair 2024");
+}
+
+// A value on the page longer than its IIM dataset allows is saved whole
+// and named in the status line, as the sixteen's are.
+void DeskTest::pageValueWarns()
+{
+    Folder f;
+    const QString place = QString(40, 'q');
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        OnPage([&](QWidget* page) {
+            Type(PageEditor(page, "Sub-location"), place);
+            Type(PageEditor(page, "Country Code"), "NOR1");
+            Type(PageEditor(page, "Alt Text"), QString(3000, 'a')); // XMP alone: no limit
+        });
+        Click(dlg, IDC_MORE_FIELDS);
+        Click(dlg, IDC_SAVE);
+        QCOMPARE(Status(dlg), "Saved a.jpg; warning: Sub-location (2:92) is 40 bytes long; IIM allows 32; "
+                              "warning: Country Code (2:100) is 4 bytes long; IIM allows 3");
+    });
+    QCOMPARE(ExiftoolTag(f.a, "IPTC:Sub-location"), QStringList({place}));
+    QCOMPARE(ExiftoolTag(f.a, "XMP-iptcCore:Location"), QStringList({place}));
 }
 
 QTEST_MAIN(DeskTest)

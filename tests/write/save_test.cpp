@@ -2,11 +2,13 @@
 // The save: where the new block goes, what the file looks like afterwards,
 // what is carried over, and every refusal leaving the file as it was.
 #include <cerrno>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "iptc_data.h"
+#include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
 #include "temp_dir.h"
@@ -170,6 +172,66 @@ TEST(Save, CarriesOverWhatTheRecordHasNoPlaceFor)
     ASSERT_TRUE(loaded.LoadFromFile(CString(path)));
     EXPECT_EQ(loaded.m_strCaption, record.m_strCaption);
     EXPECT_EQ(loaded.m_saKeywords.GetSize(), 2);
+}
+
+CStringArray& More(CIptcData& r, std::string_view key)
+{
+    for (std::size_t m = 0; m < kMoreFields.size(); ++m)
+        if (key == kMoreFields[m].key)
+            return r.m_saMore[m];
+    throw std::out_of_range(std::string(key));
+}
+
+// The more fields IIM holds are the record's: behind the sixteen, by
+// number; a text field the user left keeps the old block's occurrences, one
+// changed is written once, one emptied is gone, and a list is the record's.
+TEST(Save, TheMoreFieldsIimHoldsAreTheRecords)
+{
+    const Bytes carried = Ds(26, "NOR-03");
+    const Bytes before = JfifWithIptc({Ds(92, "Old"), Ds(12, "IPTC:15000000"), carried, Ds(100, "NOR"),
+                                       Ds(92, "Bryggen"), Ds(120, "A caption")});
+    struct Case {
+        const char* name;
+        std::function<void(CIptcData&)> edit;
+        Bytes more; // the datasets behind the sixteen
+    };
+    const Case cases[] = {
+        {"Unchanged", [](CIptcData&) {},
+         Ds(12, "IPTC:15000000") + Ds(92, "Old") + Ds(92, "Bryggen") + Ds(100, "NOR")},
+        {"Changed",
+         [](CIptcData& r) {
+             More(r, "subLocation").RemoveAll();
+             More(r, "subLocation").Add("Fl\xC3\xA5m");
+             More(r, "subjectCodes").Add("IPTC:15054000");
+         },
+         Ds(12, "IPTC:15000000") + Ds(12, "IPTC:15054000") + Ds(92, "Fl\xC3\xA5m") + Ds(100, "NOR")},
+        {"EmptiedOrNew",
+         [](CIptcData& r) {
+             More(r, "subLocation").RemoveAll();
+             More(r, "subjectCodes").RemoveAll();
+             More(r, "intellectualGenre").Add("000:Current");
+         },
+         Ds(4, "000:Current") + Ds(100, "NOR")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir.File("photo.jpg"), before);
+        CIptcData record;
+        ASSERT_TRUE(record.LoadFromFile(CString(dir.File("photo.jpg"))));
+        c.edit(record);
+        const Saved s = SaveBytes(dir, before, record);
+        ASSERT_TRUE(s.ok) << s.outcome.Message();
+        CIptcData sixteen = record;
+        sixteen.m_saMore = {};
+        const bool utf8 = c.more.find("\xC3") != Bytes::npos;
+        EXPECT_EQ(s.after, JfifWithIptc({utf8 ? Dataset(1, 90, "\x1B%G") : Bytes(), RecordDatasets(sixteen),
+                                         c.more, carried}));
+        // Saved again, the photo stays byte for byte.
+        CIptcData again;
+        ASSERT_TRUE(again.LoadFromFile(CString(dir.File("photo.jpg"))));
+        EXPECT_EQ(SaveBytes(dir, s.after, again).after, s.after);
+    }
 }
 
 // One character set in a block without 1:90: what the record's caption and
