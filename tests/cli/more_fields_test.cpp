@@ -605,6 +605,45 @@ TEST(MoreFields, TheIimRowsSetGoToTheDatasetAndTheProperty)
         }
 }
 
+// The rows IIM holds, given by --json and --csv under each name an input
+// may use for them (the key, the IIM name with or without its group, the
+// XMP tag where no IIM name is given), write what their options write, in
+// a photo with XMP and in one without.
+TEST(MoreFields, TheIimRowsFromJsonAndCsvAreWhatTheirOptionsWrite)
+{
+    const struct {
+        const char* args;
+        const char* key; // the input's key
+        nlohmann::json value;
+    } cases[] = {
+        {"--sub-location 'Gamle Bergen'", "subLocation", "Gamle Bergen"},
+        {"--country-code NOR", "IPTC:Country-PrimaryLocationCode", "NOR"},
+        {"--intellectual-genre '000:Current'", "XMP-iptcCore:IntellectualGenre", "000:Current"},
+        {"--subject-code IPTC:15000000 --add-subject-code IPTC:15054000",
+         "SubjectReference",
+         {"IPTC:15000000", "IPTC:15054000"}},
+    };
+    for (const Bytes& photo : {WithXmp(), JfifWithIptc({Ds(90, "Bergen")})})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.key);
+            TempDir dir;
+            WriteFile(dir.File("p.jpg"), photo);
+            ASSERT_EQ(RunTool(dir.Path(), std::string("set ") + c.args + " p.jpg").status, 0);
+            std::string cell = c.value.is_string() ? c.value.get<std::string>() : "";
+            for (const auto& item : c.value.is_array() ? c.value : nlohmann::json::array())
+                cell += (cell.empty() ? "" : "; ") + item.get<std::string>();
+            WriteFile(dir.File("e.json"), nlohmann::json{{c.key, c.value}}.dump());
+            WriteFile(dir.File("e.csv"), std::string(c.key) + "\n" + cell + "\n");
+            for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
+                SCOPED_TRACE(input);
+                WriteFile(dir.File("q.jpg"), photo);
+                const ToolRun set = RunTool(dir.Path(), std::string("set ") + input + " q.jpg");
+                ASSERT_EQ(set.status, 0) << set.err;
+                EXPECT_EQ(ReadFile(dir.File("q.jpg")), ReadFile(dir.File("p.jpg")));
+            }
+        }
+}
+
 // A subject code list edited in steps: each step leaves the datasets and
 // the bag alike, the last no dataset and no property at all.
 TEST(MoreFields, ASubjectCodeListRoundTrips)

@@ -6,7 +6,6 @@
 #include <nlohmann/json.hpp>
 
 #include "iptc_data.h"
-#include "iptc_fields.h"
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
@@ -48,14 +47,6 @@ TEST(SetFromJson, ShowSetShowIsTheSameOnEveryFixture)
     }
 }
 
-// The fields a save does not write yet: a copy cannot give them.
-void EraseUnwritten(nlohmann::ordered_json& o)
-{
-    for (const auto& f : kMoreFields)
-        if (!f.IsWritten())
-            o.erase(f.key);
-}
-
 TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
 {
     for (const char* name : kFixtures) {
@@ -63,9 +54,8 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         WriteFile(dir.File("from.jpg"), ReadFile(std::string(NORVANE_FIXTURES "/") + name));
         WriteFile(dir.File("to.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
         WriteFile(dir.File("copy.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
-        auto shown = Fields(dir.Path(), "from.jpg");
-        EraseUnwritten(shown);
-        const ToolRun piped = RunTool(dir.Path(), "set --all --json=- to.jpg", shown.dump());
+        const ToolRun piped =
+            RunTool(dir.Path(), "set --all --json=- to.jpg", RunTool(dir.Path(), "show --json from.jpg").out);
         EXPECT_EQ(piped.status, 0) << name << ": " << piped.err;
         const ToolRun copied = RunTool(dir.Path(), "set --copy-from=from.jpg copy.jpg");
         EXPECT_EQ(copied.status, 0) << name << ": " << copied.err;
@@ -75,8 +65,6 @@ TEST(SetFromJson, APipedShowCopiesEveryFieldToAnotherPhoto)
         to.erase("iptc");
         from.erase("xmp"); // the fields are copied; each photo's own XMP follows only what changed
         to.erase("xmp");
-        EraseUnwritten(from);
-        EraseUnwritten(to);
         EXPECT_EQ(to, from) << name;
         EXPECT_EQ(ReadFile(dir.File("copy.jpg")), ReadFile(dir.File("to.jpg"))) << name;
         if (NeedTool("exiftool", "it reads the copied fields back")) {

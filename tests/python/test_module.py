@@ -83,15 +83,9 @@ def test_a_read_written_back_changes_nothing_and_copies_to_another(tmp_path, fix
     assert os.stat(photo).st_ino == before.st_ino
     other = tmp_path / "b.jpg"
     shutil.copy(next(p for p in fixtures if not norvane.read(p)["iptc"]), other)
-    # A key whose value no save writes yet is refused, never dropped; the
-    # copy leaves such keys out.
-    fields = {k: v for k, v in norvane.read(photo).items() if k not in ("file", "xmp", *NOT_WRITTEN)}
-    norvane.write(other, fields, create=True)
-    assert {k: v for k, v in norvane.read(other).items() if k not in ("file", "xmp", *NOT_WRITTEN)} == fields
-
-
-# The fields IIM holds beyond the sixteen: read, not written yet.
-NOT_WRITTEN = ("subLocation", "countryCode", "intellectualGenre", "subjectCodes")
+    norvane.write(other, norvane.read(photo), create=True)
+    fields = {k: v for k, v in norvane.read(photo).items() if k not in ("file", "xmp")}
+    assert {k: v for k, v in norvane.read(other).items() if k not in ("file", "xmp")} == fields
 
 
 def test_a_field_only_xmp_holds_reads_and_writes_by_its_key(tmp_path, fixtures):
