@@ -207,8 +207,14 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
             if (!readable[i])
                 r.packets[i].status = MetaStatus::XmpUnparsable;
         }
+        // A member goes where its structure's property stands: written into
+        // another packet, the structure would hide that one's other members
+        // from readers who take each property from the last packet.
         const auto holds = [&](std::size_t i, const XmpProperty& p) {
-            return byToolkit[i] ? parsed[i].Has(p) : texts[i].Has(p);
+            const std::string_view path = p.name;
+            const std::string top(path.substr(0, path.find_first_of("[/")));
+            const XmpProperty holder{p.ns, top.c_str(), p.form};
+            return byToolkit[i] ? parsed[i].Has(holder) : texts[i].Has(holder);
         };
         std::size_t lastReadable = packets.size();
         for (std::size_t i = 0; i < packets.size(); ++i)

@@ -98,6 +98,30 @@ TEST(MwgSyncTest, AnEmptiedFieldRemovesItsProperty)
     EXPECT_TRUE(r.digestCurrent);
 }
 
+// A member goes into the packet whose structure holds the other members,
+// though a later packet is where a new property would go.
+TEST(MwgSyncTest, AMemberGoesIntoThePacketOfItsStructure)
+{
+    const meta::XmpProperty email{"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/",
+                                  "CreatorContactInfo/Iptc4xmpCore:CiEmailWork", XmpForm::Text};
+    const meta::XmpProperty city{"http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/",
+                                 "CreatorContactInfo/Iptc4xmpCore:CiAdrCity", XmpForm::Text};
+    const std::string first =
+        Packet("<Iptc4xmpCore:CreatorContactInfo xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/"
+               "xmlns/' rdf:parseType='Resource'><Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity>"
+               "</Iptc4xmpCore:CreatorContactInfo>");
+    const std::string second = Packet("<xmp:Rating>5</xmp:Rating>");
+    const auto r = PlanMwgSync(std::vector<std::string_view>{first, second}, std::nullopt,
+                               {{"Creator Email", email, false, {}, {"kari@example.no"}}});
+    ASSERT_EQ(r.refusal, MetaStatus::Ok);
+    ASSERT_EQ(r.packets.size(), 2u);
+    ASSERT_TRUE(r.packets[0].changed);
+    EXPECT_FALSE(r.packets[1].changed);
+    XmpPacket after = Parsed(r.packets[0].bytes);
+    EXPECT_EQ(after.Read(email).text, "kari@example.no");
+    EXPECT_EQ(after.Read(city).text, "Oslo");
+}
+
 TEST(MwgSyncTest, DigestWithoutXmpOrWithUnreadableXmp)
 {
     const auto none = PlanMwgSync(std::nullopt, std::nullopt, Fields({"a"}, {"b"}));
