@@ -235,6 +235,8 @@ TEST(Pad, TemplateIsWhatSetApplies)
     pad.text[kCaption] = {true, PadAction::Replace, "Fjord at dusk", {}};
     pad.text[kCity] = {true, PadAction::Replace, "Ålesund", {}};
     pad.lists[kKeywords] = {true, PadAction::Replace, {}, {"fjord", "dusk"}};
+    pad.more[MoreRow("webStatement")] = {true, PadAction::Replace, "https://photos.example/licence", {}};
+    pad.more[MoreRow("personsShown")] = {true, PadAction::Replace, {}, {"Ingrid Haugen", "Per Olsen"}};
     const std::string json = PadToJson(pad);
     Pad back;
     std::string error;
@@ -258,6 +260,9 @@ TEST(Pad, TemplateIsWhatSetApplies)
     EXPECT_EQ(Output("exiftool -s3 -IPTC:Caption-Abstract -IPTC:City -IPTC:By-line " + a),
               Output("exiftool -s3 -IPTC:Caption-Abstract -IPTC:City -IPTC:By-line " + b));
     EXPECT_EQ(Output("exiftool -s3 -sep , -IPTC:Keywords " + a), "fjord,dusk");
+    const std::string more = "exiftool -s3 -sep , -XMP-xmpRights:WebStatement -XMP-iptcExt:PersonInImage ";
+    EXPECT_EQ(Output(more + a), "https://photos.example/licence\nIngrid Haugen,Per Olsen");
+    EXPECT_EQ(Output(more + a), Output(more + b));
 
     const struct {
         const char* json;
