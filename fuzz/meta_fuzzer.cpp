@@ -11,7 +11,9 @@
 // the packet's text and its edits in place: unedited, it writes the bytes
 // back; an edit reads back; the plan of a save of one or two such packets
 // refuses or gives packets that read again (the plan itself checks with
-// the toolkit that no other property changed).
+// the toolkit that no other property changed). A member of a structure is
+// read by the text as the toolkit reads it, and its edits are ones the
+// toolkit keeps.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -20,6 +22,7 @@
 #include "fuzz_check.h"
 #include "md5.h"
 #include "mwg_sync.h"
+#include "text_codec.h"
 #include "xmp_packet.h"
 #include "xmp_text.h"
 
@@ -36,6 +39,15 @@ const XmpProperty kProps[] = {
     {kDc, "rights", XmpForm::LangAlt},      {kDc, "creator", XmpForm::Seq},
     {kDc, "subject", XmpForm::Bag},         {kPs, "City", XmpForm::Text},
     {kPs, "DateCreated", XmpForm::Date},    {kPs, "SupplementalCategories", XmpForm::Bag},
+};
+// Members of a structure and of an array's first structure, as the toolkit's
+// paths name them.
+constexpr const char* kCore = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
+constexpr const char* kPlus = "http://ns.useplus.org/ldf/xmp/1.0/";
+const XmpProperty kMembers[] = {
+    {kCore, "CreatorContactInfo/Iptc4xmpCore:CiEmailWork", XmpForm::Text},
+    {kCore, "CreatorContactInfo/Iptc4xmpCore:CiUrlWork", XmpForm::Text},
+    {kPlus, "Licensor[1]/plus:LicensorURL", XmpForm::Text},
 };
 
 void FuzzXmp(std::string_view bytes)
@@ -115,6 +127,48 @@ void FuzzXmpText(std::string_view bytes)
             FUZZ_CHECK(read.items == v);
         else
             FUZZ_CHECK(read.text == v.front());
+    }
+
+    // A member: set, then removed, it reads back so. Where the toolkit reads
+    // the packet's properties as the text does and finds some (not, say, in
+    // a packet whose x:xmpmeta it does not know, which it reads as empty),
+    // it reads the member as the text does too, and a member edit as the
+    // edit was meant, every other node as before: the plan's own check
+    // never refuses it as not kept.
+    meta::XmpPacket toolkit;
+    // (Where the packet is not UTF-8 the toolkit reads the stray bytes as
+    // Latin-1 and the text keeps them as they are: a value may differ.)
+    bool agrees = IsValidUtf8(bytes) && toolkit.Parse(bytes) == MetaStatus::Ok && !toolkit.Nodes().empty();
+    for (const auto& p : kProps)
+        agrees = agrees && text.Read(p) == toolkit.Read(p);
+    for (const XmpProperty& m : kMembers) {
+        FUZZ_CHECK(text.Read(m).present == text.Has(m));
+        if (agrees)
+            FUZZ_CHECK(text.Read(m) == toolkit.Read(m));
+        meta::XmpText edited = text;
+        for (const std::vector<std::string>& v :
+             {std::vector<std::string>{tail}, std::vector<std::string>{}}) {
+            if (edited.Set(m, v) != MetaStatus::Ok)
+                break;
+            std::string out;
+            FUZZ_CHECK(edited.Write(out, 1 << 20) == MetaStatus::Ok);
+            meta::XmpText again;
+            FUZZ_CHECK(again.Load(out) == MetaStatus::Ok);
+            const meta::XmpValue read = again.Read(m);
+            FUZZ_CHECK(read.present == !v.empty());
+            if (!v.empty())
+                FUZZ_CHECK(read.text == v.front());
+        }
+        if (!agrees)
+            continue;
+        for (const std::vector<std::string>& v :
+             {std::vector<std::string>{"a@example.no"}, std::vector<std::string>{}}) {
+            const meta::MwgField f{"m", m, false,
+                                   v.empty() ? std::vector<std::string>{"x"} : std::vector<std::string>{}, v};
+            const meta::MwgResult r =
+                meta::PlanMwgSync(std::vector<std::string_view>{bytes}, std::nullopt, {f});
+            FUZZ_CHECK(r.refusal != MetaStatus::XmpEditNotKept);
+        }
     }
 
     // A save's plan over the packet, and over it twice.

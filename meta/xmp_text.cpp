@@ -1024,6 +1024,7 @@ struct StructView {
     std::vector<Binding> scope;  // inside the holder's start tag
     std::vector<Prop> members;   // Attr, Simple or Other
     bool newAsAttribute = false; // a new member goes beside the attribute ones
+    bool typed = false;          // it has an rdf:type, which stays with it
 };
 
 // The structure the element at t[at] holds, in one of the forms RDF gives
@@ -1069,11 +1070,17 @@ StructView ViewStruct(const std::string& t, std::size_t at, std::vector<Binding>
     const Element* holder = &e;
     std::vector<Element> kids;
     if (parseType.empty() && e.children) {
-        // <p><rdf:Description ...>...</rdf:Description></p>
+        // <p><rdf:Description ...>...</rdf:Description></p>, or a typed
+        // node in its place (<p><ns:Type ...>), which the toolkit reads as
+        // the structure with an rdf:type qualifier; an array is no
+        // structure.
         if (!ChildElements(t, e.content, kids) || kids.size() != 1 || !v.members.empty() ||
-            !std::all_of(e.text.begin(), e.text.end(), IsSpace) ||
-            !IsRdf(t, kids.front(), scope, "Description"))
+            !std::all_of(e.text.begin(), e.text.end(), IsSpace))
             return v;
+        for (std::string_view array : {"Bag", "Seq", "Alt", "li"})
+            if (IsRdf(t, kids.front(), scope, array))
+                return v;
+        v.typed = !IsRdf(t, kids.front(), scope, "Description");
         holder = &kids.front();
         Bind(scope, t, holder->tag);
         v.members = attrMembers(holder->tag, scope);
@@ -1081,6 +1088,7 @@ StructView ViewStruct(const std::string& t, std::size_t at, std::vector<Binding>
         v.held = e.text.empty() ? Held::EmptyValue : Held::Other;
         return v;
     }
+    v.typed = v.typed || HasRdfAttr(holder->tag, scope, "type");
     v.holder = holder->tag;
     v.content = holder->content;
     v.scope = scope;
@@ -1277,7 +1285,9 @@ MetaStatus EditMember(const std::string& t, const StructView& v, const XmpProper
         if (v.newAsAttribute) {
             const std::size_t at =
                 v.holder.attrs.empty() ? v.holder.closeAt : v.holder.attrs.back().whole.end;
-            Put(edits, at, 0, declare + " " + qname + "=\"" + Escape(*value, '"') + "\"");
+            // In the quotes of the attribute before it.
+            const char q = v.holder.attrs.empty() ? '"' : v.holder.attrs.back().quote;
+            Put(edits, at, 0, declare + " " + qname + "=" + q + Escape(*value, q) + q);
         } else {
             const std::string element = "<" + qname + declare + ">" + Escape(*value) + "</" + qname + ">";
             const std::string holderLead(Slice(t, LeadOf(t, v.holder.whole.begin)));
@@ -1307,7 +1317,8 @@ bool HoldsOthers(const StructView& v, const XmpProperty& p, const MemberPath& pa
 
 // The edits that set a member (value) or remove it (none). An emptied
 // structure goes with its last member, so that no reader finds an empty
-// one; so does an array whose only item it was. The first of several
+// one (unless it has a type, which readers read); so does an array whose
+// only item it was. The first of several
 // items stays, emptied: taking it away would make the second one first.
 MetaStatus SetMember(const std::string& text, const XmpProperty& p, const MemberPath& path,
                      const std::string* value, EditList& edits)
@@ -1324,7 +1335,7 @@ MetaStatus SetMember(const std::string& text, const XmpProperty& p, const Member
     if (!value) {
         if (site.view.held != Held::Struct || !FindMemberIn(site.view, p, path))
             return MetaStatus::Ok; // nothing any reader reads as the member
-        if (!HoldsOthers(site.view, p, path) && (!path.firstItem || site.items == 1)) {
+        if (!HoldsOthers(site.view, p, path) && !site.view.typed && (!path.firstItem || site.items == 1)) {
             removeProp();
             return MetaStatus::Ok;
         }

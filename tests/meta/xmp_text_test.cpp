@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                  kEmail,
                  {"kari@example.no"},
                  kHead + kCoreDesc + "<" + kCci +
-                     " Iptc4xmpCore:CiAdrCity='Oslo' Iptc4xmpCore:CiEmailWork=\"kari@example.no\"/>" + kEnd},
+                     " Iptc4xmpCore:CiAdrCity='Oslo' Iptc4xmpCore:CiEmailWork='kari@example.no'/>" + kEnd},
         TextCase{"addedBehindTheOtherMembers",
                  kHead + kCoreDesc + "\n <" + kCci + " rdf:parseType='Resource'>\n  " + kCiCity + "\n </" +
                      kCci + ">\n" + kEnd,
