@@ -89,6 +89,9 @@ template <typename Fn> void ForEachDiffering(const PhotoSources& s, Fn&& fn)
     for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
         if (s.lists[i].differs)
             fn(kListFields[i].key, kListFields[i].label, s.lists[i], true);
+    for (std::size_t i = 0; i < s.moreOrigins.size() && i < kMoreFields.size(); ++i)
+        if (s.moreOrigins[i].differs)
+            fn(kMoreFields[i].key, kMoreFields[i].label, s.moreOrigins[i], kMoreFields[i].IsList());
 }
 
 class TextWriter : public ShowWriter {

@@ -30,4 +30,7 @@ struct PhotoSources {
     // By the rows of kMoreFields: each as the last XMP packet that holds it
     // has it (a member of a structure included).
     std::vector<meta::XmpValue> more;
+    // By the rows of kMoreFields: for a row IIM holds too, where the shown
+    // value came from, as for the sixteen; empty for the others.
+    std::vector<FieldOrigin> moreOrigins;
 };

@@ -276,6 +276,7 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
         }
     }
     out.more.assign(seen.begin() + static_cast<std::ptrdiff_t>(moreAt), seen.end());
+    out.moreOrigins.resize(kMoreFields.size());
     for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
         const meta::XmpValue& v = out.more[i];
         if (kMoreFields[i].dataset != 0) {
@@ -290,6 +291,7 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
                     items.Add(CString(item));
                 shown.m_saMore[i] = items;
             }
+            out.moreOrigins[i] = o;
             continue;
         }
         CStringArray items;
@@ -327,6 +329,9 @@ std::vector<const char*> DifferingLabels(const PhotoSources& sources)
     for (std::size_t i = 0; i < sources.lists.size() && i < kListFields.size(); ++i)
         if (sources.lists[i].differs)
             labels.push_back(kListFields[i].label);
+    for (std::size_t i = 0; i < sources.moreOrigins.size() && i < kMoreFields.size(); ++i)
+        if (sources.moreOrigins[i].differs)
+            labels.push_back(kMoreFields[i].label);
     return labels;
 }
 

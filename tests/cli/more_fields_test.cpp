@@ -644,6 +644,37 @@ TEST(MoreFields, TheIimRowsFromJsonAndCsvAreWhatTheirOptionsWrite)
         }
 }
 
+// A row IIM holds that IIM and XMP give differently: shown as the sixteen
+// are (XMP's, the digest being absent), and said to differ, with what each
+// source holds, in text and in JSON.
+TEST(MoreFields, AnIimRowWhoseSourcesDisagreeSaysSo)
+{
+    const std::string packet =
+        "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+        "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+        "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+        "<rdf:Description rdf:about='' xmlns:Iptc4xmpCore='http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/' "
+        "Iptc4xmpCore:Location='Gamle Bergen' Iptc4xmpCore:CountryCode='NOR'/></rdf:RDF></x:xmpmeta>" +
+        std::string(512, ' ') + "<?xpacket end='w'?>";
+    const Bytes xmp = Segment(0xE1, Bytes("http://ns.adobe.com/xap/1.0/") + Bytes(1, '\0') + Bytes(packet));
+    const Bytes iptc = JfifWithIptc({Ds(92, "Bryggen"), Ds(100, "NOR")});
+    TempDir dir;
+    WriteFile(dir.File("d.jpg"), iptc.substr(0, 20) + xmp + iptc.substr(20));
+    const ToolRun text = RunTool(dir.Path(), "show d.jpg");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(text.out.find("\nSub-location: Gamle Bergen\n"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("\nSource of Sub-location: XMP (IIM: Bryggen)\n"), std::string::npos) << text.out;
+    EXPECT_EQ(text.out.find("Source of Country Code"), std::string::npos) << text.out;
+    const ToolRun json = RunTool(dir.Path(), "show --json d.jpg");
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json shown = nlohmann::json::parse(json.out).at(0);
+    EXPECT_EQ(shown.at("subLocation"), "Gamle Bergen");
+    EXPECT_EQ(shown.at("xmp").at("subLocation"), "Gamle Bergen");
+    EXPECT_EQ(
+        shown.at("sources"),
+        nlohmann::json::parse(R"({"subLocation":{"from":"XMP","IIM":"Bryggen","XMP":"Gamle Bergen"}})"));
+}
+
 // A subject code list edited in steps: each step leaves the datasets and
 // the bag alike, the last no dataset and no property at all.
 TEST(MoreFields, ASubjectCodeListRoundTrips)
