@@ -15,7 +15,8 @@
 //                                  norvane::Edit::Add("keywords", "Bergen")});
 //
 // Field keys are those of `norvane-iptc show --json` ("byline", "caption",
-// "keywords", ...; FieldKeys() lists them). Text is UTF-8.
+// "keywords", ..., "altText", "digitalSourceType", ...; FieldKeys() lists
+// them). Text is UTF-8.
 #pragma once
 
 #include <optional>
