@@ -30,6 +30,7 @@ constexpr short kColumnGap = 12;
 constexpr short kRowGap = 4;
 constexpr short kButtonWidth = 50;
 constexpr short kButtonHeight = 16;
+constexpr short kPreviewHeight = 100;
 
 constexpr ACCEL kListKeys[] = {
     {FVIRTKEY, VK_INSERT, ID_MORE_ITEM_ADD},
@@ -130,11 +131,11 @@ CMoreFieldsPage::~CMoreFieldsPage() = default;
 std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
 {
     using C = ControlClass;
-    int total = 0;
+    int total = kPreviewHeight + kRowGap;
     for (const auto& f : kMoreFields)
         total += EditorHeight(f) + kRowGap;
-    // In the table's order, down the first column and on in the second once
-    // the first holds half the rows' height.
+    // In the table's order, down the first column and on in the second,
+    // below the photo, once the first holds half the height of it all.
     std::vector<DialogItemTemplate> items;
     short x = kMargin;
     short y = kMargin;
@@ -143,7 +144,10 @@ std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
         const IptcMoreField& f = kMoreFields[i];
         if (x == kMargin && 2 * (y - kMargin) >= total) {
             x = static_cast<short>(kMargin + kEditorX + kEditorWidth + kColumnGap);
-            y = kMargin;
+            items.push_back({C::Static, IDC_MORE_PREVIEW, "", x, kMargin,
+                             static_cast<short>(kEditorX + kEditorWidth), kPreviewHeight,
+                             kChild | SS_BITMAP});
+            y = static_cast<short>(kMargin + kPreviewHeight + kRowGap);
         }
         const short h = EditorHeight(f);
         const short ex = static_cast<short>(x + kEditorX);
@@ -200,6 +204,14 @@ int CMoreFieldsPage::SourceTypeChoices(const CStringArray& current, std::vector<
 BOOL CMoreFieldsPage::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    {
+        CDataExchange dx(this, FALSE);
+        DDX_Control(&dx, IDC_MORE_PREVIEW, m_preview);
+    }
+    if (m_session.HasPhoto())
+        m_preview.ShowFile(m_session.Path());
+    else
+        m_preview.ShowNothing();
     for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
         CDataExchange dx(this, FALSE);
         if (kMoreFields[i].IsList())

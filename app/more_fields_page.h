@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // CMoreFieldsPage: the page of the fields beyond the main dialog's sixteen
 // and two (alt text, licensing, how the image was made, ...), one labelled
-// editor for each row of kMoreFields, laid out from that table. It shows
+// editor for each row of kMoreFields, laid out from that table, and the
+// photo, which the page would otherwise hide from its alt text. It shows
 // the session's edited record and hands every change to the session at
 // once, as the main dialog's boxes do; closing it keeps what was typed,
 // for "Save" to write.
@@ -36,7 +37,8 @@ public:
     }
 
     // The page's template, made from kMoreFields: a label and an editor for
-    // each row, in the table's order, over two columns.
+    // each row, in the table's order, over two columns, the second headed
+    // by the photo.
     static std::vector<DialogItemTemplate> LayOut(short& cx, short& cy);
 
     // The drop-down's entries for a row with a vocabulary: the empty
@@ -71,6 +73,7 @@ private:
     std::string m_caption;
     std::vector<DialogItemTemplate> m_items;
     DialogTemplate m_template{};
+    CPreview m_preview;
     std::array<CListBox, kMoreFields.size()> m_lists;    // the list rows'
     std::array<CComboBox, kMoreFields.size()> m_choices; // the rows with a vocabulary
     std::array<std::vector<CString>, kMoreFields.size()> m_choiceValues;

@@ -34,6 +34,7 @@
 
 // The page of more fields, which the program lays out from its field
 // table: the editor of row i of kMoreFields is IDC_MORE_FIRST + i.
+#define IDC_MORE_PREVIEW 1097
 #define IDC_MORE_SAVE 1098
 #define IDC_MORE_STATUS 1099
 #define IDC_MORE_FIRST 1100

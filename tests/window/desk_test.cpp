@@ -1810,7 +1810,8 @@ void DeskTest::padGivesMoreFields()
 // One labelled editor a row of kMoreFields, in its order: a box of one
 // line, of several for a language alternative, the list editor for a
 // list, the vocabulary's drop-down; read-only while a save does not write
-// the row. Labels and editors stand in columns; Tab goes down the rows.
+// the row. Labels and editors stand in columns, the photo beside them;
+// Tab goes down the rows.
 void DeskTest::morePageFollowsTheTable()
 {
     Folder f;
@@ -1856,6 +1857,14 @@ void DeskTest::morePageFollowsTheTable()
             }
             QCOMPARE(labelX.size(), 2);
             QCOMPARE(editorX.size(), 2);
+            // The photo heads the second column, clear of every editor.
+            QWidget* photo = nullptr;
+            for (QWidget* c : page->findChildren<QWidget*>())
+                if (c->property("norvane_id").toInt() == IDC_MORE_PREVIEW)
+                    photo = c;
+            QVERIFY(photo != nullptr && photo->isVisible());
+            for (const IptcMoreField& row : kMoreFields)
+                QVERIFY2(!photo->geometry().intersects(PageEditor(page, row.label)->geometry()), row.key);
             // The first row's editor has the focus, Tab goes on to the next
             // row's; Escape closes the page.
             for (const IptcMoreField& row : kMoreFields) {
