@@ -85,12 +85,17 @@ void TypePath(CMainDlg& dlg, const std::string& path)
     if (edit->hasSelectedText()) // a completion the toolkit offered
         edit->del();
 }
+constexpr int kActiveWaitMs = 30000;
+
 void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     // As after a question has closed: the window is the active one again.
+    // The window system may call the window active before the
+    // application does, and a key goes to the application's focus: wait
+    // for that, as long as a loaded machine needs.
     if (!w->isActiveWindow()) {
         w->window()->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window()));
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kActiveWaitMs);
     }
     w->setFocus();
     QTest::keyClick(w, key, modifiers);
@@ -112,6 +117,11 @@ bool IsMainDialog(const QWidget* w)
     return false;
 }
 
+bool IsMoreFieldsPage(const QWidget* w)
+{
+    return w->windowTitle().startsWith("More fields");
+}
+
 // Answers the next window that opens: a question with the button of that
 // text ("" for Escape), an input box or an editor by typing text (unless
 // null) and pressing the button ("" for Escape).
@@ -121,8 +131,9 @@ void Answer(Asked* asked, const QString& button, const QString& typed = QString(
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        // The main dialog is modal too; what is wanted opens above it.
-        if (w == nullptr || IsMainDialog(w)) {
+        // The main dialog and the page of more fields are modal too; what
+        // is wanted opens above them.
+        if (w == nullptr || IsMainDialog(w) || IsMoreFieldsPage(w)) {
             if (++*tries > 300) {
                 timer->stop();
                 timer->deleteLater();
@@ -337,7 +348,7 @@ void OnPage(const std::function<void(QWidget*)>& body)
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [=] {
         QWidget* w = QApplication::activeModalWidget();
-        if (w == nullptr || !w->windowTitle().startsWith("More fields")) {
+        if (w == nullptr || !IsMoreFieldsPage(w)) {
             if (++*tries > 300) {
                 timer->stop();
                 timer->deleteLater();
@@ -346,6 +357,10 @@ void OnPage(const std::function<void(QWidget*)>& body)
         }
         timer->stop();
         timer->deleteLater();
+        // On a loaded machine the page may be shown before it is active:
+        // a key sent now would wait for it, and answers meant for what the
+        // body opens would run meanwhile.
+        QTRY_VERIFY_WITH_TIMEOUT(w->isActiveWindow(), kActiveWaitMs);
         body(w);
         if (w->isVisible())
             QTest::keyClick(w, Qt::Key_Escape);
@@ -1940,7 +1955,7 @@ void DeskTest::pageSaves()
             Answer(&asked, "Overwrite");
             Key(event, Qt::Key_S, Qt::ControlModifier);
             QCOMPARE(status->text(), "Saved a.jpg");
-            QTRY_VERIFY(page->isActiveWindow());
+            QTRY_VERIFY_WITH_TIMEOUT(page->isActiveWindow(), kActiveWaitMs);
             QVERIFY(page->isVisible());
             saved = true;
         });
