@@ -308,6 +308,34 @@ void Bind(std::vector<Binding>& scope, const std::string& t, const Tag& tag)
     }
 }
 
+// The properties a start tag holds as attributes (a description's, or a
+// structure's members), every one but the namespace declarations, xml: and
+// rdf: attributes.
+std::vector<Prop> AttrProps(const std::string& t, const Tag& tag, const std::vector<Binding>& scope)
+{
+    std::vector<Prop> out;
+    for (const Attr& a : tag.attrs) {
+        const std::string prefix = PrefixOf(a.qname);
+        if (prefix.empty() || prefix == "xmlns" || prefix == "xml")
+            continue;
+        const std::string ns = Resolve(scope, prefix);
+        if (ns == kRdf)
+            continue;
+        Prop p;
+        p.ns = ns;
+        p.name = LocalOf(a.qname);
+        p.qname = a.qname;
+        p.shape = Shape::Attr;
+        p.whole = a.whole;
+        p.lead = {a.whole.begin, a.whole.begin};
+        p.value = a.value;
+        p.quote = a.quote;
+        p.text = Decode(Slice(t, a.value));
+        out.push_back(std::move(p));
+    }
+    return out;
+}
+
 Scan ScanMarkup(const std::string& t)
 {
     Scan s;
@@ -460,25 +488,8 @@ Scan ScanMarkup(const std::string& t)
             desc->selfClosed = tag.selfClosed;
             desc->scope = scope;
             desc->lead = LeadOf(t, p);
-            for (const Attr& a : tag.attrs) {
-                const std::string prefix = PrefixOf(a.qname);
-                if (prefix.empty() || prefix == "xmlns" || prefix == "xml")
-                    continue;
-                const std::string ans = Resolve(scope, prefix);
-                if (ans == kRdf)
-                    continue;
-                Prop ap;
-                ap.ns = ans;
-                ap.name = LocalOf(a.qname);
-                ap.qname = a.qname;
-                ap.shape = Shape::Attr;
-                ap.whole = a.whole;
-                ap.lead = {a.whole.begin, a.whole.begin};
-                ap.value = a.value;
-                ap.quote = a.quote;
-                ap.text = Decode(Slice(t, a.value));
+            for (Prop& ap : AttrProps(t, tag, scope))
                 desc->props.push_back(std::move(ap));
-            }
             if (tag.selfClosed)
                 desc = nullptr;
             break;
@@ -1040,33 +1051,13 @@ StructView ViewStruct(const std::string& t, std::size_t at, std::vector<Binding>
     v.lead = LeadOf(t, at);
     v.whole = e.whole;
     Bind(scope, t, e.tag);
-    const auto attrMembers = [&](const Tag& tag, const std::vector<Binding>& sc) {
-        std::vector<Prop> out;
-        for (const Attr& a : tag.attrs) {
-            const std::string prefix = PrefixOf(a.qname);
-            if (prefix.empty() || prefix == "xmlns" || prefix == "xml" || Resolve(sc, prefix) == kRdf)
-                continue;
-            Prop m;
-            m.ns = Resolve(sc, prefix);
-            m.name = LocalOf(a.qname);
-            m.qname = a.qname;
-            m.shape = Shape::Attr;
-            m.whole = a.whole;
-            m.lead = {a.whole.begin, a.whole.begin};
-            m.value = a.value;
-            m.quote = a.quote;
-            m.text = Decode(Slice(t, a.value));
-            out.push_back(std::move(m));
-        }
-        return out;
-    };
     for (std::string_view other : {"resource", "value", "nodeID", "datatype"})
         if (HasRdfAttr(e.tag, scope, other))
             return v;
     const std::string parseType = RdfAttr(t, e.tag, scope, "parseType");
     if (!parseType.empty() && parseType != "Resource")
         return v;
-    v.members = attrMembers(e.tag, scope);
+    v.members = AttrProps(t, e.tag, scope);
     const Element* holder = &e;
     std::vector<Element> kids;
     if (parseType.empty() && e.children) {
@@ -1083,7 +1074,7 @@ StructView ViewStruct(const std::string& t, std::size_t at, std::vector<Binding>
         v.typed = !IsRdf(t, kids.front(), scope, "Description");
         holder = &kids.front();
         Bind(scope, t, holder->tag);
-        v.members = attrMembers(holder->tag, scope);
+        v.members = AttrProps(t, holder->tag, scope);
     } else if (parseType.empty() && v.members.empty()) {
         v.held = e.text.empty() ? Held::EmptyValue : Held::Other;
         return v;
