@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -38,7 +39,10 @@ BatchRun SaveAll(const std::vector<std::string>& paths,
                  const std::function<int(Op, const std::string&)>& fail)
 {
     BatchRun run;
+    // The copies are synced side by side, on the batch's threads.
+    std::mutex counting;
     ScopedFileHook hook([&](Op op, const CString& path) {
+        const std::lock_guard<std::mutex> lock(counting);
         run.fileSystemSyncs += op == Op::SyncFileSystem;
         run.directorySyncs += op == Op::SyncDirectory;
         run.copyChecks += op == Op::Flush;
