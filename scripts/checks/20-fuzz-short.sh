@@ -6,10 +6,11 @@
 # scratch corpus, never into the repository.
 #   FUZZ_SECONDS=60 FUZZ_SEED=0 NORVANE_FUZZ_BUILD=build-fuzz-short scripts/checks/20-fuzz-short.sh
 # A developer's run mutates from a new random seed each time (FUZZ_SEED=0),
-# to find what nobody has found yet. CI's run takes one fixed seed: its
-# inputs then follow one sequence on every machine, a slower machine
-# running fewer of them, so a run that passes here passes there, and a
-# failure there is repeated here by the same command.
+# to find what nobody has found yet. CI's run takes one fixed seed, which
+# keeps its first inputs alike; later ones still differ between machines
+# (the coverage a run sees depends on its paths and timing), so a failure
+# there is repeated here from the input it prints, by the target's
+# replay binary or `fuzz_TARGET FILE`.
 source "$(dirname "$0")/../lib.sh"
 cd "$ROOT"
 
