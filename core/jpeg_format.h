@@ -123,10 +123,6 @@ private:
     ByteCursor m_c;
 };
 
-// The first segment with this marker code before SOS: done and its
-// payload, or NoIptcData (SOS came first), MalformedSegment or NeedMore.
-Step FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
-
 // An APP1 segment: where its length field stands, where it ends, and its
 // payload behind the signature that named it.
 struct App1Segment {

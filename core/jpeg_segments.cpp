@@ -58,39 +58,6 @@ Step SegmentWalk::Payload(ByteCursor& payload)
     return {};
 }
 
-Step FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload)
-{
-    SegmentWalk walk(from);
-    for (;;) {
-        BYTE found = 0;
-        std::size_t start = 0;
-        if (Step s = walk.NextMarker(found, start); s.Failed())
-            return s;
-        if (found == kMarkerSosCode)
-            return IptcStatus::NoIptcData;
-        if (Step s = walk.Payload(payload); s.Failed())
-            return s;
-        if (found == code)
-            return {};
-    }
-}
-
-const BYTE* CIptcData::FindSegment(const ImageView& image, const BYTE* p, const BYTE marker[2],
-                                   INT32& nPayloadLength, IptcStatus* pWhy)
-{
-    nPayloadLength = 0;
-    Step why = IptcStatus::MalformedSegment;
-    ByteCursor payload(image);
-    if (image.Contains(p))
-        why = ::FindSegment(ByteCursor(image, static_cast<std::size_t>(p - image.data)), marker[1], payload);
-    if (pWhy)
-        *pWhy = why.Ok() ? IptcStatus::Loaded : why.Stop();
-    if (why.Failed())
-        return nullptr;
-    nPayloadLength = static_cast<INT32>(payload.Remaining());
-    return image.data + payload.Offset();
-}
-
 Step FindApp1(const ImageView& image, std::string_view signature, App1Segment& out)
 {
     static constexpr BYTE kMarkerApp1 = 0xE1;

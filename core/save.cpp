@@ -88,7 +88,7 @@ Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool creat
     }
     if (s.Failed())
         return s;
-    return PlanTrailerOffsets(file, head.FileLength(), plan);
+    return PlanTrailerOffsets(file, head, plan);
 }
 
 // Opens the file for writing and proves it unchanged since the read. True,

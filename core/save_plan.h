@@ -54,8 +54,7 @@ struct BlockContent {
 Step ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, BlockContent& content);
 Step ContentForCreate(const CIptcData& record, BlockContent& content);
 // The record's own datasets as a save writes them, before the old block's
-// are merged in: the same bytes as BuildBlock's datasets for the record
-// with each list reversed.
+// are merged in.
 std::string RecordDatasets(const CIptcData& record);
 // Writes the block (content.BlockBytes() bytes) at out.
 void WriteBlock(const BlockContent& content, BYTE* out);
@@ -95,11 +94,11 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
 // save_pointers.cpp. The offsets elsewhere in the file that the plan's
 // edits move the target of, made to follow: the Multi-Picture Format's
 // image offsets (APP2 "MPF", in the head), and an AFCP trailer's behind the
-// image data (read from file, whose length is length). Done, NeedMore (the
+// image data (found by the head's tail, its entries read from file). Done, NeedMore (the
 // MPF table lies in a part of the head not read), or OffsetsNotAdjusted
 // where a pointer cannot follow its target.
 Step PlanMpfOffsets(const ImageView& image, SavePlan& plan);
-Step PlanTrailerOffsets(const CFile& file, ULONGLONG length, SavePlan& plan);
+Step PlanTrailerOffsets(CFile& file, const FileHead& head, SavePlan& plan);
 
 // save_copy.cpp. Writes the new file into out from its start: the old
 // bytes between the edits from the head where it holds them whole, else

@@ -28,7 +28,7 @@
 // (OffsetsNotAdjusted): the file is never left pointing wrong.
 #include <array>
 #include <cstring>
-#include <unistd.h>
+#include <span>
 
 #include "be_bytes.h"
 #include "save_plan.h"
@@ -57,12 +57,6 @@ bool NewPosition(const EditList& edits, std::size_t x, std::size_t& moved)
     }
     moved = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(x) + shift);
     return true;
-}
-
-void Put32(bool bigEndian, std::uint32_t v, BYTE* out)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<BYTE>(v >> (bigEndian ? 24 - 8 * i : 8 * i));
 }
 
 // The pointer edits found so far, added to the plan once every one is known
@@ -161,44 +155,39 @@ Step PlanMpf(const ImageView& image, const EditList& edits, std::vector<Rewrite>
 }
 
 // Reads [at, at + n) of the file, which the head does not hold: the trailer
-// stands behind the image data.
-bool ReadFileBytes(const CFile& file, ULONGLONG at, BYTE* out, std::size_t n)
+// stands behind the image data. False when the file ends before; a failing
+// read raises.
+bool ReadFileBytes(CFile& file, ULONGLONG at, BYTE* out, std::size_t n)
 {
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(file.Handle(), out + got, n - got, static_cast<off_t>(at + got));
-        if (r <= 0)
-            return false;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-std::uint32_t Get32(bool bigEndian, const BYTE* p)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(p[i]) << (bigEndian ? 24 - 8 * i : 8 * i);
-    return v;
+    file.Seek(static_cast<LONGLONG>(at), CFile::begin);
+    return file.ReadBig(out, n) == n;
 }
 
 // An AFCP trailer at the end of the file, and its rewrites. A file without
 // one, or with one whose own start does not lead to its header (whose
 // offsets no reader can trust already), is done.
-Step PlanAfcp(const CFile& file, ULONGLONG length, const EditList& edits, std::vector<Rewrite>& rewrites)
+Step PlanAfcp(CFile& file, const FileHead& fileHead, const EditList& edits, std::vector<Rewrite>& rewrites)
 {
-    std::array<BYTE, kAfcpRecord> last{};
-    if (length < 2 * kAfcpRecord || !ReadFileBytes(file, length - kAfcpRecord, last.data(), kAfcpRecord))
+    static_assert(kHeadTail == kAfcpRecord, "the head holds the trailer's last record");
+    const ULONGLONG length = fileHead.FileLength();
+    const std::string_view last = fileHead.Tail();
+    if (length < 2 * kAfcpRecord || last.size() != kAfcpRecord)
         return {};
-    if (std::memcmp(last.data(), "AXS", 3) != 0 || (last[3] != '!' && last[3] != '*'))
+    if (last.substr(0, 3) != "AXS" || (last[3] != '!' && last[3] != '*'))
         return {};
     const bool be = last[3] == '!';
-    const std::uint32_t start = Get32(be, last.data() + 4);
+    std::uint32_t start = 0;
+    ByteCursor lastRecord(last);
+    lastRecord.Skip(4);
+    lastRecord.U32(be, start);
     std::array<BYTE, kAfcpRecord> head{};
     if (start > length - 2 * kAfcpRecord || !ReadFileBytes(file, start, head.data(), kAfcpRecord) ||
         std::memcmp(head.data(), last.data(), 4) != 0)
         return {};
-    const std::uint32_t count = be ? (head[6] << 8 | head[7]) : (head[7] << 8 | head[6]);
+    std::uint16_t count = 0;
+    ByteCursor headRecord{std::span<const BYTE>(head)};
+    headRecord.Skip(6);
+    headRecord.U16(be, count);
     if (start + kAfcpRecord + count * std::uint64_t{kAfcpRecord} > length - kAfcpRecord)
         return IptcStatus::OffsetsNotAdjusted;
     std::vector<BYTE> dir(count * kAfcpRecord);
@@ -216,8 +205,11 @@ Step PlanAfcp(const CFile& file, ULONGLONG length, const EditList& edits, std::v
     if (!moved(start, now))
         return IptcStatus::OffsetsNotAdjusted;
     Adjust(rewrites, static_cast<std::size_t>(length - kAfcpRecord + 4), start, now, be);
+    ByteCursor entries{std::span<const BYTE>(dir)};
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t offset = Get32(be, dir.data() + i * kAfcpRecord + 8);
+        std::uint32_t offset = 0;
+        entries.Skip(8);
+        entries.U32(be, offset);
         if (!moved(offset, now))
             return IptcStatus::OffsetsNotAdjusted;
         Adjust(rewrites, start + kAfcpRecord + i * kAfcpRecord + 8, offset, now, be);
@@ -231,7 +223,7 @@ Step AddRewrites(const std::vector<Rewrite>& rewrites, EditList& edits)
         BYTE* out = nullptr;
         if (!edits.Add(r.at, 4, 4, out))
             return IptcStatus::OutOfMemory;
-        Put32(r.bigEndian, r.value, out);
+        PutU32(out, r.bigEndian, r.value);
     }
     return {};
 }
@@ -249,12 +241,13 @@ Step PlanMpfOffsets(const ImageView& image, SavePlan& plan)
     return AddRewrites(rewrites, plan.edits);
 }
 
-Step PlanTrailerOffsets(const CFile& file, ULONGLONG length, SavePlan& plan)
+Step PlanTrailerOffsets(CFile& file, const FileHead& head, SavePlan& plan)
 {
     if (plan.edits.Empty())
         return {};
+    const ULONGLONG length = head.FileLength();
     std::vector<Rewrite> rewrites;
-    if (Step s = PlanAfcp(file, length, plan.edits, rewrites); s.Failed())
+    if (Step s = PlanAfcp(file, head, plan.edits, rewrites); s.Failed())
         return s;
     if (Step s = AddRewrites(rewrites, plan.edits); s.Failed())
         return s;
