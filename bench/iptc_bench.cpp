@@ -29,7 +29,7 @@
 #include "bench_files.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
-#include "save_plan.h"
+#include "save_block.h"
 
 namespace {
 

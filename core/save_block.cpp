@@ -29,7 +29,8 @@
 #include "be_bytes.h"
 #include "block_walk.h"
 #include "iptc_fields.h"
-#include "save_plan.h"
+#include "jpeg_format.h"
+#include "save_block.h"
 #include "text_codec.h"
 
 namespace {

@@ -31,11 +31,10 @@
 #include <span>
 
 #include "be_bytes.h"
-#include "save_plan.h"
+#include "save_pointers.h"
 
 namespace {
 
-constexpr BYTE kMarkerApp2 = 0xE2;
 constexpr std::size_t kMpfSignatureSize = 4; // "MPF" 00
 constexpr std::uint16_t kMpEntryTag = 0xB002;
 constexpr std::size_t kMpEntrySize = 16;
@@ -76,22 +75,12 @@ void Adjust(std::vector<Rewrite>& rewrites, std::size_t at, std::uint32_t old, s
 
 // The MP Entry table of the first "MPF" APP2 segment before SOS, and its
 // rewrites. A file without one is done.
-Step PlanMpf(const ImageView& image, const EditList& edits, std::vector<Rewrite>& rewrites)
+Step PlanMpf(const JpegLayout& layout, const EditList& edits, std::vector<Rewrite>& rewrites)
 {
-    SegmentWalk walk(ByteCursor(image, 2));
+    const ImageView& image = layout.Image();
     ByteCursor payload(image);
-    for (;;) {
-        BYTE code = 0;
-        std::size_t start = 0;
-        if (Step s = walk.NextMarker(code, start); s.Failed())
-            return s.Is(IptcStatus::NeedMore) ? s : Step(); // a broken head: the plan has said so
-        if (code == kMarkerSosCode)
-            return {};
-        if (Step s = walk.Payload(payload); s.Failed())
-            return s.Is(IptcStatus::NeedMore) ? s : Step();
-        if (code == kMarkerApp2 && payload.StartsWith("MPF\0", kMpfSignatureSize))
-            break;
-    }
+    if (Step s = layout.MpfFound(payload); s.Failed())
+        return s.Is(IptcStatus::NeedMore) ? s : Step(); // none, or a broken head: the plan has said so
     const std::size_t base = payload.Offset() + kMpfSignatureSize; // the TIFF header
     std::size_t newBase = 0;
     if (!NewPosition(edits, base, newBase))
@@ -230,14 +219,14 @@ Step AddRewrites(const std::vector<Rewrite>& rewrites, EditList& edits)
 
 } // namespace
 
-Step PlanMpfOffsets(const ImageView& image, SavePlan& plan)
+Step PlanMpfOffsets(const JpegLayout& layout, SavePlan& plan)
 {
     if (plan.edits.Empty())
         return {};
     std::vector<Rewrite> rewrites;
-    Step s = PlanMpf(image, plan.edits, rewrites);
+    Step s = PlanMpf(layout, plan.edits, rewrites);
     if (s.Failed())
-        return image.MetHole() ? Step(IptcStatus::NeedMore) : s; // a table the head has not read
+        return layout.Image().MetHole() ? Step(IptcStatus::NeedMore) : s; // a table the head has not read
     return AddRewrites(rewrites, plan.edits);
 }
 
@@ -245,12 +234,8 @@ Step PlanTrailerOffsets(CFile& file, const FileHead& head, SavePlan& plan)
 {
     if (plan.edits.Empty())
         return {};
-    const ULONGLONG length = head.FileLength();
     std::vector<Rewrite> rewrites;
     if (Step s = PlanAfcp(file, head, plan.edits, rewrites); s.Failed())
         return s;
-    if (Step s = AddRewrites(rewrites, plan.edits); s.Failed())
-        return s;
-    return plan.edits.Disjoint(static_cast<std::size_t>(length)) ? Step()
-                                                                 : Step(IptcStatus::OffsetsNotAdjusted);
+    return AddRewrites(rewrites, plan.edits);
 }

@@ -11,7 +11,7 @@
 #include "fuzz_iim.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
-#include "save_plan.h"
+#include "save_block.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "iptc_data.h"
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
-#include "save_plan.h"
+#include "save_block.h"
 
 using namespace fixture;
 
