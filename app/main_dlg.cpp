@@ -21,7 +21,6 @@
 #include "status_texts.h"
 #include "text_codec.h"
 
-using status_text::Count;
 using status_text::DisplayName;
 
 namespace {
@@ -52,24 +51,19 @@ constexpr FieldControl kFieldControls[] = {
 
 } // namespace
 
-// The list box of each list of the record, with the words the window uses
-// for its items.
+// The list box of each list of the record.
 struct CMainDlg::ListControl {
     int id;
     CListBox CMainDlg::*box;
     CStringArray CIptcData::*member;
-    const char* item;  // "keyword"
-    const char* items; // "keywords"
-    const char* title; // of the input box: "Keyword"
 };
 
 namespace {
 
 constexpr CMainDlg::ListControl kListControls[] = {
-    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords, "keyword", "keywords", "Keyword"},
+    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords},
     {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
-     &CIptcData::m_saSupplementalCategories, "supplemental category", "supplemental categories",
-     "Supplemental category"},
+     &CIptcData::m_saSupplementalCategories},
 };
 
 // True when each row of the field table has exactly one control, each
@@ -496,7 +490,7 @@ void CMainDlg::ShowListEdit(const ListEditResult& r)
 
 ListWords CMainDlg::WordsOf(const ListControl& c)
 {
-    return {c.item, c.items, c.title};
+    return status_text::ListItemWords(c.member);
 }
 
 void CMainDlg::AddListItem(const ListControl& c)
@@ -608,9 +602,9 @@ void CMainDlg::ShowInStrip(const CString& path)
                               IptcOutcome outcome;
                               const BOOL ok = record.LoadFromFile(photo, &outcome);
                               if (IsNoIptcBlock(outcome.status))
-                                  mark = "no IPTC";
+                                  mark = status_text::MarkText(status_text::PhotoMark::NoIptc);
                               else if (!ok)
-                                  mark = "unreadable";
+                                  mark = status_text::MarkText(status_text::PhotoMark::Unreadable);
                           });
     }
     // A photo made current in the strip keeps the selection made with it.
@@ -625,9 +619,12 @@ void CMainDlg::MarkCurrent()
     const int at = m_strip.Find(m_session.Path());
     if (at < 0)
         return;
-    const bool noIptc = !m_session.Differs() && m_strip.GetMark(at) == CString("no IPTC");
+    const bool noIptc = !m_session.Differs() &&
+                        m_strip.GetMark(at) == CString(status_text::MarkText(status_text::PhotoMark::NoIptc));
     if (!noIptc)
-        m_strip.SetMark(at, m_session.Differs() ? CString("edited") : CString());
+        m_strip.SetMark(at,
+                        CString(status_text::MarkText(m_session.Differs() ? status_text::PhotoMark::Edited
+                                                                          : status_text::PhotoMark::None)));
 }
 
 void CMainDlg::OnStripCurrent()
@@ -742,15 +739,15 @@ bool CMainDlg::LoadTemplate(const CString& path)
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     if (!in.good() && !in.eof()) {
-        SetStatus("Cannot read the template " + DisplayName(path));
+        SetStatus(status_text::TemplateUnreadable(path));
         return false;
     }
     if (!PadFromJson(text, m_pad, error)) {
-        SetStatus("Not a template: " + DisplayName(path) + ": " + error);
+        SetStatus(status_text::NotATemplate(path, error));
         return false;
     }
     RememberTemplate(path);
-    SetStatus("Loaded the template " + DisplayName(path));
+    SetStatus(status_text::TemplateLoaded(path));
     return true;
 }
 
@@ -778,9 +775,9 @@ void CMainDlg::OnPad()
                 out << PadToJson(m_pad);
                 if (out.good()) {
                     RememberTemplate(path);
-                    SetStatus("Saved the template " + DisplayName(path));
+                    SetStatus(status_text::TemplateSaved(path));
                 } else {
-                    SetStatus("Cannot write the template " + DisplayName(path));
+                    SetStatus(status_text::TemplateUnwritable(path));
                 }
             }
             break;
@@ -810,7 +807,7 @@ void CMainDlg::OnPad()
                         ++fields;
                     }
                 OfferWords();
-                SetStatus("Words of " + DisplayName(path) + " offered in " + Count(fields, "box", "boxes"));
+                SetStatus(status_text::WordsOffered(path, fields));
             }
             break;
         default:
@@ -826,8 +823,7 @@ void CMainDlg::OnPad()
 void CMainDlg::OnMoreFields()
 {
     PullBoxes();
-    const std::string caption =
-        m_session.HasPhoto() ? "More fields of " + DisplayName(m_session.Path()) : std::string("More fields");
+    const std::string caption = status_text::MoreFieldsCaption(m_session.Path());
     CMoreFieldsPage page(this, m_session, caption, [this] {
         CString path;
         GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
@@ -866,8 +862,7 @@ void CMainDlg::OnApplyPad()
         return;
     BatchSummary summary;
     {
-        CProgress progress(this, "Captioning " + Count(photos.size(), "photo", "photos") + "…",
-                           static_cast<int>(photos.size()));
+        CProgress progress(this, status_text::Captioning(photos.size()), static_cast<int>(photos.size()));
         summary = ApplyPadToPhotos(m_pad, photos, [&](std::size_t done, std::size_t) {
             return progress.Step(static_cast<int>(done));
         });
@@ -885,17 +880,16 @@ bool CMainDlg::LoadCodes(const CString& path)
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::string error;
     if (!in.good() && !in.eof()) {
-        SetStatus("Cannot read the code replacements " + DisplayName(path));
+        SetStatus(status_text::CodesUnreadable(path));
         return false;
     }
     if (!m_codes.Parse(text, error)) {
-        SetStatus("Not a file of code replacements: " + DisplayName(path) + ": " + error);
+        SetStatus(status_text::NotCodes(path, error));
         return false;
     }
     const std::string delimiter = AfxGetApp()->GetProfileString("Codes", "delimiter", "=").Str();
     m_codeDelimiter = delimiter.empty() ? '=' : delimiter.front();
-    SetStatus(Count(m_codes.Size(), "code replacement", "code replacements") + " from " + DisplayName(path) +
-              ": type " + m_codeDelimiter + "code" + m_codeDelimiter + " in any box");
+    SetStatus(status_text::CodesLoaded(m_codes.Size(), path, m_codeDelimiter));
     return true;
 }
 

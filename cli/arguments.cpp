@@ -35,7 +35,7 @@ Known KnownOptions(const CLI::App& app)
     for (const CLI::Option* o : app.get_options()) {
         if (o->get_positional() && o->get_lnames().empty() && o->get_snames().empty())
             continue;
-        // A flag's type size is one, as any option's; what it expects is none.
+        // A flag keeps a type size of one but expects no item.
         const bool valued = o->get_items_expected_max() > 0;
         const auto& lnames = o->get_lnames();
         for (std::size_t i = 0; i < lnames.size(); ++i)

@@ -206,6 +206,49 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
     }
 }
 
+// An option given an empty value keeps it, whatever stands next on the line:
+// neither FILE is ever taken for the value, and both are edited.
+TEST(SetArguments, AnEmptyValueIsNeverTheNextArgument)
+{
+    const struct {
+        const char* options;
+        const char* field;
+        bool dryRun;
+    } cases[] = {
+        {"--keyword=", "keywords", false},          {"--keyword ''", "keywords", false},
+        {"-P --keyword=", "keywords", false},       {"--keyword= -P", "keywords", false},
+        {"--create --keyword=", "keywords", false}, {"--keyword= --create", "keywords", false},
+        {"-q --caption=", "caption", false},        {"--caption= -q", "caption", false},
+        {"--caption= -Pq", "caption", false},       {"--byline= --preserve-time", "byline", false},
+        {"--By-line= -q", "byline", false},         {"--alt-text=", "altText", false},
+        {"--alt-text= -P", "altText", false},       {"-n --keyword=", "keywords", true},
+        {"--keyword= -n", "keywords", true},        {"--caption= --dry-run", "caption", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+        WriteFile(dir.File("a.jpg"), before);
+        WriteFile(dir.File("b.jpg"), before);
+        const ToolRun r = RunTool(dir.Path(), std::string("set ") + c.options + " a.jpg b.jpg");
+        EXPECT_EQ(r.status, 0) << c.options << ": " << r.err;
+        if (c.dryRun) {
+            EXPECT_EQ(r.out, "a.jpg: would be saved\nb.jpg: would be saved\n") << c.options;
+            EXPECT_EQ(ReadFile(dir.File("a.jpg")), before) << c.options;
+            EXPECT_EQ(ReadFile(dir.File("b.jpg")), before) << c.options;
+            continue;
+        }
+        const std::string field = std::string(" --field=") + c.field;
+        EXPECT_EQ(RunTool(dir.Path(), "show" + field + " a.jpg b.jpg").out, "a.jpg\t\nb.jpg\t\n")
+            << c.options;
+    }
+    // With one FILE the same line is an edit, not a line without a FILE.
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    const ToolRun one = RunTool(dir.Path(), "set --keyword= a.jpg");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(RunTool(dir.Path(), "show --field=keywords a.jpg").out, "a.jpg\t\n");
+}
+
 TEST(SetNames, EachIimNameIsTheFieldsOption)
 {
     const struct {
