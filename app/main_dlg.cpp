@@ -284,13 +284,13 @@ bool CMainDlg::KeepTypedWork()
     }
     switch (AskQuestion(this, m_session.LeaveQuestion(),
                         {{"Save", IDYES}, {"Discard", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
-    case IDYES: return SaveFields(m_session.Path());
+    case IDYES: return SaveFields(m_session.Path()).ok;
     case IDNO: return true;
     default: return false;
     }
 }
 
-bool CMainDlg::LoadFile(const CString& path, const std::string& where)
+CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where)
 {
     const CSession::LoadResult r = m_session.Load(path);
     if (r.ok) {
@@ -301,8 +301,9 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
         ShowInStrip(path);
         OfferWords();
     }
-    SetStatus(r.status + where);
-    return r.ok;
+    const std::string said = r.status + where;
+    SetStatus(said);
+    return {r.ok, said};
 }
 
 void CMainDlg::OnShowMe()
@@ -330,7 +331,7 @@ void CMainDlg::OnSave()
     SaveFields(path);
 }
 
-bool CMainDlg::SaveFields(const CString& path)
+CDesk::Said CMainDlg::SaveFields(const CString& path)
 {
     PullBoxes();
     CSession::SaveAnswers answers;
@@ -348,7 +349,7 @@ bool CMainDlg::SaveFields(const CString& path)
             MarkCurrent();
             if (r.saved)
                 OfferWords();
-            return r.saved;
+            return {r.saved, r.status};
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
             answers.writeIntoOther = true;
@@ -359,7 +360,7 @@ bool CMainDlg::SaveFields(const CString& path)
             switch (AskQuestion(this, r.question,
                                 {{"Overwrite", IDYES}, {"Reload", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
             case IDYES: yes = true; break;
-            case IDNO: LoadFile(path); return false;
+            case IDNO: return {false, LoadFile(path).status};
             default: break;
             }
             answers.overwriteChange = true;
@@ -379,8 +380,9 @@ bool CMainDlg::SaveFields(const CString& path)
             break;
         }
         if (!yes) {
-            SetStatus(CSession::Refused(r.ask, path));
-            return false;
+            const std::string said = CSession::Refused(r.ask, path);
+            SetStatus(said);
+            return {false, said};
         }
     }
 }
@@ -629,13 +631,10 @@ void CMainDlg::OnMoreFields()
     CMoreFieldsPage page(this, m_session, caption, [this] {
         CString path;
         GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
-        if (path.IsEmpty())
-            SetStatus(status_text::kTypePathFirst);
-        else
-            SaveFields(path);
-        CString status;
-        GetDlgItem(IDC_STATUS)->GetWindowText(status);
-        return status.Str();
+        if (!path.IsEmpty())
+            return SaveFields(path).status;
+        SetStatus(status_text::kTypePathFirst);
+        return std::string(status_text::kTypePathFirst);
     });
     page.SetDesk(m_desk);
     page.DoModal();

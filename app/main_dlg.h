@@ -83,11 +83,13 @@ private:
     void PullBoxes();
     void ShowRecord();
     void ShowLists();
-    // Loads the file into the dialog; false, with the boxes as they were,
-    // when it cannot be read. where is added to the status line.
-    bool LoadFile(const CString& path, const std::string& where = std::string());
-    // Saves the boxes and lists into the file; false when nothing was saved.
-    bool SaveFields(const CString& path);
+    // Loads the file into the dialog; not ok, with the boxes as they were,
+    // when it cannot be read. where is added to the status line. Gives
+    // what the status line now says.
+    CDesk::Said LoadFile(const CString& path, const std::string& where = std::string());
+    // Saves the boxes and lists into the file; not ok when nothing was
+    // saved. Gives what the status line now says.
+    CDesk::Said SaveFields(const CString& path);
     void Step(int direction);
     static ListWords WordsOf(const ListControl& c);
     void ShowListEdit(const ListEditResult& r);
