@@ -246,6 +246,23 @@ CDesk::Said CDesk::SaveTemplate(const CString& path)
     return {true, status_text::TemplateSaved(path)};
 }
 
+CDesk::Step CDesk::StepIn(const CString& from, std::size_t photos, std::size_t at, bool found, int direction)
+{
+    Step step;
+    if (direction > 0 && (found ? at + 1 : at) < photos) {
+        step.go = true;
+        step.to = found ? at + 1 : at;
+    } else if (direction < 0 && at > 0) {
+        step.go = true;
+        step.to = at - 1;
+    } else {
+        step.status = status_text::AtEndOfFolder(status_text::DisplayName(from), direction > 0, photos);
+        return step;
+    }
+    step.status = status_text::StepPosition(step.to + 1, photos);
+    return step;
+}
+
 std::vector<PadRow> CDesk::PadRows() const
 {
     std::vector<PadRow> rows;
