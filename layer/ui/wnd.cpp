@@ -14,9 +14,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 
+#include "completion_list.h"
 #include "dialog.h"
 #include "file.h"
 #include "file_drops.h"
@@ -280,25 +282,12 @@ LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent)
+void OfferCompletion(QWidget* box, const std::vector<CString>& words, const char* separators)
 {
     QStringList list;
     for (const CString& w : words)
         list << ToQt(w);
-    list.removeDuplicates();
-    auto* completer = new QCompleter(list, parent);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    // Inline, as the path box completes: a popup would take Enter and
-    // Escape from the dialog.
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    return completer;
-}
-
-void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words)
-{
-    if (edit->completer() != nullptr)
-        edit->completer()->deleteLater();
-    edit->setCompleter(CompletionOf(words, edit));
+    CompletionList::Attach(box, list, QString::fromLatin1(separators));
 }
 
 } // namespace ui_detail
@@ -465,10 +454,8 @@ void CWnd::SetWindowText(const CString& text)
 void CWnd::SetCompletionWords(const std::vector<CString>& words)
 {
     QWidget* w = Widget(m_hWnd);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        ui_detail::OfferCompletion(edit, words);
-    else if (auto* lines = dynamic_cast<LinesEdit*>(w))
-        lines->SetCompleter(ui_detail::CompletionOf(words, lines));
+    if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QPlainTextEdit*>(w) != nullptr)
+        ui_detail::OfferCompletion(w, words);
 }
 
 void CWnd::ReplaceWindowText(const CString& text, bool cursorAtEnd)
