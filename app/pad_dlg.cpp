@@ -13,7 +13,8 @@ std::vector<FormRow> FormRows(const std::vector<PadRow>& rows)
 {
     std::vector<FormRow> form;
     for (const PadRow& r : rows)
-        form.push_back({CString(r.label), r.checked, static_cast<int>(r.action), r.text, r.lines});
+        form.push_back({CString(r.label), r.checked, static_cast<int>(r.action), r.text, r.lines, !r.lines,
+                        r.separator});
     return form;
 }
 
@@ -23,6 +24,7 @@ std::vector<PadRow> FromForm(const std::vector<FormRow>& form, std::vector<PadRo
         rows[i].checked = form[i].checked;
         rows[i].action = static_cast<PadAction>(form[i].choice);
         rows[i].text = form[i].text;
+        rows[i].separator = form[i].separator;
     }
     return rows;
 }

@@ -111,8 +111,12 @@ void ApplyToText(const PadField& f, const PadPhoto& photo, CString& value)
         if (value.IsEmpty())
             value = given;
         break;
-    case PadAction::Append: value = CString(value.Str() + given.Str()); break;
-    case PadAction::Prepend: value = CString(given.Str() + value.Str()); break;
+    case PadAction::Append:
+        value = CString(value.Str() + (value.IsEmpty() || given.IsEmpty() ? "" : f.separator) + given.Str());
+        break;
+    case PadAction::Prepend:
+        value = CString(given.Str() + (value.IsEmpty() || given.IsEmpty() ? "" : f.separator) + value.Str());
+        break;
     }
 }
 
@@ -188,19 +192,86 @@ bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
     return before.m_saMore != record.m_saMore;
 }
 
+namespace {
+
+constexpr const char* kPadKey = "pad";
+
+// How the pad gives a checked field, for the template's "pad" key.
+nlohmann::ordered_json HowGiven(const PadField& f)
+{
+    nlohmann::ordered_json how = {{"action", kPadActionNames[static_cast<std::size_t>(f.action)]}};
+    if (!f.separator.empty())
+        how["separator"] = f.separator;
+    return how;
+}
+
+// Takes the action and separator of each field "pad" names; false, with the
+// reason, when one is no field's or names no action.
+bool TakeHowGiven(const nlohmann::json& how, Pad& pad, std::string& error)
+{
+    if (!how.is_object()) {
+        error = "\"pad\" must be an object of fields";
+        return false;
+    }
+    for (const auto& [key, given] : how.items()) {
+        PadField* f = nullptr;
+        for (std::size_t i = 0; i < kTextFields.size() && f == nullptr; ++i)
+            f = key == kTextFields[i].key ? &pad.text[i] : nullptr;
+        for (std::size_t i = 0; i < kListFields.size() && f == nullptr; ++i)
+            f = key == kListFields[i].key ? &pad.lists[i] : nullptr;
+        for (std::size_t i = 0; i < kMoreFields.size() && f == nullptr; ++i)
+            f = key == kMoreFields[i].key ? &pad.more[i] : nullptr;
+        if (f == nullptr) {
+            error = "\"pad\": \"" + key + "\" is no field";
+            return false;
+        }
+        const nlohmann::json* action =
+            given.is_object() && given.contains("action") ? &given["action"] : nullptr;
+        bool known = false;
+        for (std::size_t a = 0; action != nullptr && action->is_string() && a < kPadActionNames.size(); ++a)
+            if (action->get<std::string>() == kPadActionNames[a]) {
+                f->action = static_cast<PadAction>(a);
+                known = true;
+            }
+        if (!known) {
+            error = "\"pad\": \"" + key + "\" has no action of the pad's";
+            return false;
+        }
+        if (given.contains("separator")) {
+            if (!given["separator"].is_string()) {
+                error = "\"pad\": \"" + key + "\" has a separator that is no text";
+                return false;
+            }
+            f->separator = given["separator"].get<std::string>();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::string PadToJson(const Pad& pad)
 {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    nlohmann::ordered_json how = nlohmann::ordered_json::object();
     for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (pad.text[i].checked)
+        if (pad.text[i].checked) {
             object[kTextFields[i].key] = pad.text[i].text;
+            how[kTextFields[i].key] = HowGiven(pad.text[i]);
+        }
     for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (pad.lists[i].checked)
+        if (pad.lists[i].checked) {
             object[kListFields[i].key] = pad.lists[i].items;
+            how[kListFields[i].key] = HowGiven(pad.lists[i]);
+        }
     for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (pad.more[i].checked)
+        if (pad.more[i].checked) {
             object[kMoreFields[i].key] = kMoreFields[i].IsList() ? nlohmann::ordered_json(pad.more[i].items)
                                                                  : nlohmann::ordered_json(pad.more[i].text);
+            how[kMoreFields[i].key] = HowGiven(pad.more[i]);
+        }
+    if (!how.empty())
+        object[kPadKey] = how;
     return nlohmann::ordered_json::array({object}).dump(2) + "\n";
 }
 
@@ -238,7 +309,7 @@ bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
     Pad read;
     for (const auto& [key, value] : object->items()) {
         if (key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp" ||
-            value.is_null())
+            key == kPadKey || value.is_null())
             continue;
         bool found = false;
         bool ok = true;
@@ -265,6 +336,8 @@ bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
             return false;
         }
     }
+    if (const auto how = object->find(kPadKey); how != object->end() && !TakeHowGiven(*how, read, error))
+        return false;
     pad = read;
     return true;
 }

@@ -15,10 +15,11 @@ namespace norvane::cli {
 namespace {
 
 // Keys of show's output that are about the read, or what the XMP packet
-// holds, not the fields to set.
+// holds, and the window's template's "pad" (how its fields are given):
+// not the fields to set.
 bool IsReportKey(std::string_view key)
 {
-    return key == "ok" || key == "iptc" || key == "error" || key == "xmp" || key == "sources";
+    return key == "ok" || key == "iptc" || key == "error" || key == "xmp" || key == "sources" || key == "pad";
 }
 
 // The XMP prefixes of exiftool's groups ("XMP-dc") for the namespaces the

@@ -19,6 +19,9 @@ struct FormRow {
     int choice = 0;
     CString text; // several lines where lines is set (one item a line)
     bool lines = false;
+    // A second, short text beside it where separated is set.
+    bool separated = false;
+    CString separator = CString();
 };
 
 struct FormButton {

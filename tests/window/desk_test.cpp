@@ -473,6 +473,7 @@ private slots:
     void previewFollowsLoads();
     void folderSteps_data();
     void folderSteps();
+    void stepOntoAnUnreadableFile();
     void stationeryPaste_data();
     void stationeryPaste();
     void keysAfterAQuestion_data();
@@ -484,6 +485,8 @@ private slots:
     void padAppliesToTheSelection_data();
     void padAppliesToTheSelection();
     void padCancelStopsBetweenPhotos();
+    void applyKeyAsksWithCounts();
+    void typingWithSeveralSelected();
     void padTemplates();
     void fileArgument_data();
     void fileArgument();
@@ -1227,6 +1230,35 @@ void DeskTest::folderSteps()
     });
 }
 
+// A step onto a file that cannot be read shows it empty, says why, and
+// saves nothing into it; the next step goes on without a question.
+void DeskTest::stepOntoAnUnreadableFile()
+{
+    TempDir dir;
+    fixture::WriteFile(dir.File("a.jpg"), fixture::JfifWithIptc({Ds(80, "Ingrid Haugen"), Ds(120, "Choir")}));
+    const std::string png = dir.File("b.jpg");
+    fixture::WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    fixture::WriteFile(dir.File("c.jpg"), fixture::JfifWithIptc({Ds(80, "Per Olsen")}));
+    const auto before = fixture::ReadFile(png);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, dir.File("a.jpg"));
+        Click(dlg, IDC_SHOW_ME);
+        Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(png));
+        QCOMPARE(Status(dlg), "Not a JPEG file: b.jpg (2 of 3)");
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "");
+        QCOMPARE(Strip(dlg).GetCurrent(), 1);
+        Key(Edit(dlg, IDC_BYLINE), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Status(dlg), "Nothing saved: Not a JPEG file: b.jpg");
+        Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
+        QCOMPARE(Strip(dlg).GetCurrent(), 2);
+    });
+    QCOMPARE(fixture::ReadFile(png), before);
+}
+
 void DeskTest::stationeryPaste_data()
 {
     QTest::addColumn<bool>("savedBefore");
@@ -1508,12 +1540,63 @@ void DeskTest::padCancelStopsBetweenPhotos()
                 }
         });
         timer.start(0);
+        Answer(nullptr, "Apply");
         Key(Control(dlg, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Status(dlg), "Captioned 1 photo; cancelled: 4 photos left as they were");
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Bergen"); // the photo shown was written
     });
     for (std::size_t i = 0; i < 5; ++i)
         QCOMPARE(LoadRecord(s.photos[i]).m_strCity, CString(i == 0 ? "Bergen" : ""));
+}
+
+// Ctrl+Shift+S names the fields and counts the photos before it writes;
+// Cancel writes none.
+void DeskTest::applyKeyAsksWithCounts()
+{
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        FillPad({{"City", "Replace", "Bergen"}, {"Caption", "Append", "at the market"}}, "Close");
+        Click(dlg, IDC_PAD);
+        Asked asked;
+        Answer(&asked, "Cancel");
+        Key(StripWidget(dlg), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(asked.text, "Apply 2 fields to 3 photos?\n\nCaption (append), City");
+        QCOMPARE(Status(dlg), "The pad was not applied.");
+        QCOMPARE(LoadRecord(s.photos[1]).m_strCity, CString());
+        Answer(&asked, "Apply");
+        Key(StripWidget(dlg), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(asked.count, 2);
+        QCOMPARE(Status(dlg), "Captioned 3 photos");
+    });
+    for (const std::string& photo : s.photos)
+        QCOMPARE(Exiftool(photo).value("IPTC:City").toString(), "Bergen");
+}
+
+// With several photos selected, typing edits the photo shown alone, and
+// the status line says so; Save writes that photo only.
+void DeskTest::typingWithSeveralSelected()
+{
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        ClickFrame(dlg, 2, Qt::ShiftModifier);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2}));
+        Type(Edit(dlg, IDC_HEADLINE), "Choir");
+        QCOMPARE(Status(dlg), "Editing frame3.jpg only; the 2 other photos selected take the pad's fields "
+                              "(Ctrl+Shift+S)");
+        Key(Edit(dlg, IDC_HEADLINE), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Status(dlg), "Saved frame3.jpg");
+    });
+    const QStringList headlines = {Exiftool(s.photos[0]).value("IPTC:Headline").toString(),
+                                   Exiftool(s.photos[1]).value("IPTC:Headline").toString(),
+                                   Exiftool(s.photos[2]).value("IPTC:Headline").toString()};
+    QCOMPARE(headlines, QStringList({"", "", "Choir"}));
 }
 
 // The pad saved as a template and loaded again, from the file window and
