@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "xmp_toolkit.h"
 
-#include <dlfcn.h>
-
 #include <iostream>
 #include <streambuf>
+
+#include "shared_library.h"
 
 namespace meta::toolkit {
 
@@ -26,16 +26,16 @@ protected:
 Functions g_lib;
 
 // Opens the library by the name it was built against and finds every
-// function; false when any is missing or the toolkit does not start. Never
-// closed or terminated, since a later use would need it again.
+// function; false when any is missing or the toolkit does not start.
+// Never terminated, since a later use would need it again.
 bool Open()
 {
-    void* handle = dlopen(NORVANE_EXEMPI_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
+    void* library = shared_library::Open(NORVANE_EXEMPI_SONAME, nullptr);
+    if (library == nullptr)
         return false;
     bool found = true;
 #define NORVANE_EXEMPI_FIND(name)                                                                            \
-    g_lib.name = reinterpret_cast<decltype(g_lib.name)>(dlsym(handle, "xmp_" #name));                        \
+    g_lib.name = reinterpret_cast<decltype(g_lib.name)>(shared_library::Find(library, "xmp_" #name));        \
     found = found && g_lib.name;
     NORVANE_EXEMPI_FUNCTIONS(NORVANE_EXEMPI_FIND)
 #undef NORVANE_EXEMPI_FIND
