@@ -12,7 +12,7 @@ install_packages scripts/packages/package.txt
 library="${1:-build}/lib/libnorvane.so.1"
 [ -f "$library" ] || { echo "abi-baseline: no $library" >&2; exit 1; }
 mkdir -p dist/abi
-# Only what the public headers declare; no paths or lines of this machine.
-abidw --headers-dir include/norvane --drop-private-types --no-corpus-path --no-show-locs "$library" |
+# No paths or lines of this machine: the types as the library uses them.
+abidw --no-corpus-path --no-show-locs "$library" |
     xz -9 >dist/abi/libnorvane.so.1.abi.xz
 echo "dist/abi/libnorvane.so.1.abi.xz"

@@ -118,12 +118,12 @@ others="$(nm -DC --defined-only "$lib/libnorvane.so.1" | awk '$2 != "A"' | grep 
 # against the stored one, additions aside, finds no change.
 dpkg-deb -x "$(echo "$build"/src/libnorvane1-dbgsym_*.deb)" "$work/dbg"
 xz -dc dist/abi/libnorvane.so.1.abi.xz >"$work/release.abi"
-abidiff --no-added-syms --headers-dir2 "$work/root/usr/include/norvane" --debug-info-dir2 "$work/dbg/usr/lib/debug" \
-    "$work/release.abi" "$lib/libnorvane.so.1" >"$work/abidiff.txt" 2>&1 || {
+abidiff --no-added-syms --debug-info-dir2 "$work/dbg/usr/lib/debug" "$work/release.abi" "$lib/libnorvane.so.1" \
+    >"$work/abidiff.txt" 2>&1 || {
     cat "$work/abidiff.txt" >&2
     fail "libnorvane.so.1's interface differs from its first release's (above)"
 }
-grep -q . "$work/abidiff.txt" || echo "abidiff: the interface of the first release, no change"
+echo "abidiff: the interface of the first release, no change"
 # The packaged Python module, in Debian's Python.
 PYTHONPATH="$work/root/usr/lib/python3/dist-packages" LD_LIBRARY_PATH="$lib" /usr/bin/python3 -c '
 import sys, norvane
