@@ -118,12 +118,13 @@ others="$(nm -DC --defined-only "$lib/libnorvane.so.1" | awk '$2 != "A"' | grep 
 # against the stored one, additions aside, finds no change.
 dpkg-deb -x "$(echo "$build"/src/libnorvane1-dbgsym_*.deb)" "$work/dbg"
 xz -dc dist/abi/libnorvane.so.1.abi.xz >"$work/release.abi"
-abidiff --no-added-syms --debug-info-dir2 "$work/dbg/usr/lib/debug" "$work/release.abi" "$lib/libnorvane.so.1" \
-    >"$work/abidiff.txt" 2>&1 || {
+if abidiff --no-added-syms --debug-info-dir2 "$work/dbg/usr/lib/debug" "$work/release.abi" "$lib/libnorvane.so.1" \
+    >"$work/abidiff.txt" 2>&1; then
+    echo "abidiff: the interface of the first release, no change"
+else
     cat "$work/abidiff.txt" >&2
     fail "libnorvane.so.1's interface differs from its first release's (above)"
-}
-echo "abidiff: the interface of the first release, no change"
+fi
 # The packaged Python module, in Debian's Python.
 PYTHONPATH="$work/root/usr/lib/python3/dist-packages" LD_LIBRARY_PATH="$lib" /usr/bin/python3 -c '
 import sys, norvane
