@@ -139,6 +139,28 @@ void BatchSave::BeforeLoad(const std::string& path)
         }
 }
 
+CFileLock::Result BatchSave::Lock(const std::string& path, CFileLock& lock)
+{
+    std::optional<CFileLock::Key> top;
+    for (const auto& p : m_queue)
+        if (!p->done && p->request && p->request->lock && p->request->lock->IsLocked())
+            top = std::max(top.value_or(CFileLock::Key{}), p->request->lock->Photo());
+    const CFileLock::Result r =
+        lock.Lock(CString(path), CFileLock::kDefaultWaitMs, nullptr, top ? &*top : nullptr);
+    if (r != CFileLock::Result::WouldWait)
+        return r;
+    Flush();
+    DeliverDone();
+    return lock.Lock(CString(path), CFileLock::kDefaultWaitMs);
+}
+
+bool BatchSave::HeldWanted() const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [](const auto& p) {
+        return !p->done && p->request && p->request->lock && p->request->lock->Wanted();
+    });
+}
+
 void BatchSave::Report(FileReport report)
 {
     auto p = std::make_unique<Pending>();
@@ -192,7 +214,9 @@ void BatchSave::Save(SaveRequest request, FileReport report)
     m_queue.push_back(std::move(p));
     const std::size_t waiting = static_cast<std::size_t>(
         std::count_if(m_queue.begin(), m_queue.end(), [](const auto& q) { return !q->done; }));
-    if (waiting >= kGroupFiles || m_waitingBytes >= kGroupBytes)
+    // Another thread of the process waiting for a photo held here is not
+    // kept waiting for the rest of the group.
+    if (waiting >= kGroupFiles || m_waitingBytes >= kGroupBytes || HeldWanted())
         Flush();
     DeliverDone();
 }

@@ -95,6 +95,12 @@ public:
     // Call before loading a file: when a save of the same file is pending,
     // it is finished first, so that the load sees it.
     void BeforeLoad(const std::string& path);
+    // Takes the lock of the photo path names, to be held to its save. The
+    // batch waits only for a photo above every one it holds (device, then
+    // inode): one below is only tried, and when another holds it the saves
+    // pending are finished first (and their photos let go), so that two
+    // batches never wait on each other in a circle.
+    CFileLock::Result Lock(const std::string& path, CFileLock& lock);
     // A file with nothing to save: a failure before the save, or no change.
     void Report(FileReport report);
     void Save(SaveRequest request, FileReport report);
@@ -103,6 +109,7 @@ public:
 
 private:
     struct Pending;
+    bool HeldWanted() const;
     void Flush();
     void SyncDirectories();
     void DeliverDone();

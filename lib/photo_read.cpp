@@ -54,7 +54,8 @@ bool LoadForSave(BatchSave& batch, SaveRequest& request, bool keepTimes, IptcOut
     }
     batch.BeforeLoad(request.path);
     request.lock = std::make_unique<CFileLock>();
-    if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
+    if (const auto r = batch.Lock(request.path, *request.lock);
+        r == CFileLock::Result::Busy || r == CFileLock::Result::WouldWait) {
         outcome = FileBusyOutcome();
         return false;
     }
