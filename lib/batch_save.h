@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The saves of one set run, done together: the new files are written a
 // bounded number at a time, made durable together, then put in place one
-// by one, and each directory is synced once. What each file's save gives
+// by one, and each directory is synced once. A disk found full on the way
+// ends the grouping: what is written goes in place, and the rest of the
+// run saves one photo at a time, as single saves would. What each file's save gives
 // is reported in the order of the files, as a save one after another would.
 #pragma once
 
@@ -109,6 +111,9 @@ public:
 
 private:
     struct Pending;
+    bool Prepare(Pending& p, IptcOutcome& outcome);
+    void Settle(Pending& p, const IptcOutcome& outcome);
+    std::size_t Waiting() const;
     bool HeldWanted() const;
     void Flush();
     void SyncDirectories();
@@ -125,6 +130,7 @@ private:
     };
     std::vector<Directory> m_directories;
     std::size_t m_waitingBytes = 0;
+    bool m_oneByOne = false; // the disk was found full: one photo at a time
     SyncPool m_syncs;
 };
 

@@ -3,8 +3,10 @@
 // its own (side by side), then the directories of one local file system by
 // one sync of it, and each directory by itself wherever that sync fails.
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "photo_read.h"
+#include "save_support.h"
 #include "temp_dir.h"
 
 using namespace fixture;
@@ -155,6 +158,54 @@ TEST(BatchSync, OneSyncOfTheFileSystemStandsForItsDirectories)
             EXPECT_EQ(CaptionOf(f), fails ? "Fishing boats in the harbour" : "batched")
                 << c.name << ": " << f;
         }
+    }
+}
+
+// A disk that has no room for one more copy among the batch's: what is
+// written goes in place and that photo is tried again alone; only a photo
+// that finds no room even so fails.
+TEST(BatchSync, APhotoWithNoRoomIsTriedAgainAlone)
+{
+    TempDir top;
+    std::vector<std::string> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back(top.File("p" + std::to_string(i) + ".jpg"));
+    // The first `times` such operations on p3 fail with err.
+    const auto onP3 = [](std::vector<Op> ops, int err, int times) {
+        auto count = std::make_shared<int>(0);
+        return [=](Op op, const std::string& path) {
+            if (path.find("p3.jpg") == std::string::npos ||
+                std::find(ops.begin(), ops.end(), op) == ops.end())
+                return 0;
+            return ++*count <= times ? err : 0;
+        };
+    };
+    const struct {
+        const char* name;
+        std::function<int(Op, const std::string&)> fail;
+        std::vector<std::string> failed;
+    } cases[] = {
+        {"its copy's write", onP3({Op::Write, Op::CopyRange}, ENOSPC, 1), {}},
+        {"its copy's sync", onP3({Op::Flush}, ENOSPC, 1), {}},
+        {"over the quota", onP3({Op::Write, Op::CopyRange}, EDQUOT, 1), {}},
+        {"no room even alone", onP3({Op::Write, Op::CopyRange}, ENOSPC, 2), {"p3.jpg"}},
+        {"another error is not tried again", onP3({Op::Flush}, EIO, 1), {"p3.jpg"}},
+    };
+    for (const auto& c : cases) {
+        for (const auto& f : files)
+            WriteFile(f, Photo());
+        const BatchRun r = SaveAll(files, c.fail);
+        std::vector<std::string> failed;
+        for (const auto& f : r.failed)
+            failed.push_back(f.substr(f.rfind('/') + 1));
+        EXPECT_EQ(failed, c.failed) << c.name;
+        for (const auto& f : files) {
+            const bool fails =
+                std::find(failed.begin(), failed.end(), f.substr(f.rfind('/') + 1)) != failed.end();
+            EXPECT_EQ(CaptionOf(f), fails ? "Fishing boats in the harbour" : "batched")
+                << c.name << ": " << f;
+        }
+        EXPECT_EQ(ListDir(top.Path()).size(), files.size()) << c.name << ": a copy was left";
     }
 }
 

@@ -515,6 +515,37 @@ TEST(SaveSafety, AFullDiskIsRefused)
     EXPECT_EQ(rc, 0) << "71: not refused, 72: another reason, 73: the photo changed or a file was left";
 }
 
+// A batch on a nearly full disk: room for a copy or two, not for a group
+// of them. Every photo a save one at a time manages is saved.
+TEST(SaveSafety, ABatchOnANearlyFullDiskSavesWhatSingleSavesWould)
+{
+    if (!Privileged())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    TempDir top;
+    const std::string d = top.File("d");
+    ASSERT_EQ(::mkdir(d.c_str(), 0777), 0);
+    const int rc = InChild(OwnMounts(), [&] {
+        if (::mount("tmpfs", d.c_str(), "tmpfs", 0, "size=1m") != 0)
+            return 70;
+        const Bytes photo = SmallPhoto() + Bytes(80 * 1024, '\0');
+        std::vector<std::string> args{kTool, "set", "--caption=new"};
+        for (int i = 0; i < 10; ++i) {
+            args.push_back(d + "/" + std::to_string(i) + ".jpg");
+            WriteFile(args.back(), photo);
+        }
+        const SetRun r = RunSet(top, args);
+        if (r.status != 0 || r.err != "10 image files updated\n") {
+            std::cerr << r.err;
+            return 71;
+        }
+        for (std::size_t i = 3; i < args.size(); ++i)
+            if (Load(args[i]).m_strCaption != CString("new"))
+                return 72;
+        return ListDir(d).size() == 10 ? 0 : 73;
+    });
+    EXPECT_EQ(rc, 0) << "71: a photo failed, 72: not saved, 73: a file was left";
+}
+
 // The photo's metadata after a save: extended attributes and the ACL as
 // they were (and with them the group bits), setuid and setgid kept for a
 // user who saves their own file, and the owner of a group-writable photo
