@@ -150,6 +150,11 @@ int RunShow(const ShowOptions& options)
             ReportFailure(listed.path, "warning: " + std::string(StatusMessage(IptcStatus::BlockCutShort)) +
                                            " at offset " + std::to_string(read.outcome.offset) +
                                            "; the fields behind it are not shown");
+        if (listed.error.empty())
+            for (const auto& copy : ops::CopiesLeftBeside(listed.path))
+                ReportFailure(listed.path, "warning: " + copy +
+                                               " beside it is a copy left by a save that was cut short "
+                                               "(the next save of the photo removes it)");
         writer->File(
             {listed.path, reason, read.iptc, &read.record, reason.empty() ? &read.sources : nullptr});
     });

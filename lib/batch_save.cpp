@@ -254,6 +254,17 @@ void BatchSave::Finish()
     Flush();
     DeliverDone();
     SyncDirectories();
+    // An old photo still under its hidden name is a failure of the run: it
+    // holds what the save was to change.
+    for (auto& [path, left] : m_left)
+        if (left->Remove() != 0) {
+            FileReport r;
+            r.path = path;
+            r.afterward = true;
+            r.errors.push_back("saved, but " + LeftCopyMessage(left->Name(), left->Error()));
+            m_deliver(r);
+        }
+    m_left.clear();
 }
 
 void BatchSave::SyncDirectories()
@@ -353,6 +364,11 @@ void BatchSave::Settle(Pending& p, const IptcOutcome& outcome)
     } else {
         Said(outcome, p.report);
         KeepTimes(*p.request, p.report);
+    }
+    if (auto left = p.save->TakeLeft()) {
+        p.report.warnings.push_back(LeftCopyMessage(left->Name(), left->Error()) +
+                                    "; tried again at the end of the run");
+        m_left.push_back({p.request->path, std::move(left)});
     }
     ULONGLONG dev = 0, ino = 0;
     if (p.save->Committed() && p.save->DirectoryOf(dev, ino)) {

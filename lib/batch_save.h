@@ -34,7 +34,7 @@ struct FileReport {
     std::vector<std::string> notes;          // on standard output (a dry run's)
     bool unchanged = false;                  // nothing to write: the photo holds it all already
     IptcStatus failure = IptcStatus::NotRun; // of the first error a save gave
-    bool afterward = false;                  // a word about a file reported before (its directory's sync)
+    bool afterward = false; // a word about a file reported before (its directory's sync, an old copy left)
 
     void Fail(const IptcOutcome& outcome)
     {
@@ -131,6 +131,8 @@ private:
     std::vector<Directory> m_directories;
     std::size_t m_waitingBytes = 0;
     bool m_oneByOne = false; // the disk was found full: one photo at a time
+    // Old photos a swap could not remove from their hidden names.
+    std::vector<std::pair<std::string, std::unique_ptr<CLeftCopy>>> m_left;
     SyncPool m_syncs;
 };
 

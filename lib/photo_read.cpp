@@ -3,7 +3,9 @@
 
 #include <sys/stat.h>
 
+#include "copy_names.h"
 #include "file_lock.h"
+#include "file_site.h"
 
 namespace norvane::ops {
 
@@ -13,6 +15,21 @@ std::string XmpShownText(const std::vector<std::string>& items)
     for (const auto& item : items)
         out += (out.empty() ? "" : "; ") + item;
     return out;
+}
+
+std::vector<std::string> CopiesLeftBeside(const std::string& path)
+{
+    CFileSite site;
+    if (!site.Open(CString(path)))
+        return {};
+    if (copy_names::Strays(site.Directory(), site.Name()).empty())
+        return {};
+    // A save under way holds the photo, and its copy is no stray.
+    CFileLock lock;
+    const auto r = lock.Lock(CString(path), 0);
+    if (r != CFileLock::Result::Locked && r != CFileLock::Result::Unsupported)
+        return {};
+    return copy_names::Strays(site.Directory(), site.Name());
 }
 
 void ReadPhoto(const std::string& path, PhotoRead& read)
