@@ -22,7 +22,9 @@
 
 #include "copy_names.h"
 #include "file_replace.h"
-#include "save_plan.h"
+#include "jpeg_format.h"
+#include "save_copy.h"
+#include "save_replace.h"
 
 namespace {
 
