@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "copy_names.h"
 #include "file_lock.h"
 #include "file_site.h"
@@ -30,6 +32,18 @@ std::vector<std::string> CopiesLeftBeside(const std::string& path)
     if (r != CFileLock::Result::Locked && r != CFileLock::Result::Unsupported)
         return {};
     return copy_names::Strays(site.Directory(), site.Name());
+}
+
+std::vector<std::string> ReadWarnings(const PhotoRead& read)
+{
+    // A block read only up to a broken dataset: what stands behind it is
+    // not shown, and a save refuses rather than keep it beside new values.
+    const auto& notes = read.outcome.notes;
+    if (!read.error.empty() ||
+        std::find(notes.begin(), notes.end(), IptcStatus::BlockCutShort) == notes.end())
+        return {};
+    return {std::string(StatusMessage(IptcStatus::BlockCutShort)) + " at offset " +
+            std::to_string(read.outcome.offset) + "; the fields behind it are not shown"};
 }
 
 void ReadPhoto(const std::string& path, PhotoRead& read)

@@ -30,6 +30,10 @@ std::string XmpShownText(const std::vector<std::string>& items);
 // by name; none while a save of the photo is under way.
 std::vector<std::string> CopiesLeftBeside(const std::string& path);
 
+// What show warns of for a photo it read: a block read only up to a broken
+// dataset ("... at offset N; the fields behind it are not shown").
+std::vector<std::string> ReadWarnings(const PhotoRead& read);
+
 // A JPEG file without an IPTC block is no failure: its fields come from
 // XMP and Exif, if anywhere. One read of the file gives all of it.
 void ReadPhoto(const std::string& path, PhotoRead& read);
