@@ -146,6 +146,11 @@ int RunShow(const ShowOptions& options)
         if (reason.empty())
             for (const auto& warning : ops::ReadWarnings(read))
                 ReportFailure(listed.path, "warning: " + warning);
+        if (listed.error.empty())
+            for (const auto& copy : ops::CopiesLeftBeside(listed.path))
+                ReportFailure(listed.path, "warning: " + copy +
+                                               " beside it is a copy left by a save that was cut short "
+                                               "(the next save of the photo removes it)");
         writer->File(
             {listed.path, reason, read.iptc, &read.record, reason.empty() ? &read.sources : nullptr});
     });

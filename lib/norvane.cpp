@@ -262,6 +262,7 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
                 if (jobs[delivered[k]].path == r.path && results[delivered[k]]->ok()) {
                     auto& w = results[delivered[k]]->value();
                     w.warnings.insert(w.warnings.end(), r.notices.begin(), r.notices.end());
+                    w.warnings.insert(w.warnings.end(), r.errors.begin(), r.errors.end()); // saved, and more
                     break;
                 }
             return;
