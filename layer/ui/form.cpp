@@ -84,7 +84,7 @@ int RunForm(CWnd* pOwner, const CString& title, std::span<const char* const> cho
         grid->addWidget(w.check, row, 0);
         grid->addWidget(w.choice, row, 1);
         grid->addWidget(text, row, 2);
-        if (r.separated) {
+        if (r.separatedChoices != 0) {
             w.separator = new QLineEdit(ToQt(r.separator), &dialog);
             w.separator->setAccessibleName(label + QStringLiteral(": separator"));
             w.separator->setToolTip(
@@ -92,6 +92,11 @@ int RunForm(CWnd* pOwner, const CString& title, std::span<const char* const> cho
             w.separator->setPlaceholderText(QStringLiteral("separator"));
             w.separator->setFixedWidth(w.separator->fontMetrics().averageCharWidth() * 10);
             grid->addWidget(w.separator, row, 3);
+            const auto enable = [sep = w.separator, bits = r.separatedChoices](int choice) {
+                sep->setEnabled(choice >= 0 && choice < 32 && (bits >> choice & 1u) != 0);
+            };
+            enable(r.choice);
+            QObject::connect(w.choice, &QComboBox::currentIndexChanged, w.separator, enable);
         }
         widgets.push_back(w);
     }
