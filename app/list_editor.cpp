@@ -42,25 +42,25 @@ void SelectOnly(CListBox& box, int entry)
 
 } // namespace
 
-ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list, const ListWords& w,
+ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, std::size_t row, const ListWords& w,
                            const std::vector<CString>& words)
 {
     CString item;
     if (!InputBox(owner, "Add " + w.item, "New " + w.item + ":", item, words) || item.IsEmpty())
         return {};
-    if (session.AddItem(list, item) == CSession::ListChange::AlreadyThere)
+    if (session.AddItem(row, item) == CSession::ListChange::AlreadyThere)
         return {"\"" + item.Str() + "\" is already a " + w.item, false};
     SelectOnly(box, box.AddString(item));
     return {"Added the " + w.item + " \"" + item.Str() + "\"; \"Save\" writes it", true};
 }
 
-ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list,
+ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, std::size_t row,
                             const ListWords& w)
 {
     const std::vector<int> selected = Selection(box);
     if (selected.empty())
         return {"Select a " + w.item + " to edit.", false};
-    const CStringArray& items = list.Of(session.Edited());
+    const CStringArray& items = session.Edited().Items(row);
     const int entry = selected.front();
     const int index = RecordIndex(box, items, entry);
     if (index < 0)
@@ -69,7 +69,7 @@ ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, Recor
     CString item = before;
     if (!InputBox(owner, "Edit " + w.item, w.title + ":", item))
         return {};
-    switch (session.EditItem(list, index, item)) {
+    switch (session.EditItem(row, index, item)) {
     case CSession::ListChange::Done: break;
     case CSession::ListChange::Empty: return {"A " + w.item + " cannot be empty; Delete removes it.", false};
     case CSession::ListChange::AlreadyThere: return {"\"" + item.Str() + "\" is already a " + w.item, false};
@@ -82,7 +82,7 @@ ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, Recor
             true};
 }
 
-ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list, const ListWords& w)
+ListEditResult RemoveListItems(CListBox& box, CSession& session, std::size_t row, const ListWords& w)
 {
     const std::vector<int> selected = Selection(box);
     if (selected.empty())
@@ -90,8 +90,8 @@ ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list
     // The record's indexes of the entries, all taken before any goes.
     std::vector<int> indexes;
     for (const int entry : selected)
-        indexes.push_back(RecordIndex(box, list.Of(session.Edited()), entry));
-    session.RemoveItems(list, indexes);
+        indexes.push_back(RecordIndex(box, session.Edited().Items(row), entry));
+    session.RemoveItems(row, indexes);
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         box.DeleteString(*it);
     return {"Removed " + status_text::Count(selected.size(), w.item.c_str(), w.items.c_str()) +

@@ -29,25 +29,25 @@ namespace {
 // The edit box of each text field of the record, in the template's order.
 struct FieldControl {
     int id;
-    CString CIptcData::*member;
+    std::size_t row; // of the field table
 };
 constexpr FieldControl kFieldControls[] = {
-    {IDC_BYLINE, &CIptcData::m_strByline},
-    {IDC_BYLINE_TITLE, &CIptcData::m_strBylineTitle},
-    {IDC_CREDITS, &CIptcData::m_strCredits},
-    {IDC_SOURCE, &CIptcData::m_strSource},
-    {IDC_CAPTION, &CIptcData::m_strCaption},
-    {IDC_CAPTION_WRITER, &CIptcData::m_strCaptionWriter},
-    {IDC_HEADLINE, &CIptcData::m_strHeadline},
-    {IDC_SPECIAL_INSTRUCTIONS, &CIptcData::m_strSpecialInstructions},
-    {IDC_OBJECT_NAME, &CIptcData::m_strObjectName},
-    {IDC_DATE_CREATED, &CIptcData::m_strDateCreated},
-    {IDC_CITY, &CIptcData::m_strCity},
-    {IDC_STATE, &CIptcData::m_strState},
-    {IDC_COUNTRY, &CIptcData::m_strCountry},
-    {IDC_ORIG_TR, &CIptcData::m_strOrigTR},
-    {IDC_CATEGORY, &CIptcData::m_strCategory},
-    {IDC_COPYRIGHT, &CIptcData::m_strCopyright},
+    {IDC_BYLINE, KeyRow("byline")},
+    {IDC_BYLINE_TITLE, KeyRow("bylineTitle")},
+    {IDC_CREDITS, KeyRow("credits")},
+    {IDC_SOURCE, KeyRow("source")},
+    {IDC_CAPTION, KeyRow("caption")},
+    {IDC_CAPTION_WRITER, KeyRow("captionWriter")},
+    {IDC_HEADLINE, KeyRow("headline")},
+    {IDC_SPECIAL_INSTRUCTIONS, KeyRow("specialInstructions")},
+    {IDC_OBJECT_NAME, KeyRow("objectName")},
+    {IDC_DATE_CREATED, KeyRow("dateCreated")},
+    {IDC_CITY, KeyRow("city")},
+    {IDC_STATE, KeyRow("state")},
+    {IDC_COUNTRY, KeyRow("country")},
+    {IDC_ORIG_TR, KeyRow("origTR")},
+    {IDC_CATEGORY, KeyRow("category")},
+    {IDC_COPYRIGHT, KeyRow("copyright")},
 };
 
 } // namespace
@@ -57,7 +57,7 @@ constexpr FieldControl kFieldControls[] = {
 struct CMainDlg::ListControl {
     int id;
     CListBox CMainDlg::*box;
-    CStringArray CIptcData::*member;
+    std::size_t row;   // of the field table
     const char* item;  // "keyword"
     const char* items; // "keywords"
     const char* title; // of the input box: "Keyword"
@@ -66,34 +66,37 @@ struct CMainDlg::ListControl {
 namespace {
 
 constexpr CMainDlg::ListControl kListControls[] = {
-    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords, "keyword", "keywords", "Keyword"},
-    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
-     &CIptcData::m_saSupplementalCategories, "supplemental category", "supplemental categories",
-     "Supplemental category"},
+    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, KeyRow("keywords"), "keyword", "keywords", "Keyword"},
+    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories, KeyRow("supplementalCategories"),
+     "supplemental category", "supplemental categories", "Supplemental category"},
 };
 
-// True when each row of the field table has exactly one control, each
-// control its own id.
-template <typename Control, typename Field, std::size_t N, std::size_t M>
-constexpr bool EachFieldOnce(const Control (&controls)[N], const std::array<Field, M>& fields)
+// True when each row of the window's first page has exactly one control
+// of its kind, each control its own id.
+template <typename Control, std::size_t N>
+constexpr bool EachFieldOnce(const Control (&controls)[N], bool lists)
 {
-    if (N != M)
-        return false;
-    for (const Field& f : fields) {
+    std::size_t rows = 0;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        if (kFields[row].IsList() != lists)
+            continue;
+        ++rows;
         int n = 0;
         for (const Control& c : controls)
-            n += c.member == f.member ? 1 : 0;
+            n += c.row == row ? 1 : 0;
         if (n != 1)
             return false;
     }
+    if (rows != N)
+        return false;
     for (std::size_t i = 0; i < N; ++i)
         for (std::size_t j = i + 1; j < N; ++j)
             if (controls[i].id == controls[j].id)
                 return false;
     return true;
 }
-static_assert(EachFieldOnce(kFieldControls, kTextFields), "every text field needs exactly one edit box");
-static_assert(EachFieldOnce(kListControls, kListFields), "every list needs exactly one list box");
+static_assert(EachFieldOnce(kFieldControls, false), "every text field needs exactly one edit box");
+static_assert(EachFieldOnce(kListControls, true), "every list needs exactly one list box");
 
 // The keys of the window and of its boxes.
 constexpr ACCEL kWindowKeys[] = {
@@ -124,23 +127,6 @@ constexpr MenuCommand kCategoryMenu[] = {{"Add…", ID_CATEGORY_ADD, false},
                                          {"Remove", ID_CATEGORY_REMOVE, true}};
 constexpr MenuCommand kCaptionMenu[] = {{"Edit in a larger box…", ID_CAPTION_EDIT, false}};
 constexpr MenuCommand kInstructionsMenu[] = {{"Edit in a larger box…", ID_INSTRUCTIONS_EDIT, false}};
-
-const IptcTextField& FieldOf(CString CIptcData::*member)
-{
-    for (const auto& f : kTextFields)
-        if (f.member == member)
-            return f;
-    return kTextFields.front();
-}
-
-// The list's row in the field table.
-std::size_t ListRow(CStringArray CIptcData::*member)
-{
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (kListFields[i].member == member)
-            return i;
-    return 0;
-}
 
 } // namespace
 
@@ -223,14 +209,10 @@ BOOL CMainDlg::OnInitDialog()
     // What was chosen once: the code replacements and the word lists.
     if (const CString codes = AfxGetApp()->GetProfileString("Codes", "file"); !codes.IsEmpty())
         LoadCodes(codes);
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kTextFields[i].key);
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kFields[row].key);
             !list.IsEmpty())
-            LoadWordList(m_words[i], list);
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kListFields[i].key);
-            !list.IsEmpty())
-            LoadWordList(m_listWords[i], list);
+            LoadWordList(m_words[row], list);
     OfferWords();
     if (m_codes.Size() == 0)
         SetStatus(status_text::kStart);
@@ -273,14 +255,14 @@ void CMainDlg::PullBoxes()
     for (const auto& c : kFieldControls) {
         CString text;
         GetDlgItem(c.id)->GetWindowText(text);
-        m_session.SetText(c.member, text);
+        m_session.SetText(c.row, text);
     }
 }
 
 void CMainDlg::ShowRecord()
 {
     for (const auto& c : kFieldControls)
-        SetDlgItemText(c.id, m_session.Edited().*c.member);
+        SetDlgItemText(c.id, m_session.Edited().Text(c.row));
     ShowLists();
 }
 
@@ -288,7 +270,7 @@ void CMainDlg::ShowLists()
 {
     for (const auto& c : kListControls) {
         CListBox& box = this->*c.box;
-        const CStringArray& list = m_session.Edited().*c.member;
+        const CStringArray& list = m_session.Edited().Items(c.row);
         box.ResetContent();
         for (int i = 0; i < list.GetSize(); i++)
             box.AddString(list.GetAt(i));
@@ -476,9 +458,9 @@ void CMainDlg::OnPasteStationery()
     // the session's already; what they say of the change is no news.
     m_showing = true;
     for (const auto& c : kFieldControls)
-        for (const auto member : r.filled)
-            if (member == c.member)
-                GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().*c.member);
+        for (const std::size_t row : r.filled)
+            if (row == c.row)
+                GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().Text(c.row));
     m_showing = false;
     if (r.listsChanged)
         ShowLists();
@@ -501,18 +483,17 @@ ListWords CMainDlg::WordsOf(const ListControl& c)
 
 void CMainDlg::AddListItem(const ListControl& c)
 {
-    ShowListEdit(
-        ::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c), m_listWords[ListRow(c.member)]));
+    ShowListEdit(::AddListItem(this, this->*c.box, m_session, c.row, WordsOf(c), m_words[c.row]));
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
 {
-    ShowListEdit(::EditListItem(this, this->*c.box, m_session, c.member, WordsOf(c)));
+    ShowListEdit(::EditListItem(this, this->*c.box, m_session, c.row, WordsOf(c)));
 }
 
 void CMainDlg::RemoveListItems(const ListControl& c)
 {
-    ShowListEdit(::RemoveListItems(this->*c.box, m_session, c.member, WordsOf(c)));
+    ShowListEdit(::RemoveListItems(this->*c.box, m_session, c.row, WordsOf(c)));
 }
 
 void CMainDlg::OnAddKeyword()
@@ -545,7 +526,7 @@ void CMainDlg::EditInLargerBox(int id)
     for (const auto& c : kFieldControls) {
         if (c.id != id)
             continue;
-        const IptcTextField& field = FieldOf(c.member);
+        const IptcField& field = kFields[c.row];
         CWnd* edit = GetDlgItem(id);
         CString text;
         edit->GetWindowText(text);
@@ -580,7 +561,7 @@ void CMainDlg::OnBoxChanged()
     if (m_codes.Size() > 0)
         for (const auto& c : kFieldControls) {
             bool changed = false;
-            const std::string typed = BytesToText((m_session.Edited().*c.member).View());
+            const std::string typed = BytesToText(m_session.Edited().Text(c.row).View());
             if (typed.find(m_codeDelimiter) == std::string::npos)
                 continue;
             const std::string shown = m_codes.Replace(typed, m_codeDelimiter, changed);
@@ -589,7 +570,7 @@ void CMainDlg::OnBoxChanged()
             m_showing = true;
             GetDlgItem(c.id)->ReplaceWindowText(CString(shown), true);
             m_showing = false;
-            m_session.SetText(c.member, CString(shown));
+            m_session.SetText(c.row, CString(shown));
         }
     MarkCurrent();
 }
@@ -654,40 +635,24 @@ enum PadButton { kPadClose, kPadApply, kPadSave, kPadLoad, kPadCodes, kPadWords,
 std::vector<FormRow> PadRows(const Pad& pad)
 {
     std::vector<FormRow> rows;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const PadField& f = pad.text[i];
-        rows.push_back(
-            {CString(kTextFields[i].label), f.checked, static_cast<int>(f.action), CString(f.text), false});
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i) {
-        const PadField& f = pad.lists[i];
-        std::string lines;
-        for (const std::string& item : f.items)
-            lines += (lines.empty() ? "" : "\n") + item;
-        rows.push_back(
-            {CString(kListFields[i].label), f.checked, static_cast<int>(f.action), CString(lines), true});
-    }
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const PadField& f = pad.more[i];
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        const PadField& f = pad.fields[row];
         std::string text = f.text;
-        if (kMoreFields[i].IsList()) {
+        if (kFields[row].IsList()) {
             text.clear();
             for (const std::string& item : f.items)
                 text += (text.empty() ? "" : "\n") + item;
         }
-        rows.push_back({CString(kMoreFields[i].label), f.checked, static_cast<int>(f.action), CString(text),
-                        kMoreFields[i].IsList()});
+        rows.push_back({CString(kFields[row].label), f.checked, static_cast<int>(f.action), CString(text),
+                        kFields[row].IsList()});
     }
     return rows;
 }
 
 void FromRows(const std::vector<FormRow>& rows, Pad& pad)
 {
-    constexpr std::size_t kLists = kTextFields.size() + kListFields.size();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        PadField& f = i < kTextFields.size() ? pad.text[i]
-                      : i < kLists           ? pad.lists[i - kTextFields.size()]
-                                             : pad.more[i - kLists];
+    for (std::size_t i = 0; i < rows.size() && i < kFieldCount; ++i) {
+        PadField& f = pad.fields[i];
         f.checked = rows[i].checked;
         f.action = static_cast<PadAction>(rows[i].choice);
         if (!rows[i].lines) {
@@ -797,16 +762,10 @@ void CMainDlg::OnPad()
         case kPadWords:
             if (ChooseFile(this, false, "Word list", "Word lists (*.txt)", path)) {
                 std::size_t fields = 0;
-                for (std::size_t i = 0; i < kTextFields.size(); ++i)
-                    if (m_pad.text[i].checked) {
-                        LoadWordList(m_words[i], path);
-                        AfxGetApp()->WriteProfileString("WordLists", kTextFields[i].key, path);
-                        ++fields;
-                    }
-                for (std::size_t i = 0; i < kListFields.size(); ++i)
-                    if (m_pad.lists[i].checked) {
-                        LoadWordList(m_listWords[i], path);
-                        AfxGetApp()->WriteProfileString("WordLists", kListFields[i].key, path);
+                for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+                    if (m_pad.fields[row].checked) {
+                        LoadWordList(m_words[row], path);
+                        AfxGetApp()->WriteProfileString("WordLists", kFields[row].key, path);
                         ++fields;
                     }
                 OfferWords();
@@ -914,17 +873,19 @@ void CMainDlg::LoadWordList(std::vector<CString>& words, const CString& path)
 void CMainDlg::OfferWords()
 {
     // The values of the record shown and saved join the lists.
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const CString& value = m_session.Shown().*kTextFields[i].member;
-        auto& words = m_words[i];
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        auto& words = m_words[row];
+        if (kFields[row].IsList()) {
+            for (const CString& item : m_session.Shown().Items(row))
+                if (std::find(words.begin(), words.end(), item) == words.end())
+                    words.push_back(item);
+            continue;
+        }
+        const CString& value = m_session.Shown().Text(row);
         if (!value.IsEmpty() && std::find(words.begin(), words.end(), value) == words.end())
             words.push_back(value);
         for (const auto& c : kFieldControls)
-            if (c.member == kTextFields[i].member)
+            if (c.row == row)
                 GetDlgItem(c.id)->SetCompletionWords(words);
     }
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        for (const CString& item : m_session.Shown().*kListFields[i].member)
-            if (auto& words = m_listWords[i]; std::find(words.begin(), words.end(), item) == words.end())
-                words.push_back(item);
 }

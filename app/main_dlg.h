@@ -108,8 +108,8 @@ private:
 
     CodeTable m_codes;
     char m_codeDelimiter = '=';
-    std::array<std::vector<CString>, kTextFields.size()> m_words;
-    std::array<std::vector<CString>, kListFields.size()> m_listWords;
+    // The words offered in each box of the first page, by row.
+    std::array<std::vector<CString>, kFirstMoreRow> m_words;
 
     CString m_stripFolder;
     bool m_showing = false; // the boxes are being set from the session

@@ -60,13 +60,7 @@ bool Contains(const CStringArray& list, const CString& item)
 
 bool Pad::AnyChecked() const
 {
-    for (const PadField& f : text)
-        if (f.checked)
-            return true;
-    for (const PadField& f : lists)
-        if (f.checked)
-            return true;
-    for (const PadField& f : more)
+    for (const PadField& f : fields)
         if (f.checked)
             return true;
     return false;
@@ -149,58 +143,35 @@ void ApplyToList(const PadField& f, const PadPhoto& photo, CStringArray& list)
 bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
 {
     const CIptcData before = record;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (pad.text[i].checked)
-            ApplyToText(pad.text[i], photo, record.*kTextFields[i].member);
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (pad.lists[i].checked)
-            ApplyToList(pad.lists[i], photo, record.*kListFields[i].member);
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const PadField& f = pad.more[i];
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        const PadField& f = pad.fields[row];
         if (!f.checked)
             continue;
-        CStringArray& items = record.m_saMore[i];
-        if (kMoreFields[i].IsList()) {
-            ApplyToList(f, photo, items);
+        if (kFields[row].IsList()) {
+            ApplyToList(f, photo, record.Items(row));
             continue;
         }
-        // A text row holds its value as one item, none when empty.
-        CString value = items.IsEmpty() ? CString() : items[0];
+        CString& value = record.Text(row);
         ApplyToText(f, photo, value);
         // A digital source type given by its code is stored as its URI.
-        if (kMoreFields[i].values == FieldValues::DigitalSourceType)
+        if (kFields[row].values == FieldValues::DigitalSourceType)
             if (const DigitalSourceType* t = FindDigitalSourceType(value.View()))
                 value = CString(std::string(kDigitalSourceTypeUri) + std::string(t->code));
-        items.RemoveAll();
-        if (!value.IsEmpty())
-            items.Add(value);
     }
     // A date given as {date} (YYYY-MM-DD) is stored as IIM has it.
     std::string date;
     if (NormalizeIimDate(record.m_strDateCreated.View(), date))
         record.m_strDateCreated = date;
-    for (const auto& f : kTextFields)
-        if (!(before.*f.member == record.*f.member))
-            return true;
-    for (const auto& f : kListFields)
-        if (!(before.*f.member == record.*f.member))
-            return true;
-    return before.m_saMore != record.m_saMore;
+    return !(before == record);
 }
 
 std::string PadToJson(const Pad& pad)
 {
     nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (pad.text[i].checked)
-            object[kTextFields[i].key] = pad.text[i].text;
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (pad.lists[i].checked)
-            object[kListFields[i].key] = pad.lists[i].items;
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (pad.more[i].checked)
-            object[kMoreFields[i].key] = kMoreFields[i].IsList() ? nlohmann::ordered_json(pad.more[i].items)
-                                                                 : nlohmann::ordered_json(pad.more[i].text);
+    for (std::size_t row = 0; row < kFieldCount; ++row)
+        if (const PadField& f = pad.fields[row]; f.checked)
+            object[kFields[row].key] =
+                kFields[row].IsList() ? nlohmann::ordered_json(f.items) : nlohmann::ordered_json(f.text);
     return nlohmann::ordered_json::array({object}).dump(2) + "\n";
 }
 
@@ -242,21 +213,11 @@ bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
             continue;
         bool found = false;
         bool ok = true;
-        for (std::size_t i = 0; i < kTextFields.size() && !found; ++i)
-            if (key == kTextFields[i].key) {
+        for (std::size_t row = 0; row < kFieldCount && !found; ++row)
+            if (key == kFields[row].key) {
                 found = true;
-                ok = text(key, value, read.text[i]);
-            }
-        for (std::size_t i = 0; i < kListFields.size() && !found; ++i)
-            if (key == kListFields[i].key) {
-                found = true;
-                ok = list(key, value, read.lists[i]);
-            }
-        for (std::size_t i = 0; i < kMoreFields.size() && !found; ++i)
-            if (key == kMoreFields[i].key) {
-                found = true;
-                ok =
-                    kMoreFields[i].IsList() ? list(key, value, read.more[i]) : text(key, value, read.more[i]);
+                ok = kFields[row].IsList() ? list(key, value, read.fields[row])
+                                           : text(key, value, read.fields[row]);
             }
         if (!ok)
             return false;

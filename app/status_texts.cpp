@@ -37,8 +37,8 @@ std::string JoinAnd(const std::vector<std::string>& parts)
 std::string Loaded(const CIptcData& record, const std::string& name)
 {
     std::size_t fields = 0;
-    for (const auto& f : kTextFields)
-        fields += (record.*f.member).IsEmpty() ? 0 : 1;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        fields += kFields[row].IsList() || record.Text(row).IsEmpty() ? 0 : 1;
     std::string text = "Loaded " + Count(fields, "field", "fields");
     const auto categories = static_cast<std::size_t>(record.m_saSupplementalCategories.GetSize());
     if (categories > 0)
@@ -66,11 +66,8 @@ std::string LoadFailed(const IptcOutcome& outcome, const std::string& name)
 
 bool IsEmpty(const CIptcData& record)
 {
-    for (const auto& f : kTextFields)
-        if (!(record.*f.member).IsEmpty())
-            return false;
-    for (const auto& f : kListFields)
-        if (!(record.*f.member).IsEmpty())
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (!record.Text(row).IsEmpty() || !record.Items(row).IsEmpty())
             return false;
     return true;
 }
@@ -88,14 +85,9 @@ std::string Sources(const PhotoSources& sources)
     for (const meta::MwgSource from :
          {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim, meta::MwgSource::None}) {
         std::string labels;
-        const auto add = [&](const std::vector<FieldOrigin>& origins, std::size_t i, const char* label) {
-            if (i < origins.size() && origins[i].differs && origins[i].from == from)
-                labels += (labels.empty() ? "" : ", ") + std::string(label);
-        };
-        for (std::size_t i = 0; i < kTextFields.size(); ++i)
-            add(sources.text, i, kTextFields[i].label);
-        for (std::size_t i = 0; i < kListFields.size(); ++i)
-            add(sources.lists, i, kListFields[i].label);
+        for (std::size_t row = 0; row < sources.origins.size() && row < kFieldCount; ++row)
+            if (sources.origins[row].differs && sources.origins[row].from == from)
+                labels += (labels.empty() ? "" : ", ") + std::string(kFields[row].label);
         if (labels.empty())
             continue;
         text += (firstGroup ? "" : "; ") + labels +

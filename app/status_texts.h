@@ -34,7 +34,7 @@ inline constexpr const char* kDateForms = "a date looks like 20240501, 2024-05-0
 std::string Loaded(const CIptcData& record, const std::string& name);
 std::string NoIptcData(const std::string& name);
 std::string LoadFailed(const IptcOutcome& outcome, const std::string& name);
-// Whether the record holds no value at all.
+// Whether the record holds no value on the window's first page.
 bool IsEmpty(const CIptcData& record);
 // Where the sources of the shown values disagree and which one each came
 // from ("; sources differ in 2 fields: Caption, City from XMP"), and a

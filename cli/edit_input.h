@@ -13,16 +13,13 @@
 
 namespace norvane::cli {
 
-using ops::AllFields;
-using ops::FieldRef;
 using ops::FindFieldByIimName;
 using ops::FindFieldByKey;
-using ops::IimMaxLength;
 
 // One field's new value: text for a text field, the whole new list for a
 // list field.
 struct FieldEdit {
-    FieldRef field;
+    const IptcField* field = nullptr;
     std::string text;
     std::vector<std::string> items;
 };
@@ -53,7 +50,7 @@ struct EditInput {
 // "#" (exiftool's unconverted value) is read past.
 struct InputKey {
     enum Kind { File, Report, Field, Xmp, Unknown } kind = Unknown;
-    FieldRef field;
+    const IptcField* field = nullptr;
 };
 InputKey ResolveInputKey(std::string_view key);
 

@@ -10,30 +10,12 @@ namespace norvane::cli {
 
 namespace {
 
-std::string Text(const CString& value)
-{
-    return BytesToText(value.View());
-}
-
-std::string Joined(const CIptcData* record, const FieldRef& field, std::string_view separator)
+std::string Joined(const CIptcData* record, const IptcField& field, std::string_view separator)
 {
     const std::vector<std::string> items = ops::ItemsOf(*record, field);
     std::string s;
     for (std::size_t i = 0; i < items.size(); ++i)
         s += (i ? std::string(separator) : std::string()) + items[i];
-    return s;
-}
-
-std::string Joined(const CStringArray& list, std::string_view separator)
-{
-    std::string s;
-    bool first = true;
-    for (const auto& item : list) {
-        if (!first)
-            s += separator;
-        s += Text(item);
-        first = false;
-    }
     return s;
 }
 
@@ -66,32 +48,12 @@ std::string SourceText(const std::vector<std::string>& items)
     return out;
 }
 
-bool IsEmpty(const CIptcData& r)
-{
-    for (const auto& t : kTextFields)
-        if (!(r.*t.member).IsEmpty())
-            return false;
-    for (const auto& l : kListFields)
-        if (!(r.*l.member).IsEmpty())
-            return false;
-    for (const auto& m : r.m_saMore)
-        if (!m.IsEmpty())
-            return false;
-    return true;
-}
-
-// Each field whose sources disagree, with its key, label and origin.
+// Each field whose sources disagree, with its row and origin.
 template <typename Fn> void ForEachDiffering(const PhotoSources& s, Fn&& fn)
 {
-    for (std::size_t i = 0; i < s.text.size() && i < kTextFields.size(); ++i)
-        if (s.text[i].differs)
-            fn(kTextFields[i].key, kTextFields[i].label, s.text[i], false);
-    for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
-        if (s.lists[i].differs)
-            fn(kListFields[i].key, kListFields[i].label, s.lists[i], true);
-    for (std::size_t i = 0; i < s.moreOrigins.size() && i < kMoreFields.size(); ++i)
-        if (s.moreOrigins[i].differs)
-            fn(kMoreFields[i].key, kMoreFields[i].label, s.moreOrigins[i], kMoreFields[i].IsList());
+    for (std::size_t row = 0; row < s.origins.size() && row < kFieldCount; ++row)
+        if (s.origins[row].differs)
+            fn(kFields[row], s.origins[row]);
 }
 
 class TextWriter : public ShowWriter {
@@ -111,38 +73,39 @@ public:
             m_out.Write("File: " + name + "\n");
         }
         m_first = false;
-        if (!f.iptc && IsEmpty(*f.record)) {
+        const bool none = !f.iptc && f.record->IsEmpty();
+        if (none)
             Line("(no IPTC data)");
-        } else {
-            if (!f.iptc)
-                Line("(no IPTC block: the fields come from XMP and Exif)");
-            for (const auto& t : kTextFields)
-                Line(std::string(t.label) + ": " + Text(f.record->*t.member));
-            for (const auto& l : kListFields) {
-                const CStringArray& list = f.record->*l.member;
-                Line(std::string(l.label) + ":" + (list.IsEmpty() ? "" : " ") + Joined(list, "; "));
-            }
-        }
-        MoreLines(*f.record);
+        else if (!f.iptc)
+            Line("(no IPTC block: the fields come from XMP and Exif)");
+        for (std::size_t row = 0; row < kFieldCount; ++row)
+            FieldLine(*f.record, row, none);
         if (f.sources)
             SourceLines(*f.sources);
         m_out.Flush();
     }
 
 private:
-    // The more fields the photo holds, each on a line as the sixteen are; a
-    // digital source type by its name in the vocabulary.
-    void MoreLines(const CIptcData& r)
+    // A field on its line: the window's first page always, unless the photo
+    // holds nothing; the more fields where the photo holds them, a digital
+    // source type by its name in the vocabulary.
+    void FieldLine(const CIptcData& r, std::size_t row, bool none)
     {
-        for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-            if (r.m_saMore[i].IsEmpty())
-                continue;
-            std::string text = Joined(r.m_saMore[i], "; ");
-            if (kMoreFields[i].values == FieldValues::DigitalSourceType)
-                if (const DigitalSourceType* t = FindDigitalSourceType(text))
-                    text = std::string(t->name);
-            Line(std::string(kMoreFields[i].label) + ": " + text);
+        const IptcField& f = kFields[row];
+        const std::string text = ops::TextOf(r, f);
+        if (row < kFirstMoreRow) {
+            if (!none)
+                Line(std::string(f.label) + ":" + (text.empty() && f.IsList() ? "" : " ") + text);
+            return;
         }
+        if (text.empty())
+            return;
+        if (f.values == FieldValues::DigitalSourceType)
+            if (const DigitalSourceType* t = FindDigitalSourceType(text)) {
+                Line(std::string(f.label) + ": " + std::string(t->name));
+                return;
+            }
+        Line(std::string(f.label) + ": " + text);
     }
 
     // Where the sources disagree, which one each shown value came from and
@@ -157,7 +120,7 @@ private:
                                : std::string("XMP: the packet cannot be read"));
         if (s.lenient > 0)
             Line("XMP: the packet is not well-formed XML; its fields were read from its text");
-        ForEachDiffering(s, [&](const char*, const char* label, const FieldOrigin& o, bool) {
+        ForEachDiffering(s, [&](const IptcField& f, const FieldOrigin& o) {
             std::string others;
             const auto add = [&](meta::MwgSource src, bool has, const std::vector<std::string>& v) {
                 if (has && src != o.from)
@@ -167,7 +130,7 @@ private:
             add(meta::MwgSource::Iim, o.iimHas, o.iim);
             add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
             add(meta::MwgSource::Exif, o.exifHas, o.exif);
-            Line(std::string("Source of ") + label + ": " + SourceName(o.from) +
+            Line(std::string("Source of ") + f.label + ": " + SourceName(o.from) +
                  (others.empty() ? "" : " (" + others + ")"));
         });
     }
@@ -231,8 +194,8 @@ public:
     explicit CsvWriter(CheckedOutput& out) : m_out(out)
     {
         std::string header = "file,ok,iptc";
-        for (const auto& f : AllFields())
-            header += std::string(",") + f.Key();
+        for (const IptcField& f : kFields)
+            header += std::string(",") + f.key;
         m_out.Write(header + ",error\r\n");
     }
     void File(const ShownFile& f) override
@@ -242,7 +205,7 @@ public:
         row += ok ? ",true," : ",false,";
         if (ok)
             row += f.iptc ? "true" : "false";
-        for (const auto& field : AllFields()) {
+        for (const IptcField& field : kFields) {
             row += ',';
             if (ok)
                 row += CsvCell(field.IsList() ? ListCell(ops::ItemsOf(*f.record, field))
@@ -260,7 +223,8 @@ private:
 
 class FieldsWriter : public ShowWriter {
 public:
-    FieldsWriter(CheckedOutput& out, std::vector<FieldRef> fields) : m_out(out), m_fields(std::move(fields))
+    FieldsWriter(CheckedOutput& out, std::vector<const IptcField*> fields)
+        : m_out(out), m_fields(std::move(fields))
     {
     }
     void File(const ShownFile& f) override
@@ -270,8 +234,8 @@ public:
         std::string line = OneLine(BytesToText(f.path), true);
         for (const auto& field : m_fields) {
             line += '\t';
-            line += OneLine(field.IsList() ? Joined(f.record, field, kFieldListSeparator)
-                                           : ops::TextOf(*f.record, field),
+            line += OneLine(field->IsList() ? Joined(f.record, *field, kFieldListSeparator)
+                                            : ops::TextOf(*f.record, *field),
                             true);
         }
         m_out.Write(line + "\n");
@@ -280,7 +244,7 @@ public:
 
 private:
     CheckedOutput& m_out;
-    std::vector<FieldRef> m_fields;
+    std::vector<const IptcField*> m_fields;
 };
 
 } // namespace
@@ -311,25 +275,20 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
     }
     j["ok"] = true;
     j["iptc"] = f.iptc;
-    for (const auto& field : AllFields())
-        j[field.Key()] = field.IsList() ? nlohmann::ordered_json(ops::ItemsOf(*f.record, field))
-                                        : nlohmann::ordered_json(ops::TextOf(*f.record, field));
+    for (const IptcField& field : kFields)
+        j[field.key] = field.IsList() ? nlohmann::ordered_json(ops::ItemsOf(*f.record, field))
+                                      : nlohmann::ordered_json(ops::TextOf(*f.record, field));
     if (!f.sources)
         return j;
     const PhotoSources& s = *f.sources;
     // "xmp": the mapped fields XMP holds, by the fields' keys and types.
     if (s.packets > s.unreadable) {
         auto x = nlohmann::ordered_json::object();
-        for (std::size_t i = 0; i < s.text.size() && i < kTextFields.size(); ++i)
-            if (s.text[i].xmpHas)
-                x[kTextFields[i].key] = SourceText(s.text[i].xmp);
-        for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
-            if (s.lists[i].xmpHas)
-                x[kListFields[i].key] = s.lists[i].xmp;
-        for (std::size_t i = 0; i < s.more.size() && i < kMoreFields.size(); ++i)
-            if (s.more[i].present)
-                x[kMoreFields[i].key] = kMoreFields[i].IsList() ? nlohmann::ordered_json(s.more[i].items)
-                                                                : nlohmann::ordered_json(s.more[i].text);
+        for (std::size_t row = 0; row < s.origins.size() && row < kFieldCount; ++row)
+            if (s.origins[row].xmpHas)
+                x[kFields[row].key] = kFields[row].IsList()
+                                          ? nlohmann::ordered_json(s.origins[row].xmp)
+                                          : nlohmann::ordered_json(SourceText(s.origins[row].xmp));
         j["xmp"] = std::move(x);
     }
     // "sources": where the sources disagree, the one each shown value came
@@ -341,7 +300,8 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         src["xmpUnreadable"] = s.unreadable;
     if (s.lenient > 0)
         src["xmpLenient"] = s.lenient;
-    ForEachDiffering(s, [&](const char* key, const char*, const FieldOrigin& o, bool list) {
+    ForEachDiffering(s, [&](const IptcField& f, const FieldOrigin& o) {
+        const bool list = f.IsList();
         auto field = nlohmann::ordered_json::object();
         field["from"] = SourceName(o.from);
         const auto add = [&](meta::MwgSource which, bool has, const std::vector<std::string>& v) {
@@ -352,7 +312,7 @@ nlohmann::ordered_json FileToJson(const ShownFile& f)
         add(meta::MwgSource::Iim, o.iimHas, o.iim);
         add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
         add(meta::MwgSource::Exif, o.exifHas, o.exif);
-        src[key] = std::move(field);
+        src[f.key] = std::move(field);
     });
     if (!src.empty())
         j["sources"] = std::move(src);

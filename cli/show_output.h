@@ -16,11 +16,8 @@
 
 namespace norvane::cli {
 
-using ops::AllFields;
-using ops::FieldRef;
 using ops::FindFieldByIimName;
 using ops::FindFieldByKey;
-using ops::IimMaxLength;
 
 enum class ShowFormat { Text, Json, JsonLines, Csv, Fields };
 
@@ -43,8 +40,8 @@ public:
 
 struct ShowWriterOptions {
     ShowFormat format = ShowFormat::Text;
-    bool severalFiles = false;    // text: each line starts with the file's name
-    std::vector<FieldRef> fields; // Fields: the fields, in the order given
+    bool severalFiles = false;            // text: each line starts with the file's name
+    std::vector<const IptcField*> fields; // Fields: the fields, in the order given
 };
 std::unique_ptr<ShowWriter> MakeShowWriter(const ShowWriterOptions& options, CheckedOutput& out);
 

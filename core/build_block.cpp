@@ -4,8 +4,7 @@
 //   TT TT       T, the byte count of the datasets, big-endian
 //   datasets    the lists first (last item first), then the sixteen fields,
 //               then the more fields IIM holds (each list last item first),
-//               in the order of kListWriteOrder, kTextWriteOrder and
-//               kMoreWriteOrder
+//               in the order of kWriteOrder
 //
 // Each dataset is put in front of those made before it, so the block holds
 // them in the reverse of the order in which they are made.
@@ -47,21 +46,15 @@ BYTE* CIptcData::BuildBlock(UINT32& nSize) const
     BYTE* accum = nullptr;
 
     // From the block's end to its start.
-    for (auto i = kMoreWriteOrder.rbegin(); i != kMoreWriteOrder.rend(); ++i) {
-        const IptcMoreField& f = kMoreFields[*i];
-        const CStringArray& items = m_saMore[*i];
-        for (int n = 0; n < items.GetSize(); ++n)
-            accum = PrependDataset(accum, f.dataset, total, items.GetAt(n));
-    }
-    for (auto i = kTextWriteOrder.rbegin(); i != kTextWriteOrder.rend(); ++i) {
-        const IptcTextField& f = kTextFields[*i];
-        accum = PrependDataset(accum, f.dataset, total, this->*f.member);
-    }
-    for (auto i = kListWriteOrder.rbegin(); i != kListWriteOrder.rend(); ++i) {
-        const IptcListField& f = kListFields[*i];
-        const CStringArray& list = this->*f.member;
-        for (int n = 0; n < list.GetSize(); ++n)
-            accum = PrependDataset(accum, f.dataset, total, list.GetAt(n));
+    for (auto i = kWriteOrder.rbegin(); i != kWriteOrder.rend(); ++i) {
+        const IptcField& f = kFields[*i];
+        if (f.IsList()) {
+            const CStringArray& list = Items(*i);
+            for (int n = 0; n < list.GetSize(); ++n)
+                accum = PrependDataset(accum, f.dataset, total, list.GetAt(n));
+        } else if (WritesEmptyText(*i) || !Text(*i).IsEmpty()) {
+            accum = PrependDataset(accum, f.dataset, total, Text(*i));
+        }
     }
 
     // Two length bytes cannot describe more; such a block is not made.

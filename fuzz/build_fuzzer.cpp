@@ -36,16 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // then the more fields IIM holds (a list last item first), in the
     // table's write order.
     std::string want;
-    for (std::size_t l : kListWriteOrder) {
-        const IptcListField& f = kListFields[l];
-        for (int i = (record.*f.member).GetSize(); i-- > 0;)
-            want += Encoded(f.dataset, (record.*f.member)[i]);
+    for (const std::size_t row : kWriteOrder) {
+        const IptcField& f = kFields[row];
+        if (f.IsList())
+            for (int i = record.Items(row).GetSize(); i-- > 0;)
+                want += Encoded(f.dataset, record.Items(row)[i]);
+        else if (row < kFirstMoreRow || !record.Text(row).IsEmpty())
+            want += Encoded(f.dataset, record.Text(row));
     }
-    for (std::size_t t : kTextWriteOrder)
-        want += Encoded(kTextFields[t].dataset, record.*kTextFields[t].member);
-    for (std::size_t m : kMoreWriteOrder)
-        for (int i = record.m_saMore[m].GetSize(); i-- > 0;)
-            want += Encoded(kMoreFields[m].dataset, record.m_saMore[m][i]);
 
     UINT32 nSize = 12345;
     BYTE* block = record.BuildBlock(nSize);

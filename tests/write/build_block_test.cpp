@@ -24,12 +24,14 @@ Bytes Build(const CIptcData& record)
     return out;
 }
 
-CStringArray& More(CIptcData& r, std::string_view key)
+// A more field's value: a text field's, or an item added to a list.
+void More(CIptcData& r, std::string_view key, const char* value)
 {
-    for (std::size_t m = 0; m < kMoreFields.size(); ++m)
-        if (key == kMoreFields[m].key)
-            return r.m_saMore[m];
-    throw std::out_of_range(std::string(key));
+    const std::size_t row = RowOf(key);
+    if (kFields[row].IsList())
+        r.Items(row).Add(value);
+    else
+        r.Text(row) = value;
 }
 
 // Refuses the nth allocation, counted from 1.
@@ -77,10 +79,10 @@ TEST(BuildBlock, BylineEndsTheBlockAndZeroBytesCount)
 TEST(BuildBlock, MoreFieldsStandBehindTheSixteenByNumber)
 {
     CIptcData r;
-    More(r, "subLocation").Add("Bryggen");
-    More(r, "intellectualGenre").Add("000:Current");
-    More(r, "subjectCodes").Add("IPTC:01000000");
-    More(r, "subjectCodes").Add("IPTC:15000000");
+    More(r, "subLocation", "Bryggen");
+    More(r, "intellectualGenre", "000:Current");
+    More(r, "subjectCodes", "IPTC:01000000");
+    More(r, "subjectCodes", "IPTC:15000000");
     const Bytes more =
         Ds(4, "000:Current") + Ds(12, "IPTC:15000000") + Ds(12, "IPTC:01000000") + Ds(92, "Bryggen");
     const Bytes block = Build(r);
