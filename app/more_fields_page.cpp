@@ -2,15 +2,13 @@
 #include "more_fields_page.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
-#include <string_view>
 #include <utility>
 
 #include "digital_source_types.h"
 #include "list_editor.h"
 #include "resource.h"
-#include "text_codec.h"
+#include "status_texts.h"
 
 namespace {
 
@@ -66,46 +64,6 @@ short EditorHeight(const IptcField& f)
 int EditorId(std::size_t row)
 {
     return IDC_MORE_FIRST + static_cast<int>(row);
-}
-
-// The words for a list's items: one item ("person shown"), and all of them,
-// from the row's label ("Persons Shown").
-struct ItemWord {
-    const char* key;
-    const char* item;
-};
-constexpr ItemWord kItemWords[] = {
-    {"subjectCodes", "subject code"},
-    {"sceneCodes", "scene code"},
-    {"personsShown", "person shown"},
-};
-
-constexpr bool EachListHasItsWord()
-{
-    for (const IptcField& f : kMoreFields) {
-        int n = 0;
-        for (const ItemWord& w : kItemWords)
-            n += std::string_view(w.key) == f.key ? 1 : 0;
-        if (n != (f.IsList() ? 1 : 0))
-            return false;
-    }
-    return true;
-}
-static_assert(EachListHasItsWord(), "a list of the page has no word for its items, or two");
-
-ListWords WordsOf(const IptcField& f)
-{
-    std::string item;
-    for (const ItemWord& w : kItemWords)
-        if (std::string_view(w.key) == f.key)
-            item = w.item;
-    std::string items = f.label;
-    for (char& c : items)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string title = item;
-    if (!title.empty())
-        title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-    return {item, items, title};
 }
 
 // The record's row of a row of the page.
@@ -179,8 +137,8 @@ std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
         else if (IsChoice(f))
             items.push_back({C::ComboBox, EditorId(i), "", ex, y, kEditorWidth, h, kDropDown});
         else
-            items.push_back(
-                {C::Edit, EditorId(i), "", ex, y, kEditorWidth, h, kEdit | (IsLines(f) ? ES_MULTILINE : 0)});
+            items.push_back({C::Edit, EditorId(i), "", ex, y, kEditorWidth, h,
+                             kEdit | (IsLines(f) ? ES_MULTILINE : 0)});
         y = static_cast<short>(y + h + kRowGap);
         bottom = std::max(bottom, y);
     }
@@ -297,18 +255,10 @@ void CMoreFieldsPage::OnBoxChanged()
         CWnd* box = GetDlgItem(EditorId(i));
         box->GetWindowText(text);
         // A code is replaced as soon as its closing delimiter is typed.
-        if (m_codes != nullptr && m_codes->Size() > 0) {
-            bool changed = false;
-            const std::string typed = BytesToText(text.View());
-            const std::string shown = typed.find(m_codeDelimiter) == std::string::npos
-                                          ? typed
-                                          : m_codes->Replace(typed, m_codeDelimiter, changed);
-            if (changed) {
-                text = CString(shown);
-                m_showing = true;
-                box->ReplaceWindowText(text, true);
-                m_showing = false;
-            }
+        if (m_desk != nullptr && m_desk->ReplaceCodes(text)) {
+            m_showing = true;
+            box->ReplaceWindowText(text, true);
+            m_showing = false;
         }
         if (text != m_session.Edited().Text(RowAt(i)))
             m_session.SetText(RowAt(i), text);
@@ -345,7 +295,8 @@ void CMoreFieldsPage::OnAddItem()
 {
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
-        ShowListEdit(::AddListItem(this, m_lists[i], m_session, RowAt(i), WordsOf(kMoreFields[i]), {}));
+        ShowListEdit(::AddListItem(this, m_lists[i], m_session, RowAt(i),
+                                   status_text::ListItemWords(RowAt(i)), {}));
     }
 }
 
@@ -353,7 +304,8 @@ void CMoreFieldsPage::OnEditItem()
 {
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
-        ShowListEdit(::EditListItem(this, m_lists[i], m_session, RowAt(i), WordsOf(kMoreFields[i])));
+        ShowListEdit(
+            ::EditListItem(this, m_lists[i], m_session, RowAt(i), status_text::ListItemWords(RowAt(i))));
     }
 }
 
@@ -361,7 +313,8 @@ void CMoreFieldsPage::OnRemoveItems()
 {
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
-        ShowListEdit(::RemoveListItems(m_lists[i], m_session, RowAt(i), WordsOf(kMoreFields[i])));
+        ShowListEdit(
+            ::RemoveListItems(m_lists[i], m_session, RowAt(i), status_text::ListItemWords(RowAt(i))));
     }
 }
 

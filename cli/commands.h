@@ -51,7 +51,24 @@ struct SetOptions {
     std::vector<Bound> options;
     SetRun run;
 };
-void AddSetCommand(CLI::App& app, SetOptions& options);
+// The command alone without its options (a few hundred, every field by two
+// names), for a run of another command: --help lists it all the same.
+void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions);
 int RunSet(const SetOptions& options);
+
+struct CatalogueOptions {
+    std::string database;
+    std::vector<std::string> trees;
+};
+void AddCatalogueCommand(CLI::App& app, CatalogueOptions& options);
+int RunCatalogue(const CatalogueOptions& options);
+
+struct SearchOptions {
+    std::string database;
+    std::string query;
+    bool json = false;
+};
+void AddSearchCommand(CLI::App& app, SearchOptions& options);
+int RunSearch(const SearchOptions& options);
 
 } // namespace norvane::cli

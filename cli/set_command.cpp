@@ -2,17 +2,18 @@
 // norvane-iptc set: load each FILE into a fresh record, apply the options in
 // the order given, save.
 #include <CLI/CLI.hpp>
-#include <cstring>
 
 #include "commands.h"
 #include "field_options.h"
 
 namespace norvane::cli {
 
-void AddSetCommand(CLI::App& app, SetOptions& options)
+void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
 {
     auto* set = app.add_subcommand("set", "Change the IPTC caption fields of each FILE, in place.");
     options.command = set;
+    if (!withOptions)
+        return;
     // Each field's first option also answers to its tag as exiftool names
     // it: the IIM name ("--byline,--By-line"), for a field only XMP holds
     // its XMP tag ("--alt-text,--AltTextAccessibility").
@@ -21,17 +22,14 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
         for (std::size_t e = 0; e < (f.IsList() ? kListEdits : 1); ++e) {
             const SetOption& o = row.options[e];
             const std::string names =
-                e == 0 ? std::string(o.name) + ",--" + std::string(f.ExifToolTag()) : o.name;
-            CLI::Option* option = nullptr;
-            if (e == static_cast<std::size_t>(ListEdit::Clear))
-                option = set->add_flag(names, o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-            else
-                option = set->add_option(names, o.help)
-                             ->type_name("TEXT")
-                             ->expected(1)
-                             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-            if (RowOf(f) >= kFirstMoreRow && e != static_cast<std::size_t>(ListEdit::Clear))
-                option->ignore_case();
+                e == 0 ? std::string(o.name) + ",--" + std::string(f.ExifToolTag()) : std::string(o.name);
+            CLI::Option* option =
+                e == static_cast<std::size_t>(ListEdit::Clear)
+                    ? set->add_flag(names, o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+                    : set->add_option(names, o.help)
+                          ->type_name("TEXT")
+                          ->expected(1)
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             options.options.push_back({option, &f, f.IsList() ? kListOptionActions[e] : EditAction::SetText});
         }
     }
