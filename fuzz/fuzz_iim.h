@@ -54,19 +54,6 @@ inline bool IsMember(const Dataset& d)
     return false;
 }
 
-// The record as BuildBlock writes it: each list last item first.
-inline CIptcData Reversed(const CIptcData& r)
-{
-    CIptcData out = r;
-    for (const std::size_t row : kWriteOrder) {
-        CStringArray& list = out.Items(row);
-        list.RemoveAll();
-        for (int i = r.Items(row).GetSize(); i-- > 0;)
-            list.Add(r.Items(row)[i]);
-    }
-    return out;
-}
-
 // Reads a record from fuzz bytes: a value for each text field in the table's
 // order, then up to fifteen keywords and up to fifteen supplemental
 // categories, each a length byte (0xFF: two

@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "file_lock.h"
 
 namespace norvane::ops {
@@ -13,6 +15,18 @@ std::string XmpShownText(const std::vector<std::string>& items)
     for (const auto& item : items)
         out += (out.empty() ? "" : "; ") + item;
     return out;
+}
+
+std::vector<std::string> ReadWarnings(const PhotoRead& read)
+{
+    // A block read only up to a broken dataset: what stands behind it is
+    // not shown, and a save refuses rather than keep it beside new values.
+    const auto& notes = read.outcome.notes;
+    if (!read.error.empty() ||
+        std::find(notes.begin(), notes.end(), IptcStatus::BlockCutShort) == notes.end())
+        return {};
+    return {std::string(StatusMessage(IptcStatus::BlockCutShort)) + " at offset " +
+            std::to_string(read.outcome.offset) + "; the fields behind it are not shown"};
 }
 
 void ReadPhoto(const std::string& path, PhotoRead& read)
