@@ -263,7 +263,8 @@ std::vector<PadRow> CDesk::PadRows() const
     for (std::size_t row = 0; row < kFieldCount; ++row) {
         const PadField& f = pad.fields[row];
         const bool list = kFields[row].IsList();
-        rows.push_back({kFields[row].label, f.checked, f.action, CString(list ? Lines(f.items) : f.text), list});
+        rows.push_back(
+            {kFields[row].label, f.checked, f.action, CString(list ? Lines(f.items) : f.text), list});
     }
     return rows;
 }

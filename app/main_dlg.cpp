@@ -55,13 +55,13 @@ namespace {
 
 constexpr CMainDlg::ListControl kListControls[] = {
     {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, KeyRow("keywords")},
-    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
-     KeyRow("supplementalCategories")},
+    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories, KeyRow("supplementalCategories")},
 };
 
 // True when each row of the window's first page has exactly one control
 // of its kind, each control its own id.
-template <typename Control, std::size_t N> constexpr bool EachFieldOnce(const Control (&controls)[N], bool lists)
+template <typename Control, std::size_t N>
+constexpr bool EachFieldOnce(const Control (&controls)[N], bool lists)
 {
     std::size_t rows = 0;
     for (std::size_t row = 0; row < kFirstMoreRow; ++row) {

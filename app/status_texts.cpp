@@ -222,20 +222,22 @@ ItemWords ListItemWords(std::size_t row)
         const char* item;
     };
     static constexpr ItemWord kItemWords[] = {
-        {"keywords", "keyword"},         {"supplementalCategories", "supplemental category"},
+        {"keywords", "keyword"},          {"supplementalCategories", "supplemental category"},
         {"subjectCodes", "subject code"}, {"sceneCodes", "scene code"},
         {"personsShown", "person shown"},
     };
-    static_assert([] {
-        for (const IptcField& f : kFields) {
-            int n = 0;
-            for (const ItemWord& w : kItemWords)
-                n += std::string_view(w.key) == f.key ? 1 : 0;
-            if (n != (f.IsList() ? 1 : 0))
-                return false;
-        }
-        return true;
-    }(), "a list row has no word for its items, or two");
+    static_assert(
+        [] {
+            for (const IptcField& f : kFields) {
+                int n = 0;
+                for (const ItemWord& w : kItemWords)
+                    n += std::string_view(w.key) == f.key ? 1 : 0;
+                if (n != (f.IsList() ? 1 : 0))
+                    return false;
+            }
+            return true;
+        }(),
+        "a list row has no word for its items, or two");
     std::string item;
     for (const ItemWord& w : kItemWords)
         if (row < kFieldCount && std::string_view(w.key) == kFields[row].key)

@@ -69,8 +69,11 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
             if (!o.xmpHas)
                 continue;
             const bool list = kFields[row].IsList();
-            xmp.push_back({kFields[row].key, list, list ? std::string() : ops::XmpShownText(o.xmp),
-                           list ? o.xmp : std::vector<std::string>(), {}});
+            xmp.push_back({kFields[row].key,
+                           list,
+                           list ? std::string() : ops::XmpShownText(o.xmp),
+                           list ? o.xmp : std::vector<std::string>(),
+                           {}});
         }
         photo.xmp = std::move(xmp);
     }
