@@ -137,8 +137,8 @@ std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
         else if (IsChoice(f))
             items.push_back({C::ComboBox, EditorId(i), "", ex, y, kEditorWidth, h, kDropDown});
         else
-            items.push_back({C::Edit, EditorId(i), "", ex, y, kEditorWidth, h,
-                             kEdit | (IsLines(f) ? ES_MULTILINE : 0)});
+            items.push_back(
+                {C::Edit, EditorId(i), "", ex, y, kEditorWidth, h, kEdit | (IsLines(f) ? ES_MULTILINE : 0)});
         y = static_cast<short>(y + h + kRowGap);
         bottom = std::max(bottom, y);
     }
@@ -295,8 +295,8 @@ void CMoreFieldsPage::OnAddItem()
 {
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
-        ShowListEdit(::AddListItem(this, m_lists[i], m_session, RowAt(i),
-                                   status_text::ListItemWords(RowAt(i)), {}));
+        ShowListEdit(
+            ::AddListItem(this, m_lists[i], m_session, RowAt(i), status_text::ListItemWords(RowAt(i)), {}));
     }
 }
 

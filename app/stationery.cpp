@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "digital_source_types.h"
+#include "document.h"
 #include "field_checks.h"
 #include "text_codec.h"
 
@@ -167,65 +168,24 @@ bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
 
 std::string PadToJson(const Pad& pad)
 {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
+    std::vector<norvane::ops::FieldValue> values;
     for (std::size_t row = 0; row < kFieldCount; ++row)
         if (const PadField& f = pad.fields[row]; f.checked)
-            object[kFields[row].key] =
-                kFields[row].IsList() ? nlohmann::ordered_json(f.items) : nlohmann::ordered_json(f.text);
-    return nlohmann::ordered_json::array({object}).dump(2) + "\n";
+            values.push_back({&kFields[row], f.text, f.items});
+    return nlohmann::ordered_json::array({norvane::ops::FieldsToJson(values)}).dump(2) + "\n";
 }
 
 bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
 {
     const nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
-    const nlohmann::json* object = &j;
-    if (j.is_array() && j.size() == 1)
-        object = &j.front();
-    if (!object->is_object()) {
-        error = "not one object of fields";
+    // One object, or an array of one, as show --json prints it.
+    const nlohmann::json& object = j.is_array() && j.size() == 1 ? j.front() : j;
+    std::vector<norvane::ops::FieldValue> values;
+    if (!norvane::ops::FieldsFromJson(object, values, error))
         return false;
-    }
-    // A text and a list as the pad holds them, or the reason they cannot be.
-    const auto text = [&](const std::string& key, const nlohmann::json& value, PadField& f) {
-        if (!value.is_string()) {
-            error = "\"" + key + "\" must be text";
-            return false;
-        }
-        f = {true, PadAction::Replace, value.get<std::string>(), {}};
-        return true;
-    };
-    const auto list = [&](const std::string& key, const nlohmann::json& value, PadField& f) {
-        f = {true, PadAction::Replace, {}, {}};
-        bool ok = value.is_array();
-        for (std::size_t i = 0; ok && i < value.size(); ++i) {
-            ok = value[i].is_string();
-            if (ok)
-                f.items.push_back(value[i].get<std::string>());
-        }
-        if (!ok)
-            error = "\"" + key + "\" must be a list of text";
-        return ok;
-    };
     Pad read;
-    for (const auto& [key, value] : object->items()) {
-        if (key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp" ||
-            value.is_null())
-            continue;
-        bool found = false;
-        bool ok = true;
-        for (std::size_t row = 0; row < kFieldCount && !found; ++row)
-            if (key == kFields[row].key) {
-                found = true;
-                ok = kFields[row].IsList() ? list(key, value, read.fields[row])
-                                           : text(key, value, read.fields[row]);
-            }
-        if (!ok)
-            return false;
-        if (!found) {
-            error = "\"" + key + "\" is no field";
-            return false;
-        }
-    }
+    for (const auto& v : values)
+        read.fields[RowOf(*v.field)] = {true, PadAction::Replace, v.text, v.items};
     pad = read;
     return true;
 }

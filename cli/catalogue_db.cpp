@@ -11,7 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "csv_list.h"
+#include "document.h"
 #include "file_list.h"
 #include "photo_read.h"
 #include "show_output.h"

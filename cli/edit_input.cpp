@@ -6,20 +6,13 @@
 #include <sstream>
 
 #include "ascii_case.h"
-#include "csv_list.h"
+#include "document.h"
 #include "fail.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
 
 namespace {
-
-// Keys of show's output that are about the read, or what the XMP packet
-// holds, not the fields to set.
-bool IsReportKey(std::string_view key)
-{
-    return key == "ok" || key == "iptc" || key == "error" || key == "xmp" || key == "sources";
-}
 
 // The XMP prefixes of exiftool's groups ("XMP-dc") for the namespaces the
 // fields map to.
@@ -195,7 +188,7 @@ InputKey ResolveInputKey(std::string_view key)
         key.remove_suffix(1);
     if (key == "file" || key == "SourceFile")
         return {InputKey::File, {}};
-    if (IsReportKey(key))
+    if (ops::IsReportKey(key))
         return {InputKey::Report, {}};
     const std::size_t colon = key.find(':');
     if (colon != std::string_view::npos) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "show_output.h"
 
-#include "csv_list.h"
 #include "digital_source_types.h"
 #include "photo_read.h"
 #include "text_codec.h"
@@ -36,16 +35,6 @@ std::string OneLine(std::string_view text, bool tabs)
             s += c;
     }
     return s;
-}
-
-// A source's value as one string: items joined as the text output joins a
-// list.
-std::string SourceText(const std::vector<std::string>& items)
-{
-    std::string out;
-    for (const auto& item : items)
-        out += (out.empty() ? "" : "; ") + item;
-    return out;
 }
 
 // Each field whose sources disagree, with its row and origin.
@@ -124,8 +113,8 @@ private:
             std::string others;
             const auto add = [&](meta::MwgSource src, bool has, const std::vector<std::string>& v) {
                 if (has && src != o.from)
-                    others +=
-                        std::string(others.empty() ? "" : "; ") + SourceName(src) + ": " + SourceText(v);
+                    others += std::string(others.empty() ? "" : "; ") + SourceName(src) + ": " +
+                              ops::JoinedItems(v);
             };
             add(meta::MwgSource::Iim, o.iimHas, o.iim);
             add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
@@ -191,29 +180,10 @@ private:
 
 class CsvWriter : public ShowWriter {
 public:
-    explicit CsvWriter(CheckedOutput& out) : m_out(out)
-    {
-        std::string header = "file,ok,iptc";
-        for (const IptcField& f : kFields)
-            header += std::string(",") + f.key;
-        m_out.Write(header + ",error\r\n");
-    }
+    explicit CsvWriter(CheckedOutput& out) : m_out(out) { m_out.Write(ops::CsvHeader() + "\r\n"); }
     void File(const ShownFile& f) override
     {
-        std::string row = CsvCell(BytesToText(f.path));
-        const bool ok = f.error.empty();
-        row += ok ? ",true," : ",false,";
-        if (ok)
-            row += f.iptc ? "true" : "false";
-        for (const IptcField& field : kFields) {
-            row += ',';
-            if (ok)
-                row += CsvCell(field.IsList() ? ListCell(ops::ItemsOf(*f.record, field))
-                                              : ops::TextOf(*f.record, field));
-        }
-        row += ',';
-        row += CsvCell(f.error);
-        m_out.Write(row + "\r\n");
+        m_out.Write(ops::CsvRow(f) + "\r\n");
         m_out.Flush();
     }
 
@@ -248,76 +218,6 @@ private:
 };
 
 } // namespace
-
-std::string CsvCell(std::string_view text)
-{
-    const bool quote = text.find_first_of(",\";\r\n") != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote)
-        return std::string(text);
-    std::string s = "\"";
-    for (char c : text) {
-        if (c == '"')
-            s += '"';
-        s += c;
-    }
-    return s + '"';
-}
-
-nlohmann::ordered_json FileToJson(const ShownFile& f)
-{
-    auto j = nlohmann::ordered_json::object();
-    j["file"] = BytesToText(f.path);
-    if (!f.error.empty()) {
-        j["ok"] = false;
-        j["error"] = f.error;
-        return j;
-    }
-    j["ok"] = true;
-    j["iptc"] = f.iptc;
-    for (const IptcField& field : kFields)
-        j[field.key] = field.IsList() ? nlohmann::ordered_json(ops::ItemsOf(*f.record, field))
-                                      : nlohmann::ordered_json(ops::TextOf(*f.record, field));
-    if (!f.sources)
-        return j;
-    const PhotoSources& s = *f.sources;
-    // "xmp": the mapped fields XMP holds, by the fields' keys and types.
-    if (s.packets > s.unreadable) {
-        auto x = nlohmann::ordered_json::object();
-        for (std::size_t row = 0; row < s.origins.size() && row < kFieldCount; ++row)
-            if (s.origins[row].xmpHas)
-                x[kFields[row].key] = kFields[row].IsList()
-                                          ? nlohmann::ordered_json(s.origins[row].xmp)
-                                          : nlohmann::ordered_json(SourceText(s.origins[row].xmp));
-        j["xmp"] = std::move(x);
-    }
-    // "sources": where the sources disagree, the one each shown value came
-    // from and what each holds; and the packets not read as they should be.
-    auto src = nlohmann::ordered_json::object();
-    if (s.packets > 1)
-        src["xmpPackets"] = s.packets;
-    if (s.unreadable > 0)
-        src["xmpUnreadable"] = s.unreadable;
-    if (s.lenient > 0)
-        src["xmpLenient"] = s.lenient;
-    ForEachDiffering(s, [&](const IptcField& f, const FieldOrigin& o) {
-        const bool list = f.IsList();
-        auto field = nlohmann::ordered_json::object();
-        field["from"] = SourceName(o.from);
-        const auto add = [&](meta::MwgSource which, bool has, const std::vector<std::string>& v) {
-            if (has)
-                field[SourceName(which)] =
-                    list ? nlohmann::ordered_json(v) : nlohmann::ordered_json(SourceText(v));
-        };
-        add(meta::MwgSource::Iim, o.iimHas, o.iim);
-        add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
-        add(meta::MwgSource::Exif, o.exifHas, o.exif);
-        src[f.key] = std::move(field);
-    });
-    if (!src.empty())
-        j["sources"] = std::move(src);
-    return j;
-}
 
 std::unique_ptr<ShowWriter> MakeShowWriter(const ShowWriterOptions& options, CheckedOutput& out)
 {

@@ -10,26 +10,23 @@
 #include <vector>
 
 #include "checked_output.h"
+#include "document.h"
 #include "field_names.h"
 #include "iptc_data.h"
 #include "xmp_fields.h"
 
 namespace norvane::cli {
 
+// The document a file makes (lib/document.h): its JSON object and CSV row.
+using ops::CsvCell;
+using ops::FileToJson;
 using ops::FindFieldByIimName;
 using ops::FindFieldByKey;
+using ops::ListCell;
+using ops::ListOfCell;
+using ops::ShownFile;
 
 enum class ShowFormat { Text, Json, JsonLines, Csv, Fields };
-
-// One file as show read it: a failure with its reason, or its record and
-// whether the file carries IPTC data at all.
-struct ShownFile {
-    const std::string& path;
-    const std::string& error; // empty when the file was read
-    bool iptc = false;
-    const CIptcData* record = nullptr;
-    const PhotoSources* sources = nullptr; // where each value came from, when the file was read
-};
 
 class ShowWriter {
 public:
@@ -45,15 +42,7 @@ struct ShowWriterOptions {
 };
 std::unique_ptr<ShowWriter> MakeShowWriter(const ShowWriterOptions& options, CheckedOutput& out);
 
-// The object show --json prints for a file.
-nlohmann::ordered_json FileToJson(const ShownFile& file);
-
-// The list separator of the --field lines (CSV's: csv_list.h).
+// The list separator of the --field lines (CSV's: document.h).
 inline constexpr std::string_view kFieldListSeparator = ", ";
-
-// One CSV cell, quoted (RFC 4180) when it holds a comma, a quote, a
-// semicolon (the list separator), a line break, or a leading or trailing
-// space.
-std::string CsvCell(std::string_view text);
 
 } // namespace norvane::cli

@@ -4,6 +4,7 @@
 #include "norvane/norvane.h"
 
 #include "batch_save.h"
+#include "document.h"
 #include "edits.h"
 #include "field_names.h"
 #include "iptc_fields.h"
@@ -53,29 +54,16 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
     Photo photo;
     photo.path = path;
     photo.iptc = read.iptc;
-    for (const IptcField& f : kFields) {
-        Field field{f.key, f.IsList(), {}, {}, {}};
-        if (f.IsList())
-            field.items = ops::ItemsOf(read.record, f);
-        else
-            field.text = ops::TextOf(read.record, f);
-        photo.fields.push_back(std::move(field));
-    }
-    const PhotoSources& src = read.sources;
-    if (src.packets > src.unreadable) {
-        std::vector<Field> xmp;
-        for (std::size_t row = 0; row < src.origins.size() && row < kFieldCount; ++row) {
-            const FieldOrigin& o = src.origins[row];
-            if (!o.xmpHas)
-                continue;
-            const bool list = kFields[row].IsList();
-            xmp.push_back({kFields[row].key,
-                           list,
-                           list ? std::string() : ops::XmpShownText(o.xmp),
-                           list ? o.xmp : std::vector<std::string>(),
-                           {}});
-        }
-        photo.xmp = std::move(xmp);
+    // The document's values, in the shape show --json gives them.
+    const auto fieldOf = [](const ops::FieldValue& v) {
+        return Field{v.field->key, v.field->IsList(), v.text, v.items, {}};
+    };
+    for (const ops::FieldValue& v : ops::RecordValues(read.record))
+        photo.fields.push_back(fieldOf(v));
+    if (const auto xmp = ops::XmpValues(read.sources)) {
+        photo.xmp.emplace();
+        for (const ops::FieldValue& v : *xmp)
+            photo.xmp->push_back(fieldOf(v));
     }
     photo.warnings = ops::ReadWarnings(read);
     return photo;
@@ -168,6 +156,11 @@ std::vector<std::string> Photo::Items(std::string_view key) const
 {
     const Field* f = Find(key);
     return f ? f->items : std::vector<std::string>();
+}
+
+bool IsReportKey(std::string_view key)
+{
+    return ops::IsReportKey(key);
 }
 
 std::vector<std::pair<std::string, bool>> FieldKeys()

@@ -9,14 +9,6 @@
 
 namespace norvane::ops {
 
-std::string XmpShownText(const std::vector<std::string>& items)
-{
-    std::string out;
-    for (const auto& item : items)
-        out += (out.empty() ? "" : "; ") + item;
-    return out;
-}
-
 std::vector<std::string> ReadWarnings(const PhotoRead& read)
 {
     // A block read only up to a broken dataset: what stands behind it is

@@ -23,9 +23,6 @@ struct PhotoRead {
     PhotoSources sources; // when the file was read
 };
 
-// A source's value as show prints it: items joined by "; ".
-std::string XmpShownText(const std::vector<std::string>& items);
-
 // What show warns of for a photo it read: a block read only up to a broken
 // dataset ("... at offset N; the fields behind it are not shown").
 std::vector<std::string> ReadWarnings(const PhotoRead& read);

@@ -181,6 +181,9 @@ struct Photo {
 
 // Every field's key, in show's order, and whether it is a list.
 NORVANE_API std::vector<std::pair<std::string, bool>> FieldKeys();
+// Whether a key of show --json's object says what was read ("file", "ok",
+// "iptc", "error", "xmp", "sources") rather than naming a field.
+NORVANE_API bool IsReportKey(std::string_view key);
 
 NORVANE_API Result<Photo> Read(const std::string& path);
 // One result for each path, in their order; a failure stands in its place.

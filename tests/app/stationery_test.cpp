@@ -277,6 +277,40 @@ TEST(Pad, TemplateIsWhatSetApplies)
     }
 }
 
+// What show --json prints of a photo whose sources disagree ("xmp" and
+// "sources" beside the fields) is a template: every field checked with the
+// value shown, and a photo given it holds the same fields.
+TEST(Pad, ATemplateIsWhatShowPrints)
+{
+    TempDir dir;
+    const std::string packet = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                               "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                               "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                               "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>New caption</rdf:li>"
+                               "</rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta>"
+                               "<?xpacket end='w'?>";
+    const fixture::Bytes xmp = fixture::Segment(0xE1, fixture::Bytes("http://ns.adobe.com/xap/1.0/") +
+                                                          fixture::Bytes(1, '\0') + packet);
+    const fixture::Bytes iim =
+        fixture::JfifWithIptc({Ds(120, "Old caption"), Ds(90, "Bergen"), Ds(25, "fjord")});
+    const std::string photo = dir.File("p.jpg");
+    fixture::WriteFile(photo, iim.substr(0, 20) + xmp + iim.substr(20));
+    const std::string json = Output(NORVANE_BIN "/norvane-iptc show --json " + photo);
+    ASSERT_NE(json.find("\"sources\""), std::string::npos) << json;
+    Pad pad;
+    std::string error;
+    ASSERT_TRUE(PadFromJson(json, pad, error)) << error;
+    for (std::size_t row = 0; row < kFieldCount; ++row)
+        EXPECT_TRUE(pad.fields[row].checked) << kFields[row].key;
+    EXPECT_EQ(pad.fields[kCaption].text, "New caption");
+    EXPECT_EQ(pad.fields[kKeywords].items, std::vector<std::string>{"fjord"});
+    CIptcData given;
+    ASSERT_TRUE(ApplyPad(pad, PadPhoto{CString(dir.File("q.jpg")), 1, {}}, given));
+    CIptcData shown = Read(photo);
+    EXPECT_TRUE(given == shown);
+}
+
 struct Selection {
     TempDir dir;
     std::vector<CString> photos;

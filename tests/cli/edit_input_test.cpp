@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "csv_list.h"
+#include "document.h"
 #include "edit_input.h"
 #include "suggest.h"
 

@@ -8,8 +8,8 @@
 
 #include <sstream>
 
-#include "csv_list.h"
 #include "digital_source_types.h"
+#include "document.h"
 #include "edit_input.h"
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
