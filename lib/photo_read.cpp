@@ -5,9 +5,26 @@
 
 #include <algorithm>
 
+#include "copy_names.h"
 #include "file_lock.h"
+#include "file_site.h"
 
 namespace norvane::ops {
+
+std::vector<std::string> CopiesLeftBeside(const std::string& path)
+{
+    CFileSite site;
+    if (!site.Open(CString(path)))
+        return {};
+    if (copy_names::Strays(site.Directory(), site.Name()).empty())
+        return {};
+    // A save under way holds the photo, and its copy is no stray.
+    CFileLock lock;
+    const auto r = lock.Lock(CString(path), 0);
+    if (r != CFileLock::Result::Locked && r != CFileLock::Result::Unsupported)
+        return {};
+    return copy_names::Strays(site.Directory(), site.Name());
+}
 
 std::vector<std::string> ReadWarnings(const PhotoRead& read)
 {
@@ -60,7 +77,8 @@ bool LoadForSave(BatchSave& batch, SaveRequest& request, bool keepTimes, IptcOut
     }
     batch.BeforeLoad(request.path);
     request.lock = std::make_unique<CFileLock>();
-    if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
+    if (const auto r = batch.Lock(request.path, *request.lock);
+        r == CFileLock::Result::Busy || r == CFileLock::Result::WouldWait) {
         outcome = FileBusyOutcome();
         return false;
     }

@@ -23,6 +23,10 @@ struct PhotoRead {
     PhotoSources sources; // when the file was read
 };
 
+// The hidden copies a save cut short left beside the photo (copy_names.h),
+// by name; none while a save of the photo is under way.
+std::vector<std::string> CopiesLeftBeside(const std::string& path);
+
 // What show warns of for a photo it read: a block read only up to a broken
 // dataset ("... at offset N; the fields behind it are not shown").
 std::vector<std::string> ReadWarnings(const PhotoRead& read);
