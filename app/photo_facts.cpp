@@ -33,7 +33,7 @@ PhotoFacts ReadPhotoFacts(const CString& path)
     const JpegLayout layout(image);
     if (layout.ExifFound().Failed())
         return facts;
-    const App1Segment& exif = layout.Exif();
+    const KeptPiece& exif = layout.Exif();
     // The body is the payload behind the signature.
     const std::string payload = std::string(kExifSignature) + std::string(exif.body);
     const meta::ExifInfo info = meta::ReadExifInfo(payload);

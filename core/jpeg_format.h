@@ -14,6 +14,7 @@
 #include "image_view.h"
 #include "iptc_data.h"
 #include "iptc_status.h"
+#include "kept_piece.h"
 #include "step.h"
 
 // Lengths and offsets are 32-bit: a larger file is refused whole.
@@ -125,13 +126,6 @@ private:
     ByteCursor m_c;
 };
 
-// An APP1 segment: where its length field stands, where it ends, and its
-// payload behind the signature that named it.
-struct App1Segment {
-    std::size_t lengthAt = 0;
-    std::size_t end = 0;
-    std::string_view body;
-};
 inline constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 inline constexpr std::string_view kExifSignature{"Exif\0\0", 6};
 

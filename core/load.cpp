@@ -58,7 +58,7 @@ BOOL LoadFromLayout(CIptcData& record, const JpegLayout& layout, IptcOutcome* pO
 
 BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
 {
-    if (Step s = CheckJpegStart(image); s.Failed())
+    if (Step s = CheckPhotoStart(image); s.Failed())
         return Report(pOutcome, image.MetHole() ? Outcome(IptcStatus::NeedMore) : Outcome(s.Stop()));
     const JpegLayout layout(image);
     return LoadFromLayout(*this, layout, pOutcome);
@@ -82,7 +82,7 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, std::optional<Jpeg
     const Step read = head.ReadStart(file, length);
     if (read.Is(IptcStatus::OutOfMemory))
         return Report(pOutcome, read.Stop());
-    if (!StartsLikeJpeg(head.StartView()))
+    if (!ContainerOf(head.StartView()))
         return Report(pOutcome, IptcStatus::NotJpeg);
     if (read.Failed())
         return Report(pOutcome, read.Stop());

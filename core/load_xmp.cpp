@@ -180,11 +180,11 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, P
     PhotoSources out;
     if (layout.XmpFound().Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
-    const std::vector<App1Segment>& packets = layout.XmpPackets();
+    const std::vector<KeptPiece>& packets = layout.XmpPackets();
     const Step exifFound = layout.ExifFound();
     if (exifFound.Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
-    const App1Segment& exifSegment = layout.Exif();
+    const KeptPiece& exifSegment = layout.Exif();
     out.digest = meta::DigestState::NoIim;
     if (hasIim && layout.PhotoshopFound().Ok())
         out.digest = DigestOf(layout.Photoshop());
@@ -203,7 +203,7 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, P
         props.push_back(p);
     std::vector<meta::XmpValue> seen(props.size());
     out.packets = packets.size();
-    for (const App1Segment& p : packets) {
+    for (const KeptPiece& p : packets) {
         const meta::XmpReading r = meta::ReadXmpValues(p.body, props);
         if (!r.readable) {
             ++out.unreadable;

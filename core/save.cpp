@@ -94,8 +94,9 @@ Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool creat
         return s;
     if (Step t = PlanTrailerOffsets(file, head, plan); t.Failed())
         return t;
-    return plan.edits.Disjoint(static_cast<std::size_t>(head.FileLength())) ? Step()
-                                                                            : Step(IptcStatus::OffsetsNotAdjusted);
+    return plan.edits.Disjoint(static_cast<std::size_t>(head.FileLength()))
+               ? Step()
+               : Step(IptcStatus::OffsetsNotAdjusted);
 }
 
 // Opens the file for writing and proves it unchanged since the read. True,
@@ -121,6 +122,9 @@ bool OpenWritable(const CString& path, const CFileStatus& before, CFile& target,
 Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
               bool replaceUnreadableXmp)
 {
+    // Nothing is added to, or changed in, what may not be a photo at all.
+    if (!ContainerOf(image))
+        return IptcStatus::NotJpeg;
     const JpegLayout layout(image);
     BlockPlan block;
     if (Step s = PlanBlock(record, layout, create, block, offset); s.Failed())
