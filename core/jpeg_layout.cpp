@@ -5,6 +5,8 @@
 
 #include "be_bytes.h"
 #include "load_reads.h"
+#include "save_photoshop.h"
+#include "save_pointers.h"
 #include "xmp_packet.h"
 
 namespace {
@@ -266,6 +268,21 @@ Step JpegLayout::PlanNewXmp(std::string_view packet, SavePlan& plan, ULONGLONG& 
     std::memcpy(out + 4, kXmpSignature.data(), kXmpSignature.size());
     std::memcpy(out + 4 + kXmpSignature.size(), packet.data(), packet.size());
     return {};
+}
+
+Step JpegLayout::PlanIim(const CIptcData& record, bool create, BlockPlan& block, ULONGLONG& offset) const
+{
+    return PlanBlock(record, *this, create, block, offset);
+}
+
+Step JpegLayout::LayOutIim(const BlockPlan& block, SavePlan& plan) const
+{
+    return LayOutPhotoshop(Photoshop(), block.insertAt, block.edits, plan);
+}
+
+Step JpegLayout::PlanPointers(SavePlan& plan) const
+{
+    return PlanMpfOffsets(*this, plan);
 }
 
 namespace {

@@ -49,8 +49,8 @@ public:
     // segments, none of them Photoshop's; its otherApp13 says where the
     // first stands), NoIptcData (no APP13 before SOS), MalformedSegment or
     // NeedMore when the walk cannot reach an APP13, OutOfMemory.
-    Step PhotoshopFound() const;
-    const PhotoshopData& Photoshop() const;
+    Step PhotoshopFound() const override;
+    const PhotoshopData& Photoshop() const override;
     // The IPTC resource's block in that data: its length bytes.
     Step IimFound(ByteCursor& block) const override;
 
@@ -88,6 +88,10 @@ public:
     Step PlanXmp(std::size_t i, std::string_view packet, SavePlan& plan) const override;
     Step PlanNewXmp(std::string_view packet, SavePlan& plan, ULONGLONG& offset) const override;
     Step PlanExif(std::string_view payload, SavePlan& plan) const override;
+    // save_photoshop.h and save_pointers.h.
+    Step PlanIim(const CIptcData& record, bool create, BlockPlan& block, ULONGLONG& offset) const override;
+    Step LayOutIim(const BlockPlan& block, SavePlan& plan) const override;
+    Step PlanPointers(SavePlan& plan) const override;
 
 private:
     // The marker the walk read last but could not read the segment of (SOS

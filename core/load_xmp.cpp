@@ -7,9 +7,9 @@
 
 #include "block_walk.h"
 #include "jpeg_format.h"
-#include "jpeg_layout.h"
 #include "load_reads.h"
 #include "md5.h"
+#include "photo_container.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
 
@@ -171,11 +171,13 @@ const std::vector<meta::XmpProperty>& MoreFieldProperties()
 
 Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
 {
-    const JpegLayout layout(image);
-    return ReconcileLayout(record, hasIim, layout, sources);
+    const PhotoContainer* container = ContainerOf(image);
+    if (!container)
+        return IptcStatus::NotJpeg;
+    return ReconcileLayout(record, hasIim, *container->Layout(image), sources);
 }
 
-Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, PhotoSources& sources)
+Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, PhotoSources& sources)
 {
     PhotoSources out;
     if (layout.XmpFound().Is(IptcStatus::NeedMore))
@@ -286,17 +288,22 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, P
 }
 
 Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head,
-                   std::optional<JpegLayout>& layout, PhotoSources& sources)
+                   std::unique_ptr<PhotoLayout>& layout, PhotoSources& sources)
 {
+    const PhotoContainer* container = ContainerOf(head.StartView());
+    if (!container)
+        return IptcStatus::NotJpeg;
     if (!layout)
-        layout.emplace(head.View());
+        layout = container->Layout(head.View());
     Step s = ReconcileLayout(record, hasIim, *layout, sources);
     for (int step = 0; s.Is(IptcStatus::NeedMore) && step < 2; ++step) {
         layout.reset(); // its view goes stale with the read
-        if (const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+        if (const Step more =
+                step == 0 ? head.ReadToScan(file, container->HeadPayloads()) : head.ReadAll(file);
             more.Failed())
             return more;
-        s = ReconcileLayout(record, hasIim, layout.emplace(head.View()), sources);
+        layout = container->Layout(head.View());
+        s = ReconcileLayout(record, hasIim, *layout, sources);
     }
     return s;
 }

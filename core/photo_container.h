@@ -17,6 +17,8 @@
 #include "byte_cursor.h"
 #include "file_head.h"
 #include "image_view.h"
+#include "iptc_data.h"
+#include "jpeg_format.h"
 #include "kept_piece.h"
 #include "save_plan.h"
 #include "step.h"
@@ -31,9 +33,15 @@ public:
     // The image it was made of.
     virtual const ImageView& Image() const = 0;
 
-    // The IIM: the IPTC block's length bytes, where the container keeps
-    // one. Done, or why there is none (NoIptcData, NotPhotoshop,
-    // NoIptcResource), NeedMore, or what the read met.
+    // The Photoshop image resources, where the container keeps the IIM
+    // and its digest (jpeg_format.h: the data joined from the runs of the
+    // file that hold it). Done, NotPhotoshop (its otherApp13 says where
+    // something else stands in their place), NoIptcData (none), NeedMore,
+    // OutOfMemory, or what the read met.
+    virtual Step PhotoshopFound() const = 0;
+    virtual const PhotoshopData& Photoshop() const = 0;
+    // The IIM: the IPTC block's length bytes in that data. Done, or why
+    // there is none (as above, or NoIptcResource).
     virtual Step IimFound(ByteCursor& block) const = 0;
 
     // The XMP packets in the order readers take them (a later one's
@@ -52,6 +60,17 @@ public:
     virtual Step PlanXmp(std::size_t i, std::string_view packet, SavePlan& plan) const = 0;
     virtual Step PlanNewXmp(std::string_view packet, SavePlan& plan, ULONGLONG& offset) const = 0;
     virtual Step PlanExif(std::string_view payload, SavePlan& plan) const = 0;
+
+    // The IIM's edits: the new block's place in the Photoshop data
+    // (replaced, appended, or new data where create allows; offset: where
+    // the outcome points), and, once the other steps have added theirs to
+    // the block's edits (the digest), those edits made edits of the file.
+    virtual Step PlanIim(const CIptcData& record, bool create, BlockPlan& block, ULONGLONG& offset) const = 0;
+    virtual Step LayOutIim(const BlockPlan& block, SavePlan& plan) const = 0;
+    // The offsets elsewhere in the head that must follow what the plan
+    // moves (a JPEG's Multi-Picture index). Done, NeedMore, or
+    // OffsetsNotAdjusted.
+    virtual Step PlanPointers(SavePlan& plan) const = 0;
 };
 
 // A kind of file.

@@ -202,7 +202,7 @@ Step PlanDigest(const PhotoshopData& ps, BlockPlan& site, const DigestRule& rule
 
 } // namespace
 
-Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& site, SavePlan& plan,
+Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan& site, SavePlan& plan,
                   ULONGLONG& offset, bool replaceUnreadableXmp)
 {
     try {
