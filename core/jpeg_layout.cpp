@@ -160,7 +160,7 @@ Step JpegLayout::ExifFound() const
         m_exifFound = IptcStatus::NeedMore; // a payload the image has not read
         return *m_exifFound;
     }
-    m_exif = KeptPiece{s->LengthAt(), s->end, all.substr(kExifSignature.size())};
+    m_exif = KeptPiece{s->LengthAt(), s->end, all}; // with its signature, as Exif readers take it
     m_exifFound = Step();
     return *m_exifFound;
 }

@@ -7,7 +7,7 @@
 
 // [at, end) as it stands in the file, its container's framing included (a
 // JPEG segment from its length field on), and the piece's own bytes within
-// it (an APP1 payload behind the signature that named it).
+// it (an XMP packet; the Exif data, photo_container.h).
 struct KeptPiece {
     std::size_t at = 0;
     std::size_t end = 0;

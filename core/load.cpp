@@ -12,6 +12,7 @@
 #include "iptc_data.h"
 #include "jpeg_format.h"
 #include "load_reads.h"
+#include "outcome.h"
 #include "photo_container.h"
 #include "xmp_fields.h"
 

@@ -9,6 +9,7 @@
 #include "jpeg_format.h"
 #include "load_reads.h"
 #include "md5.h"
+#include "outcome.h"
 #include "photo_container.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
@@ -218,10 +219,7 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, 
     }
 
     meta::ExifIfd0 exif;
-    const bool exifRead =
-        exifFound.Ok() &&
-        exif.Walk(std::string_view(exifSegment.body.data() - kExifSignature.size(),
-                                   exifSegment.body.size() + kExifSignature.size())) == meta::MetaStatus::Ok;
+    const bool exifRead = exifFound.Ok() && exif.Walk(exifSegment.body) == meta::MetaStatus::Ok;
 
     CIptcData shown = record;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {

@@ -18,8 +18,8 @@
 #include "file_head.h"
 #include "image_view.h"
 #include "iptc_data.h"
-#include "jpeg_format.h"
 #include "kept_piece.h"
+#include "photoshop_data.h"
 #include "save_plan.h"
 #include "step.h"
 
@@ -49,8 +49,10 @@ public:
     virtual Step XmpFound() const = 0;
     virtual const std::vector<KeptPiece>& XmpPackets() const = 0;
 
-    // The Exif data whose IFD0 holds the three texts, as a TIFF structure
-    // behind "Exif\0\0": done, NoIptcData (none), or NeedMore.
+    // The Exif data whose IFD0 holds the three texts: "Exif\0\0" and the
+    // TIFF structure behind it, as Exif readers take it (a container that
+    // keeps the TIFF data bare gives it the signature). Done, NoIptcData
+    // (none), or NeedMore.
     virtual Step ExifFound() const = 0;
     virtual const KeptPiece& Exif() const = 0;
 

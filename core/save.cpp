@@ -30,6 +30,7 @@
 
 #include "file_lock.h"
 #include "file_site.h"
+#include "outcome.h"
 #include "photo_container.h"
 #include "save.h"
 #include "save_meta.h"

@@ -37,6 +37,7 @@
 #include "iptc_fields.h"
 #include "md5.h"
 #include "mwg_sync.h"
+#include "outcome.h"
 #include "save_meta.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
@@ -235,12 +236,9 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
                 s.Failed())
                 return s;
         const bool hasExif = layout.ExifFound().Ok();
-        const meta::MwgResult r = meta::PlanMwgSync(
-            packets,
-            hasExif ? std::optional<std::string_view>(std::string_view(
-                          exif.body.data() - kExifSignature.size(), exif.body.size() + kExifSignature.size()))
-                    : std::nullopt,
-            Fields(before, record), meta::MwgOptions{replaceUnreadableXmp});
+        const meta::MwgResult r =
+            meta::PlanMwgSync(packets, hasExif ? std::optional<std::string_view>(exif.body) : std::nullopt,
+                              Fields(before, record), meta::MwgOptions{replaceUnreadableXmp});
         if (r.refusal != meta::MetaStatus::Ok) {
             offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.at
                      : r.refusedPacket < xmp.size()              ? xmp[r.refusedPacket].at

@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "be_bytes.h"
+#include "outcome.h"
 #include "save_block.h"
 #include "save_photoshop.h"
 

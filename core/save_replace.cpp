@@ -22,6 +22,7 @@
 
 #include "file_replace.h"
 #include "jpeg_format.h"
+#include "outcome.h"
 #include "save_copy.h"
 #include "save_replace.h"
 
