@@ -10,8 +10,6 @@
 #include "file.h"
 #include "file_head.h"
 #include "iptc_data.h"
-#include "jpeg_format.h"
-#include "load_reads.h"
 #include "outcome.h"
 #include "photo_container.h"
 #include "xmp_fields.h"

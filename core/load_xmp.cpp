@@ -6,8 +6,6 @@
 #include <new>
 
 #include "block_walk.h"
-#include "jpeg_format.h"
-#include "load_reads.h"
 #include "md5.h"
 #include "outcome.h"
 #include "photo_container.h"

@@ -21,7 +21,6 @@
 #include <string>
 
 #include "file_replace.h"
-#include "jpeg_format.h"
 #include "outcome.h"
 #include "save_copy.h"
 #include "save_replace.h"
