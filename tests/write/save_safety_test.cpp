@@ -570,7 +570,12 @@ TEST(SaveSafety, CopiesACutShortSaveLeftAreNamedAndRemovedByTheNextSave)
     const auto plain = [](const std::string& f) { WriteFile(f, SmallPhoto()); };
     std::vector<Case> cases = {
         {"the first of the photo's names", own, plain, true},
-        {"another of them", second, plain, true},
+        {"the next of them, the first taken by a link", second,
+         [&](const std::string& f) {
+             plain(f);
+             ASSERT_EQ(::symlink("photo.jpg", (f.substr(0, f.rfind('/') + 1) + own).c_str()), 0);
+         },
+         true},
         {"a name of another photo's", copy_names::ForAttempt("other.jpg", 0), plain, false},
         {"a symbolic link", own,
          [](const std::string& f) { ASSERT_EQ(::symlink("photo.jpg", f.c_str()), 0); }, false},
