@@ -10,6 +10,7 @@
 #include "batch_save.h"
 #include "checked_output.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "photo_read.h"
 #include "progress.h"
 #include "show_output.h"
@@ -45,10 +46,8 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
         EditObject object;
         object.where = "the photo";
         // Every field a save writes.
-        for (const auto& f : AllFields()) {
-            if (!f.IsWritten())
-                continue;
-            FieldEdit e{f, {}, {}};
+        for (const IptcField& f : kFields) {
+            FieldEdit e{&f, {}, {}};
             if (f.IsList())
                 e.items = ops::ItemsOf(source, f);
             else
@@ -97,10 +96,7 @@ int RunSetCommand(SetRun run)
 
     std::string usage;
     for (auto& edit : run.optionEdits)
-        if (!CheckEditValue(
-                edit,
-                std::string(edit.field.more ? edit.field.more->options[0].name : "--date-created") + ": ",
-                &usage))
+        if (!CheckEditValue(edit, std::string(OptionsOf(*edit.field).options[0].name) + ": ", &usage))
             return Usage(usage);
 
     // Every file first: an input's object for a file not among them is a
@@ -185,7 +181,13 @@ int RunSetCommand(SetRun run)
         progress.Done(++delivered);
     });
 
+    const StopOnInterrupt interrupt;
+    std::size_t notReached = 0;
     for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (interrupt.Requested()) { // between photos: what is begun is finished
+            notReached = listed.size() - i;
+            break;
+        }
         FileReport report;
         report.path = listed[i].path;
         if (!listed[i].error.empty()) {
@@ -216,30 +218,30 @@ int RunSetCommand(SetRun run)
             batch.Report(std::move(report));
             continue;
         }
-        report.errors = ops::UnwrittenChanges(before, request.record);
-        if (!report.errors.empty()) {
-            batch.Report(std::move(report));
-            continue;
-        }
         for (auto& w : LengthWarnings(before, request.record))
             report.warnings.push_back(std::move(w));
         batch.Save(std::move(request), std::move(report));
     }
     batch.Finish();
     progress.Clear();
-    // exiftool's summary, for a run over more than one photo.
-    if (!run.quiet && listed.size() + unmatched.size() > 1) {
+    // exiftool's summary, for a run over more than one photo; after an
+    // interrupt always, with what it did not reach.
+    const bool stopped = interrupt.Requested();
+    if ((!run.quiet && listed.size() + unmatched.size() > 1) || stopped) {
         std::string summary =
             std::to_string(updated) + " image files " + (run.dryRun ? "would be " : "") + "updated";
         if (unchanged)
             summary += ", " + std::to_string(unchanged) + " unchanged";
         if (failed)
             summary += ", " + std::to_string(failed) + " failed";
+        if (stopped)
+            summary += "; interrupted: " + std::to_string(notReached) + " not reached";
         std::cerr << summary << '\n';
     }
-    if (!out.Finish())
-        return kExitFailed;
-    return status;
+    const bool written = out.Finish();
+    if (stopped)
+        StopOnInterrupt::EndByInterrupt();
+    return written ? status : kExitFailed;
 }
 
 } // namespace norvane::cli

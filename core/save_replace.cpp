@@ -25,7 +25,7 @@
 #include "copy_names.h"
 #include "file_journal.h"
 #include "file_replace.h"
-#include "jpeg_format.h"
+#include "outcome.h"
 #include "save_copy.h"
 #include "save_replace.h"
 #include "temp_names.h"

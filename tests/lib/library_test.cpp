@@ -2,6 +2,7 @@
 // libnorvane through its public header: reads and writes give what
 // norvane-iptc show and set give, failures the command line's statuses and
 // words.
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -260,34 +261,6 @@ TEST(LibraryWrite, AnEditNoFieldTakesIsRefusedBeforeTheFileIsTouched)
     }
 }
 
-// A field the library reads but a save does not write yet, given a new
-// value: the photo is refused with the field's words, and left as it was;
-// its value as read is no change and goes through.
-TEST(LibraryWrite, ANewValueForAFieldNotWrittenIsRefused)
-{
-    TempDir dir;
-    const std::string path = dir.File("a.jpg");
-    WriteFile(path, kCaptioned);
-    for (const auto& f : kMoreFields) {
-        if (f.IsWritten())
-            continue;
-        SCOPED_TRACE(f.key);
-        const Edit edit =
-            f.IsList() ? Edit::Set(f.key, std::vector<std::string>{"X1"}) : Edit::Set(f.key, "X1");
-        auto r = norvane::Write(path, {Edit::Set("city", "Oslo"), edit});
-        ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error().status, Status::InvalidEdit);
-        EXPECT_EQ(r.error().message,
-                  std::string(f.key) + ": " + f.label +
-                      " is read but not written by this version; the photo is left as it was");
-        EXPECT_EQ(ReadFile(path), kCaptioned);
-        const Edit same = f.IsList() ? Edit::Set(f.key, std::vector<std::string>{}) : Edit::Set(f.key, "");
-        r = norvane::Write(path, {same});
-        ASSERT_TRUE(r.ok()) << r.error().message;
-        EXPECT_FALSE(r->changed);
-    }
-}
-
 // A batch over two directories with failures among the photos: each
 // result in its place, every photo written as a write of its own writes it.
 TEST(LibraryWriteMany, GivesEachPhotoItsOwnResultInOrder)
@@ -318,6 +291,46 @@ TEST(LibraryWriteMany, GivesEachPhotoItsOwnResultInOrder)
         EXPECT_TRUE(results[i]->saved);
         EXPECT_EQ(norvane::Read(jobs[i].path)->Text("caption"), jobs[i].edits[0].value);
     }
+}
+
+// A stop asked between photos: by another thread, or by the token's poll.
+TEST(LibraryBatch, StopsBetweenPhotosAndGivesWhatWasDone)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<norvane::WriteJob> jobs;
+    for (int i = 0; i < 10; ++i) {
+        paths.push_back(dir.File(std::to_string(i) + ".jpg"));
+        WriteFile(paths.back(), kCaptioned);
+        jobs.push_back({paths.back(), {Edit::Set("caption", "new")}});
+    }
+    const auto stopAt = [](int asked) {
+        return norvane::StopToken([n = 0, asked]() mutable { return ++n > asked; });
+    };
+    const auto reads = norvane::ReadMany(paths, stopAt(4));
+    const auto writes = norvane::WriteMany(jobs, {}, stopAt(6));
+    ASSERT_EQ(reads.size(), paths.size());
+    ASSERT_EQ(writes.size(), jobs.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reads[i].ok(), i < 4);
+        EXPECT_EQ(writes[i].ok(), i < 6);
+        for (const norvane::Error* e :
+             {reads[i].ok() ? nullptr : &reads[i].error(), writes[i].ok() ? nullptr : &writes[i].error()})
+            if (e) {
+                EXPECT_EQ(e->status, Status::NotRun);
+                EXPECT_STREQ(e->message.c_str(), norvane::kNotReached);
+                EXPECT_EQ(e->path, paths[i]);
+            }
+        // What a stopped batch saved is saved; what it did not reach is as it was.
+        EXPECT_EQ(ReadFile(paths[i]) == kCaptioned, i >= 6);
+    }
+    // A stop asked before the batch: nothing is done.
+    norvane::StopToken stopped;
+    stopped.RequestStop();
+    const auto none = norvane::WriteMany(jobs, {}, stopped);
+    EXPECT_TRUE(std::none_of(none.begin(), none.end(), [](const auto& r) { return r.ok(); }));
+    EXPECT_EQ(ReadFile(paths.back()), kCaptioned);
 }
 
 } // namespace
