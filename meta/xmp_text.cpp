@@ -686,11 +686,6 @@ void Put(EditList& edits, std::size_t at, std::size_t removed, std::string_view 
         throw std::bad_alloc();
 }
 
-void Apply(std::string& t, const EditList& edits)
-{
-    t = edits.Apply(t);
-}
-
 // UTF-16 to UTF-8; false on an unpaired surrogate.
 bool FromUtf16(std::string_view in, bool big, std::string& out)
 {
@@ -1365,10 +1360,26 @@ MetaStatus SetMember(const std::string& text, const XmpProperty& p, const Member
 
 } // namespace
 
+struct RdfScan {
+    Scan scan;
+};
+
+namespace {
+
+std::shared_ptr<const RdfScan> ScanOf(const std::string& text)
+{
+    auto kept = std::make_shared<RdfScan>();
+    kept->scan = ScanText(text);
+    return kept;
+}
+
+} // namespace
+
 MetaStatus XmpText::Load(std::string_view packet)
 {
     try {
         m_loaded = false;
+        m_scan.reset();
         m_text.clear();
         m_bom = false;
         m_originalSize = packet.size();
@@ -1394,8 +1405,11 @@ MetaStatus XmpText::Load(std::string_view packet)
             // toolkit reads such packets too.
             m_text.assign(packet);
         }
-        if (!ScanText(m_text).ok)
+        m_scan = ScanOf(m_text);
+        if (!m_scan->scan.ok) {
+            m_scan.reset();
             return MetaStatus::XmpUnparsable;
+        }
         m_loaded = true;
         return MetaStatus::Ok;
     } catch (const std::bad_alloc&) {
@@ -1410,8 +1424,7 @@ XmpValue XmpText::Read(const XmpProperty& p) const
         return out;
     if (const MemberPath path = PathOf(p); path.member)
         return ReadMember(m_text, p, path);
-    const Scan s = ScanText(m_text);
-    const Prop* prop = FindProp(s, p);
+    const Prop* prop = FindProp(m_scan->scan, p);
     if (!prop)
         return out;
     out.present = true;
@@ -1447,7 +1460,7 @@ bool XmpText::Has(const XmpProperty& p) const
 {
     if (PathOf(p).member)
         return Read(p).present;
-    return m_loaded && FindProp(ScanText(m_text), p) != nullptr;
+    return m_loaded && FindProp(m_scan->scan, p) != nullptr;
 }
 
 MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& values)
@@ -1463,10 +1476,10 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
             const std::string* value = values.empty() ? nullptr : &values.front();
             if (const MetaStatus m = SetMember(m_text, p, path, value, edits); m != MetaStatus::Ok)
                 return m;
-            Apply(m_text, edits);
+            Apply(edits);
             return MetaStatus::Ok;
         }
-        const Scan s = ScanText(m_text);
+        const Scan& s = m_scan->scan;
         if (!s.ok)
             return MetaStatus::XmpEditFailed;
         std::size_t d = 0;
@@ -1495,7 +1508,7 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
         if (items.empty()) {
             if (prop)
                 removeProp(*prop);
-            Apply(m_text, edits);
+            Apply(edits);
             return MetaStatus::Ok;
         }
         if (prop && prop->shape == Shape::Other)
@@ -1578,11 +1591,21 @@ MetaStatus XmpText::Set(const XmpProperty& p, const std::vector<std::string>& va
                 a != MetaStatus::Ok)
                 return a;
         }
-        Apply(m_text, edits);
+        Apply(edits);
         return MetaStatus::Ok;
     } catch (const std::bad_alloc&) {
         return MetaStatus::OutOfMemory;
     }
+}
+
+void XmpText::Apply(const EditList& edits)
+{
+    if (edits.Empty())
+        return;
+    std::string text = edits.Apply(m_text);
+    std::shared_ptr<const RdfScan> scan = ScanOf(text);
+    m_text = std::move(text);
+    m_scan = std::move(scan);
 }
 
 MetaStatus XmpText::Write(std::string& out, std::size_t limit) const
