@@ -6,7 +6,6 @@
 namespace meta::rdf {
 
 using xml::Attr;
-using xml::Decode;
 using xml::IsSpace;
 using xml::LeadOf;
 using xml::LocalOf;
@@ -58,7 +57,7 @@ Scan ScanMarkup(const std::string& t)
             const std::size_t next = std::min(t.find('<', p), t.size());
             if (!stack.empty() && (stack.back().role == Role::Prop || stack.back().role == Role::Li ||
                                    stack.back().node != kNone))
-                text(Decode(std::string_view(t).substr(p, next - p)));
+                text(xml::DecodeText(std::string_view(t).substr(p, next - p)));
             p = next;
             continue;
         }
@@ -66,11 +65,15 @@ Scan ScanMarkup(const std::string& t)
         if (!xml::ReadMarkup(t, p, m))
             return fail();
         switch (m.kind) {
-        case xml::MarkupKind::Comment:
         case xml::MarkupKind::Instruction:
+            if (t.compare(p, 14, "<?xpacket end=") == 0)
+                s.trailer = p;
+            p = m.whole.end;
+            continue;
+        case xml::MarkupKind::Comment:
         case xml::MarkupKind::Declaration: p = m.whole.end; continue;
         case xml::MarkupKind::CData:
-            text(std::string(Slice(t, m.body)));
+            text(xml::DecodeCData(Slice(t, m.body)));
             p = m.whole.end;
             continue;
         case xml::MarkupKind::EndTag: break;
@@ -222,7 +225,7 @@ Scan ScanMarkup(const std::string& t)
                 const std::string an = LocalOf(a.qname);
                 if (an == "resource") {
                     prop->shape = Shape::Other; // a URI, not text
-                    prop->text = Decode(Slice(t, a.value));
+                    prop->text = xml::DecodeAttribute(Slice(t, a.value));
                 } else if (an == "parseType" || an == "value" || an == "nodeID") {
                     prop->shape = Shape::Other;
                 }
@@ -257,7 +260,7 @@ Scan ScanMarkup(const std::string& t)
                 item.content = {tag.whole.end, tag.whole.end};
                 for (const Attr& a : tag.attrs) {
                     if (a.qname == "xml:lang")
-                        item.lang = Decode(Slice(t, a.value));
+                        item.lang = xml::DecodeAttribute(Slice(t, a.value));
                     else if (a.qname.compare(0, 6, "xmlns:") != 0)
                         item.simple = false;
                 }
@@ -365,7 +368,7 @@ std::vector<Prop> AttrProps(const std::string& t, const Tag& tag, const Scope& s
         p.lead = {a.whole.begin, a.whole.begin};
         p.value = a.value;
         p.quote = a.quote;
-        p.text = Decode(Slice(t, a.value));
+        p.text = xml::DecodeAttribute(Slice(t, a.value));
         out.push_back(std::move(p));
     }
     return out;
@@ -382,7 +385,7 @@ std::string RdfAttr(const std::string& t, const Tag& tag, const Scope& scope, st
 {
     for (const Attr& a : tag.attrs)
         if (Resolve(scope, PrefixOf(a.qname)) == kRdfNs && LocalOf(a.qname) == local)
-            return Decode(Slice(t, a.value));
+            return xml::DecodeAttribute(Slice(t, a.value));
     return {};
 }
 

@@ -83,6 +83,9 @@ struct Scan {
     std::vector<Desc> descs;
     std::vector<Node> nodes;
     std::size_t rdfOpenEnd = kNone, rdfClose = kNone;
+    // The packet's trailer, the last processing instruction that is
+    // <?xpacket end=...?>: where its padding ends.
+    std::size_t trailer = kNone;
     std::string rdfPrefix = "rdf";
     xml::Scope rdfScope;
     Range rdfLead;

@@ -39,13 +39,28 @@ Range LeadOf(const std::string& t, std::size_t at)
     return {b, at};
 }
 
-std::string Decode(std::string_view raw)
+namespace {
+
+enum class Context { Text, Attribute, CData };
+
+std::string Decode(std::string_view raw, Context context)
 {
     std::string out;
     out.reserve(raw.size());
+    const char lineBreak = context == Context::Attribute ? ' ' : '\n';
     for (std::size_t i = 0; i < raw.size(); ++i) {
         const char c = raw[i];
-        if (c != '&') {
+        if (c == '\r') {
+            if (i + 1 < raw.size() && raw[i + 1] == '\n')
+                ++i;
+            out += lineBreak;
+            continue;
+        }
+        if (context == Context::Attribute && (c == '\n' || c == '\t')) {
+            out += ' ';
+            continue;
+        }
+        if (c != '&' || context == Context::CData) {
             out += c;
             continue;
         }
@@ -98,6 +113,23 @@ std::string Decode(std::string_view raw)
         i = semi;
     }
     return out;
+}
+
+} // namespace
+
+std::string DecodeText(std::string_view raw)
+{
+    return Decode(raw, Context::Text);
+}
+
+std::string DecodeAttribute(std::string_view raw)
+{
+    return Decode(raw, Context::Attribute);
+}
+
+std::string DecodeCData(std::string_view raw)
+{
+    return Decode(raw, Context::CData);
 }
 
 std::string Escape(std::string_view v, char quote)

@@ -26,9 +26,14 @@ std::string_view Slice(const std::string& t, Range r);
 // The white space run that ends at `at`.
 Range LeadOf(const std::string& t, std::size_t at);
 
-// Character data with its references resolved. Lenient: an unknown or
-// broken reference stays as written.
-std::string Decode(std::string_view raw);
+// Character data, an attribute's value and CDATA's content as XML reads
+// them: a line break (CR LF, or a CR alone) as a line feed, and in an
+// attribute each white space character as a space; references resolved
+// everywhere but in CDATA, what they give taken as it is. Lenient: an
+// unknown or broken reference stays as written.
+std::string DecodeText(std::string_view raw);
+std::string DecodeAttribute(std::string_view raw);
+std::string DecodeCData(std::string_view raw);
 
 // A value as character data (quote 0) or inside an attribute's quotes.
 std::string Escape(std::string_view v, char quote = 0);

@@ -27,9 +27,9 @@ void Bind(Scope& scope, const std::string& t, const Tag& tag)
 {
     for (const Attr& a : tag.attrs) {
         if (a.qname == "xmlns")
-            scope.push_back({"", Decode(Slice(t, a.value))});
+            scope.push_back({"", DecodeAttribute(Slice(t, a.value))});
         else if (a.qname.compare(0, 6, "xmlns:") == 0)
-            scope.push_back({a.qname.substr(6), Decode(Slice(t, a.value))});
+            scope.push_back({a.qname.substr(6), DecodeAttribute(Slice(t, a.value))});
     }
 }
 

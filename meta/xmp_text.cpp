@@ -197,9 +197,11 @@ MetaStatus XmpText::Write(std::string& out, std::size_t limit) const
         const std::size_t unit = m_encoding == XmpEncoding::Utf8 ? 1 : 2;
         const std::size_t bom = m_bom ? 2 : 0;
         const std::size_t size = (m_encoding == XmpEncoding::Utf8 ? text.size() : Utf16Size(text)) + bom;
-        // The padding: the white space before the trailer.
-        const std::size_t trailer = text.rfind("<?xpacket end=");
-        if (trailer != std::string::npos) {
+        // The padding: the white space before the trailer, where the scan
+        // found one (not text that only reads like one, inside another
+        // instruction or a comment).
+        const std::size_t trailer = m_scan->scan.trailer;
+        if (trailer != rdf::kNone) {
             const xml::Range pad = xml::LeadOf(text, trailer);
             if (size > m_originalSize) {
                 const std::size_t take = std::min((size - m_originalSize) / unit, pad.end - pad.begin);

@@ -146,7 +146,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Oslo"},
                  kHead + kDcDesc + std::string("<dc:title>a\x1C\x02</dc:title></rdf:Description\0\0>", 44) +
                      "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs + "' photoshop:City='Oslo'/>" +
-                     kTail}),
+                     kTail},
+        // What only reads like the trailer, inside another instruction, is
+        // no padding: it gives nothing to a longer value.
+        TextCase{"trailerInsideAnotherInstruction",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Paris'/>" + kTail + "<?a <?xpacket end=?>",
+                 kCity,
+                 {"Lyon-sur-Mer"},
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Lyon-sur-Mer'/>" + kTail + "<?a <?xpacket end=?>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A member of a structure, and of an array's first structure, edited in
@@ -297,6 +306,50 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  Licensors("<rdf:li rdf:parseType='Resource'></rdf:li><rdf:li "
                            "rdf:parseType='Resource'><plus:LicensorURL>second</plus:LicensorURL></rdf:li>")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Line breaks and white space read as XML has them read, the toolkit's
+// reading the judge: CR LF and a lone CR as a line feed, and in an
+// attribute every white space character as a space; a reference stays
+// what it names.
+struct ReadCase {
+    const char* name;
+    std::string packet;
+    XmpProperty property;
+    std::string expected;
+};
+
+class XmpTextRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(XmpTextRead, ReadsAsTheToolkitReads)
+{
+    const ReadCase& c = GetParam();
+    meta::XmpText text;
+    ASSERT_EQ(text.Load(c.packet), MetaStatus::Ok);
+    meta::XmpPacket toolkit;
+    ASSERT_EQ(toolkit.Parse(c.packet), MetaStatus::Ok);
+    EXPECT_EQ(text.Read(c.property).text, c.expected);
+    EXPECT_EQ(text.Read(c.property), toolkit.Read(c.property));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, XmpTextRead,
+    ::testing::Values(
+        ReadCase{"memberInTheDefaultNamespace",
+                 kHead + kCoreDesc + "<" + kCci + " rdf:parseType='Resource'><CiEmailWork xmlns='" + kCore +
+                     "'>\r</CiEmailWork></" + kCci + ">" + kEnd,
+                 kEmail, "\n"},
+        ReadCase{"elementValue",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "'><photoshop:City>a\r\nb\rc<![CDATA[\r]]>&#xD;</photoshop:City></rdf:Description>" +
+                     kTail,
+                 kCity, "a\nb\nc\n\r"},
+        ReadCase{"attributeValue",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='a\r\nb\tc\nd&#xA;'/>" + kTail,
+                 kCity, "a b c d\n"},
+        ReadCase{"memberAttribute",
+                 kHead + kCoreDesc + "<" + kCci + " Iptc4xmpCore:CiEmailWork='\r'/>" + kEnd, kEmail, " "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where a structure belongs, text, a resource or a member of some other
