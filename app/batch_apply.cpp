@@ -13,17 +13,7 @@ using norvane::ops::SaveRequest;
 
 std::string BatchSummary::Text() const
 {
-    std::string text = "Captioned " + status_text::Count(captioned, "photo", "photos");
-    if (unchanged > 0)
-        text += "; " + std::to_string(unchanged) + " already had what the pad gives";
-    if (!failed.empty()) {
-        text += "; " + std::to_string(failed.size()) + " failed: ";
-        for (std::size_t i = 0; i < failed.size(); ++i)
-            text += (i ? ", " : "") + failed[i].name + " (" + failed[i].reason + ")";
-    }
-    if (untouched > 0)
-        text += "; cancelled: " + status_text::Count(untouched, "photo", "photos") + " left as they were";
-    return text;
+    return status_text::Captioned(*this);
 }
 
 BatchSummary ApplyPadToPhotos(const Pad& pad, const std::vector<CString>& photos,

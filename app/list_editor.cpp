@@ -49,9 +49,9 @@ ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, Record
     if (!InputBox(owner, "Add " + w.item, "New " + w.item + ":", item, words) || item.IsEmpty())
         return {};
     if (session.AddItem(list, item) == CSession::ListChange::AlreadyThere)
-        return {"\"" + item.Str() + "\" is already a " + w.item, false};
+        return {status_text::ItemAlreadyThere(w, item), false};
     SelectOnly(box, box.AddString(item));
-    return {"Added the " + w.item + " \"" + item.Str() + "\"; \"Save\" writes it", true};
+    return {status_text::ItemAdded(w, item), true};
 }
 
 ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list,
@@ -59,7 +59,7 @@ ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, Recor
 {
     const std::vector<int> selected = Selection(box);
     if (selected.empty())
-        return {"Select a " + w.item + " to edit.", false};
+        return {status_text::SelectItemToEdit(w), false};
     const CStringArray& items = list.Of(session.Edited());
     const int entry = selected.front();
     const int index = RecordIndex(box, items, entry);
@@ -71,22 +71,20 @@ ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, Recor
         return {};
     switch (session.EditItem(list, index, item)) {
     case CSession::ListChange::Done: break;
-    case CSession::ListChange::Empty: return {"A " + w.item + " cannot be empty; Delete removes it.", false};
-    case CSession::ListChange::AlreadyThere: return {"\"" + item.Str() + "\" is already a " + w.item, false};
+    case CSession::ListChange::Empty: return {status_text::ItemCannotBeEmpty(w), false};
+    case CSession::ListChange::AlreadyThere: return {status_text::ItemAlreadyThere(w, item), false};
     default: return {};
     }
     box.DeleteString(entry);
     SelectOnly(box, box.AddString(item));
-    return {"Changed the " + w.item + " \"" + before.Str() + "\" to \"" + item.Str() +
-                "\"; \"Save\" writes it",
-            true};
+    return {status_text::ItemChanged(w, before, item), true};
 }
 
 ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list, const ListWords& w)
 {
     const std::vector<int> selected = Selection(box);
     if (selected.empty())
-        return {"Select the " + w.items + " to remove.", false};
+        return {status_text::SelectItemsToRemove(w), false};
     // The record's indexes of the entries, all taken before any goes.
     std::vector<int> indexes;
     for (const int entry : selected)
@@ -94,7 +92,5 @@ ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list
     session.RemoveItems(list, indexes);
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         box.DeleteString(*it);
-    return {"Removed " + status_text::Count(selected.size(), w.item.c_str(), w.items.c_str()) +
-                "; \"Save\" writes the list",
-            true};
+    return {status_text::ItemsRemoved(w, selected.size()), true};
 }

@@ -9,14 +9,10 @@
 #include <vector>
 
 #include "session.h"
+#include "status_texts.h"
 #include "ui.h"
 
-// The words for a list's items: "keyword", "keywords", "Keyword".
-struct ListWords {
-    std::string item;
-    std::string items;
-    std::string title;
-};
+using ListWords = status_text::ItemWords;
 
 // What an edit did: the status line's text (empty: nothing to say), and
 // whether the record changed.

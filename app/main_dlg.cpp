@@ -4,25 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "batch_apply.h"
 #include "iptc_fields.h"
 #include "list_editor.h"
 #include "more_fields_page.h"
+#include "pad_dlg.h"
 #include "photo_facts.h"
 #include "stationery.h"
 #include "status_texts.h"
-#include "text_codec.h"
-
-using status_text::Count;
-using status_text::DisplayName;
 
 namespace {
 
@@ -52,24 +44,19 @@ constexpr FieldControl kFieldControls[] = {
 
 } // namespace
 
-// The list box of each list of the record, with the words the window uses
-// for its items.
+// The list box of each list of the record.
 struct CMainDlg::ListControl {
     int id;
     CListBox CMainDlg::*box;
     CStringArray CIptcData::*member;
-    const char* item;  // "keyword"
-    const char* items; // "keywords"
-    const char* title; // of the input box: "Keyword"
 };
 
 namespace {
 
 constexpr CMainDlg::ListControl kListControls[] = {
-    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords, "keyword", "keywords", "Keyword"},
+    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords},
     {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
-     &CIptcData::m_saSupplementalCategories, "supplemental category", "supplemental categories",
-     "Supplemental category"},
+     &CIptcData::m_saSupplementalCategories},
 };
 
 // True when each row of the field table has exactly one control, each
@@ -219,21 +206,9 @@ BOOL CMainDlg::OnInitDialog()
         SetDoubleClickCommand(this, h, b.doubleClick);
     }
 
-    SetStatus(status_text::kStart);
     // What was chosen once: the code replacements and the word lists.
-    if (const CString codes = AfxGetApp()->GetProfileString("Codes", "file"); !codes.IsEmpty())
-        LoadCodes(codes);
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kTextFields[i].key);
-            !list.IsEmpty())
-            LoadWordList(m_words[i], list);
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kListFields[i].key);
-            !list.IsEmpty())
-            LoadWordList(m_listWords[i], list);
+    SetStatus(m_desk.Start());
     OfferWords();
-    if (m_codes.Size() == 0)
-        SetStatus(status_text::kStart);
     if (!m_strOpenAtStart.IsEmpty()) {
         SetDlgItemText(IDC_FILE_PATH, m_strOpenAtStart);
         LoadFile(m_strOpenAtStart);
@@ -307,13 +282,13 @@ bool CMainDlg::KeepTypedWork()
     }
     switch (AskQuestion(this, m_session.LeaveQuestion(),
                         {{"Save", IDYES}, {"Discard", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
-    case IDYES: return SaveFields(m_session.Path());
+    case IDYES: return SaveFields(m_session.Path()).ok;
     case IDNO: return true;
     default: return false;
     }
 }
 
-bool CMainDlg::LoadFile(const CString& path, const std::string& where)
+CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where)
 {
     const CSession::LoadResult r = m_session.Load(path);
     if (r.ok) {
@@ -324,8 +299,9 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
         ShowInStrip(path);
         OfferWords();
     }
-    SetStatus(r.status + where);
-    return r.ok;
+    const std::string said = r.status + where;
+    SetStatus(said);
+    return {r.ok, said};
 }
 
 void CMainDlg::OnShowMe()
@@ -338,7 +314,7 @@ void CMainDlg::OnShowMe()
     }
     if (!KeepTypedWork())
         return;
-    m_stepPath = CString();
+    m_desk.SteppedTo(CString());
     LoadFile(path);
 }
 
@@ -353,7 +329,7 @@ void CMainDlg::OnSave()
     SaveFields(path);
 }
 
-bool CMainDlg::SaveFields(const CString& path)
+CDesk::Said CMainDlg::SaveFields(const CString& path)
 {
     PullBoxes();
     CSession::SaveAnswers answers;
@@ -371,7 +347,7 @@ bool CMainDlg::SaveFields(const CString& path)
             MarkCurrent();
             if (r.saved)
                 OfferWords();
-            return r.saved;
+            return {r.saved, r.status};
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
             answers.writeIntoOther = true;
@@ -382,7 +358,7 @@ bool CMainDlg::SaveFields(const CString& path)
             switch (AskQuestion(this, r.question,
                                 {{"Overwrite", IDYES}, {"Reload", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
             case IDYES: yes = true; break;
-            case IDNO: LoadFile(path); return false;
+            case IDNO: return {false, LoadFile(path).status};
             default: break;
             }
             answers.overwriteChange = true;
@@ -402,8 +378,9 @@ bool CMainDlg::SaveFields(const CString& path)
             break;
         }
         if (!yes) {
-            SetStatus(CSession::Refused(r.ask, path));
-            return false;
+            const std::string said = CSession::Refused(r.ask, path);
+            SetStatus(said);
+            return {false, said};
         }
     }
 }
@@ -417,7 +394,7 @@ void CMainDlg::OnDropFiles(HDROP hDropInfo)
     if (!dropped || !KeepTypedWork())
         return;
     SetDlgItemText(IDC_FILE_PATH, path);
-    m_stepPath = CString();
+    m_desk.SteppedTo(CString());
     LoadFile(path);
 }
 
@@ -439,9 +416,7 @@ void CMainDlg::OnPreviousPhoto()
 
 void CMainDlg::Step(int direction)
 {
-    // From the file the last step went to, so that one that cannot be read
-    // is stepped over, not met again.
-    const CString from = !m_stepPath.IsEmpty() ? m_stepPath : m_session.Path();
+    const CString from = m_desk.StepFrom(m_session.Path());
     if (from.IsEmpty()) {
         SetStatus(status_text::kLoadFirst);
         return;
@@ -449,20 +424,16 @@ void CMainDlg::Step(int direction)
     const std::vector<CString> listing = ListJpegFiles(FolderOf(from));
     bool found = false;
     const std::size_t at = FolderPosition(listing, from, &found);
-    std::size_t to = 0;
-    if (direction > 0 && (found ? at + 1 : at) < listing.size()) {
-        to = found ? at + 1 : at;
-    } else if (direction < 0 && at > 0) {
-        to = at - 1;
-    } else {
-        SetStatus(status_text::AtEndOfFolder(DisplayName(from), direction > 0, listing.size()));
+    const CDesk::Step step = CDesk::StepIn(from, listing.size(), at, found, direction);
+    if (!step.go) {
+        SetStatus(step.status);
         return;
     }
     if (!KeepTypedWork())
         return;
-    m_stepPath = listing[to];
-    SetDlgItemText(IDC_FILE_PATH, listing[to]);
-    LoadFile(listing[to], status_text::StepPosition(to + 1, listing.size()));
+    m_desk.SteppedTo(listing[step.to]);
+    SetDlgItemText(IDC_FILE_PATH, listing[step.to]);
+    LoadFile(listing[step.to], step.status);
 }
 
 void CMainDlg::OnPasteStationery()
@@ -470,8 +441,9 @@ void CMainDlg::OnPasteStationery()
     // Into the record and the boxes; the file takes them on "Save". The
     // pad, when it gives anything; else the last photo saved.
     PullBoxes();
-    const CSession::PasteResult r =
-        m_pad.AnyChecked() && m_session.HasPhoto() ? m_session.PastePad(m_pad) : m_session.PasteStationery();
+    const CSession::PasteResult r = m_desk.pad.AnyChecked() && m_session.HasPhoto()
+                                        ? m_session.PastePad(m_desk.pad)
+                                        : m_session.PasteStationery();
     // As if typed: Ctrl+Z in a box takes its paste back. The boxes are
     // the session's already; what they say of the change is no news.
     m_showing = true;
@@ -496,13 +468,13 @@ void CMainDlg::ShowListEdit(const ListEditResult& r)
 
 ListWords CMainDlg::WordsOf(const ListControl& c)
 {
-    return {c.item, c.items, c.title};
+    return status_text::ListItemWords(c.member);
 }
 
 void CMainDlg::AddListItem(const ListControl& c)
 {
-    ShowListEdit(
-        ::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c), m_listWords[ListRow(c.member)]));
+    ShowListEdit(::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c),
+                               m_desk.ListWords(ListRow(c.member))));
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
@@ -577,20 +549,15 @@ void CMainDlg::OnBoxChanged()
         return;
     PullBoxes();
     // A code is replaced as soon as its closing delimiter is typed.
-    if (m_codes.Size() > 0)
-        for (const auto& c : kFieldControls) {
-            bool changed = false;
-            const std::string typed = BytesToText((m_session.Edited().*c.member).View());
-            if (typed.find(m_codeDelimiter) == std::string::npos)
-                continue;
-            const std::string shown = m_codes.Replace(typed, m_codeDelimiter, changed);
-            if (!changed)
-                continue;
-            m_showing = true;
-            GetDlgItem(c.id)->ReplaceWindowText(CString(shown), true);
-            m_showing = false;
-            m_session.SetText(c.member, CString(shown));
-        }
+    for (const auto& c : kFieldControls) {
+        CString text = m_session.Edited().*c.member;
+        if (!m_desk.ReplaceCodes(text))
+            continue;
+        m_showing = true;
+        GetDlgItem(c.id)->ReplaceWindowText(text, true);
+        m_showing = false;
+        m_session.SetText(c.member, text);
+    }
     MarkCurrent();
 }
 
@@ -601,17 +568,13 @@ void CMainDlg::ShowInStrip(const CString& path)
         m_stripFolder = folder;
         // On the strip's threads: the embedded thumbnail and whether the
         // photo has IPTC data at all.
-        m_strip.SetPhotos(ListJpegFiles(folder),
-                          [](const CString& photo, std::string& thumbnail, CString& mark) {
-                              thumbnail = ReadPhotoFacts(photo).thumbnail;
-                              CIptcData record;
-                              IptcOutcome outcome;
-                              const BOOL ok = record.LoadFromFile(photo, &outcome);
-                              if (IsNoIptcBlock(outcome.status))
-                                  mark = "no IPTC";
-                              else if (!ok)
-                                  mark = "unreadable";
-                          });
+        const std::vector<CString> photos = ListJpegFiles(folder);
+        m_desk.marks.SetPhotos(photos);
+        m_strip.SetPhotos(photos, [read = m_desk.marks.Reader()](const CString& photo, std::string& thumbnail,
+                                                                 CString& mark) {
+            thumbnail = ReadPhotoFacts(photo).thumbnail;
+            mark = status_text::MarkText(read(photo));
+        });
     }
     // A photo made current in the strip keeps the selection made with it.
     const int at = m_strip.Find(path);
@@ -623,11 +586,9 @@ void CMainDlg::ShowInStrip(const CString& path)
 void CMainDlg::MarkCurrent()
 {
     const int at = m_strip.Find(m_session.Path());
-    if (at < 0)
-        return;
-    const bool noIptc = !m_session.Differs() && m_strip.GetMark(at) == CString("no IPTC");
-    if (!noIptc)
-        m_strip.SetMark(at, m_session.Differs() ? CString("edited") : CString());
+    status_text::PhotoMark mark = status_text::PhotoMark::None;
+    if (at >= 0 && m_desk.marks.Give(m_session.Path(), m_session.Differs(), mark))
+        m_strip.SetMark(at, status_text::MarkText(mark));
 }
 
 void CMainDlg::OnStripCurrent()
@@ -640,206 +601,34 @@ void CMainDlg::OnStripCurrent()
         m_strip.SetCurrent(m_strip.Find(m_session.Path()));
         return;
     }
-    m_stepPath = path;
+    m_desk.SteppedTo(path);
     SetDlgItemText(IDC_FILE_PATH, path);
     // The selection the user made with the click stays.
     LoadFile(path, status_text::StepPosition(static_cast<std::size_t>(at) + 1,
                                              static_cast<std::size_t>(m_strip.GetCount())));
 }
 
-namespace {
-
-enum PadButton { kPadClose, kPadApply, kPadSave, kPadLoad, kPadCodes, kPadWords, kPadRecent = 100 };
-
-std::vector<FormRow> PadRows(const Pad& pad)
-{
-    std::vector<FormRow> rows;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const PadField& f = pad.text[i];
-        rows.push_back(
-            {CString(kTextFields[i].label), f.checked, static_cast<int>(f.action), CString(f.text), false});
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i) {
-        const PadField& f = pad.lists[i];
-        std::string lines;
-        for (const std::string& item : f.items)
-            lines += (lines.empty() ? "" : "\n") + item;
-        rows.push_back(
-            {CString(kListFields[i].label), f.checked, static_cast<int>(f.action), CString(lines), true});
-    }
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const PadField& f = pad.more[i];
-        std::string text = f.text;
-        if (kMoreFields[i].IsList()) {
-            text.clear();
-            for (const std::string& item : f.items)
-                text += (text.empty() ? "" : "\n") + item;
-        }
-        rows.push_back({CString(kMoreFields[i].label), f.checked, static_cast<int>(f.action), CString(text),
-                        kMoreFields[i].IsList()});
-    }
-    return rows;
-}
-
-void FromRows(const std::vector<FormRow>& rows, Pad& pad)
-{
-    constexpr std::size_t kLists = kTextFields.size() + kListFields.size();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        PadField& f = i < kTextFields.size() ? pad.text[i]
-                      : i < kLists           ? pad.lists[i - kTextFields.size()]
-                                             : pad.more[i - kLists];
-        f.checked = rows[i].checked;
-        f.action = static_cast<PadAction>(rows[i].choice);
-        if (!rows[i].lines) {
-            f.text = BytesToText(rows[i].text.View());
-            continue;
-        }
-        f.items.clear();
-        std::string item;
-        for (const char ch : BytesToText(rows[i].text.View()) + "\n") {
-            if (ch != '\n') {
-                item += ch;
-            } else if (!item.empty()) {
-                f.items.push_back(item);
-                item.clear();
-            }
-        }
-    }
-}
-
-} // namespace
-
-std::vector<CString> CMainDlg::RecentTemplates() const
-{
-    std::vector<CString> recent;
-    const std::string all = AfxGetApp()->GetProfileString("Templates", "recent").Str();
-    std::size_t from = 0;
-    while (from < all.size()) {
-        const auto nl = all.find('\n', from);
-        const std::string one = all.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
-        if (!one.empty())
-            recent.emplace_back(one);
-        from = nl == std::string::npos ? all.size() : nl + 1;
-    }
-    return recent;
-}
-
-void CMainDlg::RememberTemplate(const CString& path)
-{
-    constexpr std::size_t kRecent = 5;
-    std::vector<CString> recent = RecentTemplates();
-    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
-    recent.insert(recent.begin(), path);
-    std::string all;
-    for (std::size_t i = 0; i < recent.size() && i < kRecent; ++i)
-        all += (i ? "\n" : "") + recent[i].Str();
-    AfxGetApp()->WriteProfileString("Templates", "recent", CString(all));
-}
-
-bool CMainDlg::LoadTemplate(const CString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    if (!in.good() && !in.eof()) {
-        SetStatus("Cannot read the template " + DisplayName(path));
-        return false;
-    }
-    if (!PadFromJson(text, m_pad, error)) {
-        SetStatus("Not a template: " + DisplayName(path) + ": " + error);
-        return false;
-    }
-    RememberTemplate(path);
-    SetStatus("Loaded the template " + DisplayName(path));
-    return true;
-}
-
 void CMainDlg::OnPad()
 {
-    for (;;) {
-        std::vector<FormRow> rows = PadRows(m_pad);
-        const std::vector<CString> recent = RecentTemplates();
-        const int answer = RunForm(this, "Stationery pad", kPadActionNames, rows,
-                                   {{"Apply to selection", kPadApply},
-                                    {"Save template…", kPadSave},
-                                    {"Load template…", kPadLoad},
-                                    {"Recent templates", -1},
-                                    {"Code replacements…", kPadCodes},
-                                    {"Word list for the checked fields…", kPadWords},
-                                    {"Close", kPadClose}},
-                                   kPadClose, "Recent templates", recent, kPadRecent);
-        FromRows(rows, m_pad);
-        CString path;
-        switch (answer) {
-        case kPadApply: OnApplyPad(); return;
-        case kPadSave:
-            if (ChooseFile(this, true, "Save template", "Templates (*.json)", path)) {
-                std::ofstream out(path.Str(), std::ios::binary | std::ios::trunc);
-                out << PadToJson(m_pad);
-                if (out.good()) {
-                    RememberTemplate(path);
-                    SetStatus("Saved the template " + DisplayName(path));
-                } else {
-                    SetStatus("Cannot write the template " + DisplayName(path));
-                }
-            }
-            break;
-        case kPadLoad:
-            if (ChooseFile(this, false, "Load template", "Templates (*.json)", path))
-                LoadTemplate(path);
-            break;
-        case kPadCodes:
-            path = AfxGetApp()->GetProfileString("Codes", "file");
-            if (ChooseFile(this, false, "Code replacements", "Code replacements (*.txt *.tsv)", path) &&
-                LoadCodes(path))
-                AfxGetApp()->WriteProfileString("Codes", "file", path);
-            break;
-        case kPadWords:
-            if (ChooseFile(this, false, "Word list", "Word lists (*.txt)", path)) {
-                std::size_t fields = 0;
-                for (std::size_t i = 0; i < kTextFields.size(); ++i)
-                    if (m_pad.text[i].checked) {
-                        LoadWordList(m_words[i], path);
-                        AfxGetApp()->WriteProfileString("WordLists", kTextFields[i].key, path);
-                        ++fields;
-                    }
-                for (std::size_t i = 0; i < kListFields.size(); ++i)
-                    if (m_pad.lists[i].checked) {
-                        LoadWordList(m_listWords[i], path);
-                        AfxGetApp()->WriteProfileString("WordLists", kListFields[i].key, path);
-                        ++fields;
-                    }
-                OfferWords();
-                SetStatus("Words of " + DisplayName(path) + " offered in " + Count(fields, "box", "boxes"));
-            }
-            break;
-        default:
-            if (answer >= kPadRecent && answer - kPadRecent < static_cast<int>(recent.size())) {
-                LoadTemplate(recent[static_cast<std::size_t>(answer - kPadRecent)]);
-                break;
-            }
-            return;
-        }
-    }
+    CPadDlg pad(
+        this, m_desk, [this](const std::string& status) { SetStatus(status); }, [this] { OfferWords(); });
+    if (pad.Run() == CPadDlg::Result::Apply)
+        OnApplyPad();
 }
 
 void CMainDlg::OnMoreFields()
 {
     PullBoxes();
-    const std::string caption =
-        m_session.HasPhoto() ? "More fields of " + DisplayName(m_session.Path()) : std::string("More fields");
+    const std::string caption = status_text::MoreFieldsCaption(m_session.Path());
     CMoreFieldsPage page(this, m_session, caption, [this] {
         CString path;
         GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
-        if (path.IsEmpty())
-            SetStatus(status_text::kTypePathFirst);
-        else
-            SaveFields(path);
-        CString status;
-        GetDlgItem(IDC_STATUS)->GetWindowText(status);
-        return status.Str();
+        if (!path.IsEmpty())
+            return SaveFields(path).status;
+        SetStatus(status_text::kTypePathFirst);
+        return std::string(status_text::kTypePathFirst);
     });
-    page.SetCodes(m_codes, m_codeDelimiter);
+    page.SetDesk(m_desk);
     page.DoModal();
     // What was typed there marks the photo as edited, as typing here does.
     MarkCurrent();
@@ -847,7 +636,7 @@ void CMainDlg::OnMoreFields()
 
 void CMainDlg::OnApplyPad()
 {
-    if (!m_pad.AnyChecked()) {
+    if (!m_desk.pad.AnyChecked()) {
         SetStatus(status_text::kPadEmpty);
         return;
     }
@@ -866,9 +655,8 @@ void CMainDlg::OnApplyPad()
         return;
     BatchSummary summary;
     {
-        CProgress progress(this, "Captioning " + Count(photos.size(), "photo", "photos") + "…",
-                           static_cast<int>(photos.size()));
-        summary = ApplyPadToPhotos(m_pad, photos, [&](std::size_t done, std::size_t) {
+        CProgress progress(this, status_text::Captioning(photos.size()), static_cast<int>(photos.size()));
+        summary = ApplyPadToPhotos(m_desk.pad, photos, [&](std::size_t done, std::size_t) {
             return progress.Step(static_cast<int>(done));
         });
     }
@@ -879,52 +667,22 @@ void CMainDlg::OnApplyPad()
     SetStatus(summary.Text());
 }
 
-bool CMainDlg::LoadCodes(const CString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    if (!in.good() && !in.eof()) {
-        SetStatus("Cannot read the code replacements " + DisplayName(path));
-        return false;
-    }
-    if (!m_codes.Parse(text, error)) {
-        SetStatus("Not a file of code replacements: " + DisplayName(path) + ": " + error);
-        return false;
-    }
-    const std::string delimiter = AfxGetApp()->GetProfileString("Codes", "delimiter", "=").Str();
-    m_codeDelimiter = delimiter.empty() ? '=' : delimiter.front();
-    SetStatus(Count(m_codes.Size(), "code replacement", "code replacements") + " from " + DisplayName(path) +
-              ": type " + m_codeDelimiter + "code" + m_codeDelimiter + " in any box");
-    return true;
-}
-
-void CMainDlg::LoadWordList(std::vector<CString>& words, const CString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            words.emplace_back(line);
-    }
-}
-
 void CMainDlg::OfferWords()
 {
     // The values of the record shown and saved join the lists.
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const CString& value = m_session.Shown().*kTextFields[i].member;
-        auto& words = m_words[i];
-        if (!value.IsEmpty() && std::find(words.begin(), words.end(), value) == words.end())
-            words.push_back(value);
+    m_desk.OfferValues(m_session.Shown());
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
         for (const auto& c : kFieldControls)
             if (c.member == kTextFields[i].member)
-                GetDlgItem(c.id)->SetCompletionWords(words);
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        for (const CString& item : m_session.Shown().*kListFields[i].member)
-            if (auto& words = m_listWords[i]; std::find(words.begin(), words.end(), item) == words.end())
-                words.push_back(item);
+                GetDlgItem(c.id)->SetCompletionWords(m_desk.TextWords(i));
+}
+
+CString CMainDlg::ProfileSettings::Get(const char* section, const char* key, const CString& fallback) const
+{
+    return AfxGetApp()->GetProfileString(section, key, fallback);
+}
+
+void CMainDlg::ProfileSettings::Put(const char* section, const char* key, const CString& value)
+{
+    AfxGetApp()->WriteProfileString(section, key, value);
 }

@@ -2,14 +2,13 @@
 #include "more_fields_page.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstddef>
 #include <utility>
 
 #include "digital_source_types.h"
 #include "list_editor.h"
 #include "resource.h"
-#include "text_codec.h"
+#include "status_texts.h"
 
 namespace {
 
@@ -65,22 +64,6 @@ short EditorHeight(const IptcMoreField& f)
 int EditorId(std::size_t row)
 {
     return IDC_MORE_FIRST + static_cast<int>(row);
-}
-
-// The words for a list's items, from the row itself: its option names
-// one item ("--person-shown"), its label all of them ("Persons Shown").
-ListWords WordsOf(const IptcMoreField& f)
-{
-    std::string item = f.options[static_cast<std::size_t>(ListEdit::Replace)].name;
-    item.erase(0, item.find_first_not_of('-'));
-    std::replace(item.begin(), item.end(), '-', ' ');
-    std::string items = f.label;
-    for (char& c : items)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    std::string title = item;
-    if (!title.empty())
-        title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
-    return {item, items, title};
 }
 
 // A text row's value as XMP holds it: one item, none when empty.
@@ -278,18 +261,10 @@ void CMoreFieldsPage::OnBoxChanged()
         CWnd* box = GetDlgItem(EditorId(i));
         box->GetWindowText(text);
         // A code is replaced as soon as its closing delimiter is typed.
-        if (m_codes != nullptr && m_codes->Size() > 0) {
-            bool changed = false;
-            const std::string typed = BytesToText(text.View());
-            const std::string shown = typed.find(m_codeDelimiter) == std::string::npos
-                                          ? typed
-                                          : m_codes->Replace(typed, m_codeDelimiter, changed);
-            if (changed) {
-                text = CString(shown);
-                m_showing = true;
-                box->ReplaceWindowText(text, true);
-                m_showing = false;
-            }
+        if (m_desk != nullptr && m_desk->ReplaceCodes(text)) {
+            m_showing = true;
+            box->ReplaceWindowText(text, true);
+            m_showing = false;
         }
         // A value left alone keeps its items as they were read.
         const CStringArray& was = m_session.Edited().m_saMore[i];
@@ -330,8 +305,8 @@ void CMoreFieldsPage::OnAddItem()
 {
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
-        ShowListEdit(
-            ::AddListItem(this, m_lists[i], m_session, RecordList::More(i), WordsOf(kMoreFields[i]), {}));
+        ShowListEdit(::AddListItem(this, m_lists[i], m_session, RecordList::More(i),
+                                   status_text::MoreItemWords(i), {}));
     }
 }
 
@@ -340,7 +315,7 @@ void CMoreFieldsPage::OnEditItem()
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
         ShowListEdit(
-            ::EditListItem(this, m_lists[i], m_session, RecordList::More(i), WordsOf(kMoreFields[i])));
+            ::EditListItem(this, m_lists[i], m_session, RecordList::More(i), status_text::MoreItemWords(i)));
     }
 }
 
@@ -348,7 +323,8 @@ void CMoreFieldsPage::OnRemoveItems()
 {
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
-        ShowListEdit(::RemoveListItems(m_lists[i], m_session, RecordList::More(i), WordsOf(kMoreFields[i])));
+        ShowListEdit(
+            ::RemoveListItems(m_lists[i], m_session, RecordList::More(i), status_text::MoreItemWords(i)));
     }
 }
 

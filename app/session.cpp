@@ -135,10 +135,9 @@ CSession::LoadResult CSession::Load(const CString& path)
     m_path = path;
     m_stamp = stamp;
     const bool block = ok && r.outcome.status == IptcStatus::Loaded;
-    r.status = block ? status_text::Loaded(loaded, name)
-               : status_text::IsEmpty(loaded)
-                   ? status_text::NoIptcData(name)
-                   : status_text::Loaded(loaded, name) + " (XMP; no IPTC block yet)";
+    r.status = block                          ? status_text::Loaded(loaded, name)
+               : status_text::IsEmpty(loaded) ? status_text::NoIptcData(name)
+                                              : status_text::LoadedWithoutBlock(loaded, name);
     // Where the sources disagree, which one each shown value came from.
     m_sourceNote = status_text::Sources(sources);
     m_unreadableXmp = sources.unreadable > 0;
@@ -238,23 +237,15 @@ CSession::PasteResult CSession::PasteStationery()
         }
     }
     // The lists in the window's words, keywords first.
-    struct ListWords {
-        CStringArray CIptcData::*member;
-        const char* one;
-        const char* many;
-    };
-    constexpr ListWords kLists[] = {
-        {&CIptcData::m_saKeywords, "keyword", "keywords"},
-        {&CIptcData::m_saSupplementalCategories, "supplemental category", "supplemental categories"},
-    };
     std::vector<std::string> parts;
-    for (const ListWords& l : kLists) {
+    for (CStringArray CIptcData::*list : {&CIptcData::m_saKeywords, &CIptcData::m_saSupplementalCategories}) {
         std::size_t n = 0;
-        for (const CString& item : m_stationery.*l.member)
-            if (AddItem(l.member, item) == ListChange::Done)
+        for (const CString& item : m_stationery.*list)
+            if (AddItem(list, item) == ListChange::Done)
                 ++n;
+        const status_text::ItemWords w = status_text::ListItemWords(list);
         if (n > 0)
-            parts.push_back(status_text::Count(n, l.one, l.many));
+            parts.push_back(status_text::Count(n, w.item.c_str(), w.items.c_str()));
         r.listsChanged = r.listsChanged || n > 0;
     }
     r.status = status_text::Pasted(r.filled.size(), parts, DisplayName(m_stationeryPath));

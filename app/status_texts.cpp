@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "status_texts.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
+#include "batch_apply.h"
 #include "field_checks.h"
 #include "iptc_fields.h"
 
@@ -51,6 +54,11 @@ std::string Loaded(const CIptcData& record, const std::string& name)
 std::string NoIptcData(const std::string& name)
 {
     return "No IPTC data in " + name;
+}
+
+std::string LoadedWithoutBlock(const CIptcData& record, const std::string& name)
+{
+    return Loaded(record, name) + " (XMP; no IPTC block yet)";
 }
 
 std::string LoadFailed(const IptcOutcome& outcome, const std::string& name)
@@ -212,6 +220,146 @@ std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts,
 std::string PastedPad(std::size_t fields)
 {
     return "Pasted the pad into " + Count(fields, "field", "fields") + "; \"Save\" writes them";
+}
+
+ItemWords ListItemWords(CStringArray CIptcData::*list)
+{
+    if (list == &CIptcData::m_saSupplementalCategories)
+        return {"supplemental category", "supplemental categories", "Supplemental category"};
+    return {"keyword", "keywords", "Keyword"};
+}
+
+ItemWords MoreItemWords(std::size_t moreRow)
+{
+    const IptcMoreField& f = kMoreFields[moreRow < kMoreFields.size() ? moreRow : 0];
+    std::string item = f.options[static_cast<std::size_t>(ListEdit::Replace)].name;
+    item.erase(0, item.find_first_not_of('-'));
+    std::replace(item.begin(), item.end(), '-', ' ');
+    std::string items = f.label;
+    for (char& c : items)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string title = item;
+    if (!title.empty())
+        title[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(title[0])));
+    return {item, items, title};
+}
+
+std::string ItemAdded(const ItemWords& w, const CString& item)
+{
+    return "Added the " + w.item + " \"" + item.Str() + "\"; \"Save\" writes it";
+}
+
+std::string ItemAlreadyThere(const ItemWords& w, const CString& item)
+{
+    return "\"" + item.Str() + "\" is already a " + w.item;
+}
+
+std::string SelectItemToEdit(const ItemWords& w)
+{
+    return "Select a " + w.item + " to edit.";
+}
+
+std::string ItemCannotBeEmpty(const ItemWords& w)
+{
+    return "A " + w.item + " cannot be empty; Delete removes it.";
+}
+
+std::string ItemChanged(const ItemWords& w, const CString& before, const CString& after)
+{
+    return "Changed the " + w.item + " \"" + before.Str() + "\" to \"" + after.Str() +
+           "\"; \"Save\" writes it";
+}
+
+std::string SelectItemsToRemove(const ItemWords& w)
+{
+    return "Select the " + w.items + " to remove.";
+}
+
+std::string ItemsRemoved(const ItemWords& w, std::size_t n)
+{
+    return "Removed " + Count(n, w.item.c_str(), w.items.c_str()) + "; \"Save\" writes the list";
+}
+
+std::string MoreFieldsCaption(const CString& path)
+{
+    return path.IsEmpty() ? std::string("More fields") : "More fields of " + DisplayName(path);
+}
+
+std::string Captioning(std::size_t photos)
+{
+    return "Captioning " + Count(photos, "photo", "photos") + "…";
+}
+
+std::string Captioned(const BatchSummary& summary)
+{
+    std::string text = "Captioned " + Count(summary.captioned, "photo", "photos");
+    if (summary.unchanged > 0)
+        text += "; " + std::to_string(summary.unchanged) + " already had what the pad gives";
+    if (!summary.failed.empty()) {
+        text += "; " + std::to_string(summary.failed.size()) + " failed: ";
+        for (std::size_t i = 0; i < summary.failed.size(); ++i)
+            text += (i ? ", " : "") + summary.failed[i].name + " (" + summary.failed[i].reason + ")";
+    }
+    if (summary.untouched > 0)
+        text += "; cancelled: " + Count(summary.untouched, "photo", "photos") + " left as they were";
+    return text;
+}
+
+std::string TemplateUnreadable(const CString& path)
+{
+    return "Cannot read the template " + DisplayName(path);
+}
+
+std::string NotATemplate(const CString& path, const std::string& error)
+{
+    return "Not a template: " + DisplayName(path) + ": " + error;
+}
+
+std::string TemplateLoaded(const CString& path)
+{
+    return "Loaded the template " + DisplayName(path);
+}
+
+std::string TemplateSaved(const CString& path)
+{
+    return "Saved the template " + DisplayName(path);
+}
+
+std::string TemplateUnwritable(const CString& path)
+{
+    return "Cannot write the template " + DisplayName(path);
+}
+
+std::string CodesUnreadable(const CString& path)
+{
+    return "Cannot read the code replacements " + DisplayName(path);
+}
+
+std::string NotCodes(const CString& path, const std::string& error)
+{
+    return "Not a file of code replacements: " + DisplayName(path) + ": " + error;
+}
+
+std::string CodesLoaded(std::size_t codes, const CString& path, char delimiter)
+{
+    return Count(codes, "code replacement", "code replacements") + " from " + DisplayName(path) + ": type " +
+           delimiter + "code" + delimiter + " in any box";
+}
+
+std::string WordsOffered(const CString& path, std::size_t boxes)
+{
+    return "Words of " + DisplayName(path) + " offered in " + Count(boxes, "box", "boxes");
+}
+
+const char* MarkText(PhotoMark mark)
+{
+    switch (mark) {
+    case PhotoMark::None: break;
+    case PhotoMark::NoIptc: return "no IPTC";
+    case PhotoMark::Unreadable: return "unreadable";
+    case PhotoMark::Edited: return "edited";
+    }
+    return "";
 }
 
 } // namespace status_text

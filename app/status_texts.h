@@ -13,6 +13,8 @@
 #include "iptc_status.h"
 #include "xmp_fields.h"
 
+struct BatchSummary;
+
 namespace status_text {
 
 // The file's name as the window shows it: the last part of the path, or
@@ -33,6 +35,8 @@ inline constexpr const char* kDateForms = "a date looks like 20240501, 2024-05-0
 
 std::string Loaded(const CIptcData& record, const std::string& name);
 std::string NoIptcData(const std::string& name);
+// Values from XMP or Exif of a photo without an IPTC block.
+std::string LoadedWithoutBlock(const CIptcData& record, const std::string& name);
 std::string LoadFailed(const IptcOutcome& outcome, const std::string& name);
 // Whether the record holds no value at all.
 bool IsEmpty(const CIptcData& record);
@@ -63,5 +67,47 @@ std::string StepPosition(std::size_t at, std::size_t of); // " (3 of 120)"
 std::string PastedPad(std::size_t fields);
 inline constexpr const char* kPadEmpty = "The pad gives nothing yet: check the fields it is to give.";
 std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts, const std::string& from);
+
+// The words for a list's items: "keyword", "keywords", "Keyword".
+struct ItemWords {
+    std::string item;
+    std::string items;
+    std::string title;
+};
+// Of one of the record's two lists, and of a list row of kMoreFields:
+// its option names one item ("--person-shown"), its label all of them.
+ItemWords ListItemWords(CStringArray CIptcData::*list);
+ItemWords MoreItemWords(std::size_t moreRow);
+
+// A list edited in its list box.
+std::string ItemAdded(const ItemWords& w, const CString& item);
+std::string ItemAlreadyThere(const ItemWords& w, const CString& item);
+std::string SelectItemToEdit(const ItemWords& w);
+std::string ItemCannotBeEmpty(const ItemWords& w);
+std::string ItemChanged(const ItemWords& w, const CString& before, const CString& after);
+std::string SelectItemsToRemove(const ItemWords& w);
+std::string ItemsRemoved(const ItemWords& w, std::size_t n);
+
+// "More fields of a.jpg"; "More fields" before a photo is loaded.
+std::string MoreFieldsCaption(const CString& path);
+// While the pad's batch runs: "Captioning 3 photos…".
+std::string Captioning(std::size_t photos);
+// The pad's batch: "Captioned 118 photos; 2 failed: a.jpg (read-only), …"
+std::string Captioned(const BatchSummary& summary);
+
+// Templates, code replacements and word lists, as files are chosen.
+std::string TemplateUnreadable(const CString& path);
+std::string NotATemplate(const CString& path, const std::string& error);
+std::string TemplateLoaded(const CString& path);
+std::string TemplateSaved(const CString& path);
+std::string TemplateUnwritable(const CString& path);
+std::string CodesUnreadable(const CString& path);
+std::string NotCodes(const CString& path, const std::string& error);
+std::string CodesLoaded(std::size_t codes, const CString& path, char delimiter);
+std::string WordsOffered(const CString& path, std::size_t boxes);
+
+// A photo's mark in the strip: "no IPTC", "unreadable", "edited"; "" for none.
+enum class PhotoMark { None, NoIptc, Unreadable, Edited };
+const char* MarkText(PhotoMark mark);
 
 } // namespace status_text

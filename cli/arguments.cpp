@@ -15,10 +15,11 @@ namespace {
 struct LongName {
     std::string name; // "--caption"
     bool takesValue;
-    // Not the option's first name: an IIM name ("--Caption-Abstract"), which
-    // is taken in any case and given to the parser as it is spelled here.
-    // (The parser's own ignore_case lowercases every name of every option
-    // at each start, which doubled the start-up time of the program.)
+    // Not the option's first name: an IIM name ("--Caption-Abstract") or an
+    // exiftool tag ("--AltTextAccessibility"), which is taken in any case and
+    // given to the parser as it is spelled here. (The parser's own
+    // ignore_case would lowercase every name of every option at each start,
+    // which doubled the start-up time of the program: never ask for it.)
     bool other;
 };
 
@@ -34,7 +35,8 @@ Known KnownOptions(const CLI::App& app)
     for (const CLI::Option* o : app.get_options()) {
         if (o->get_positional() && o->get_lnames().empty() && o->get_snames().empty())
             continue;
-        const bool valued = o->get_type_size_max() > 0;
+        // A flag keeps a type size of one but expects no item.
+        const bool valued = o->get_items_expected_max() > 0;
         const auto& lnames = o->get_lnames();
         for (std::size_t i = 0; i < lnames.size(); ++i)
             k.longNames.push_back({"--" + lnames[i], valued, i > 0});
@@ -44,6 +46,12 @@ Known KnownOptions(const CLI::App& app)
     return k;
 }
 
+// Neither a command nor a FILE: "-" alone is a name.
+bool IsOption(const std::string& a)
+{
+    return a.size() >= 2 && a[0] == '-';
+}
+
 bool HasUpper(std::string_view s)
 {
     return std::any_of(s.begin(), s.end(),
@@ -51,6 +59,14 @@ bool HasUpper(std::string_view s)
 }
 
 } // namespace
+
+std::string CommandName(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+        if (!IsOption(args[i]))
+            return args[i];
+    return {};
+}
 
 bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::string* error)
 {
@@ -64,7 +80,7 @@ bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::
         const std::string a = args[i];
         if (a == "--")
             return true;
-        if (a.size() < 2 || a[0] != '-') {
+        if (!IsOption(a)) {
             if (command)
                 continue; // a FILE
             const CLI::App* sub = nullptr;

@@ -178,6 +178,11 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
         {"set --creditt=x a.jpg", "", "set: unknown option --creditt; did you mean --credit or --credits?"},
         {"set --Captoin-Abstract=x a.jpg", "",
          "set: unknown option --Captoin-Abstract; did you mean --Caption-Abstract?"},
+        // After a flag as anywhere else: a flag takes no value to skip.
+        {"set -n --creditt=x a.jpg", "",
+         "set: unknown option --creditt; did you mean --credit or --credits?"},
+        {"set --dry-run --CAPTION=x a.jpg", "",
+         "set: unknown option --CAPTION; did you mean --Caption-Abstract or --caption-writer?"},
         {"-V", "", "unknown option -V"},
         {"--frobnicate show a.jpg", "", "unknown option --frobnicate"},
     };
@@ -199,6 +204,49 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
         EXPECT_EQ(ReadFile(dir.File("b.jpg")), before) << c.args;
         EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a.jpg", "b.jpg", "x.csv"})) << c.args;
     }
+}
+
+// An option given an empty value keeps it, whatever stands next on the line:
+// neither FILE is ever taken for the value, and both are edited.
+TEST(SetArguments, AnEmptyValueIsNeverTheNextArgument)
+{
+    const struct {
+        const char* options;
+        const char* field;
+        bool dryRun;
+    } cases[] = {
+        {"--keyword=", "keywords", false},          {"--keyword ''", "keywords", false},
+        {"-P --keyword=", "keywords", false},       {"--keyword= -P", "keywords", false},
+        {"--create --keyword=", "keywords", false}, {"--keyword= --create", "keywords", false},
+        {"-q --caption=", "caption", false},        {"--caption= -q", "caption", false},
+        {"--caption= -Pq", "caption", false},       {"--byline= --preserve-time", "byline", false},
+        {"--By-line= -q", "byline", false},         {"--alt-text=", "altText", false},
+        {"--alt-text= -P", "altText", false},       {"-n --keyword=", "keywords", true},
+        {"--keyword= -n", "keywords", true},        {"--caption= --dry-run", "caption", true},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const Bytes before = ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg");
+        WriteFile(dir.File("a.jpg"), before);
+        WriteFile(dir.File("b.jpg"), before);
+        const ToolRun r = RunTool(dir.Path(), std::string("set ") + c.options + " a.jpg b.jpg");
+        EXPECT_EQ(r.status, 0) << c.options << ": " << r.err;
+        if (c.dryRun) {
+            EXPECT_EQ(r.out, "a.jpg: would be saved\nb.jpg: would be saved\n") << c.options;
+            EXPECT_EQ(ReadFile(dir.File("a.jpg")), before) << c.options;
+            EXPECT_EQ(ReadFile(dir.File("b.jpg")), before) << c.options;
+            continue;
+        }
+        const std::string field = std::string(" --field=") + c.field;
+        EXPECT_EQ(RunTool(dir.Path(), "show" + field + " a.jpg b.jpg").out, "a.jpg\t\nb.jpg\t\n")
+            << c.options;
+    }
+    // With one FILE the same line is an edit, not a line without a FILE.
+    TempDir dir;
+    WriteFile(dir.File("a.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    const ToolRun one = RunTool(dir.Path(), "set --keyword= a.jpg");
+    EXPECT_EQ(one.status, 0) << one.err;
+    EXPECT_EQ(RunTool(dir.Path(), "show --field=keywords a.jpg").out, "a.jpg\t\n");
 }
 
 TEST(SetNames, EachIimNameIsTheFieldsOption)
@@ -239,6 +287,26 @@ TEST(SetNames, EachIimNameIsTheFieldsOption)
         EXPECT_EQ(ours.status, 0) << c.option << ": " << ours.err;
         EXPECT_EQ(ReadFile(dir.File("iim.jpg")), ReadFile(dir.File("ours.jpg"))) << c.iim;
         EXPECT_NE(ReadFile(dir.File("iim.jpg")), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg")) << c.iim;
+    }
+}
+
+TEST(SetNames, TheOtherNamesAreTakenInAnyCaseWhereverTheyStand)
+{
+    const struct {
+        const char* args;
+        const char* key;
+    } cases[] = {
+        {"--CREDIT=v", "credits"},         {"-q --caption-abstract v", "caption"},
+        {"--quiet --By-Line=v", "byline"}, {"-P --alttextaccessibility=v", "altText"},
+        {"-qP --EVENT v", "event"},        {"--create --PERSONINIMAGE=v", "personsShown"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("a.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+        const ToolRun r = RunTool(dir.Path(), std::string("set ") + c.args + " a.jpg");
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_EQ(RunTool(dir.Path(), std::string("show --field=") + c.key + " a.jpg").out, "a.jpg\tv\n")
+            << c.args;
     }
 }
 
