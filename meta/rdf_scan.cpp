@@ -24,9 +24,14 @@ struct Frame {
     Role role = Role::Outside;
     std::size_t bindings = 0; // scope size before this element's own
     std::size_t node = kNone; // inside a property element: its node
+    bool meta = false;        // an x:xmpmeta (or x:xapmeta)
 };
 
-Scan ScanMarkup(const std::string& t)
+constexpr std::string_view kMetaNs = "adobe:ns:meta/";
+
+// `only`: where the rdf:RDF to take starts; kNone for the first one
+// outside another.
+Scan ScanMarkup(const std::string& t, std::size_t only)
 {
     Scan s;
     std::vector<Frame> stack;
@@ -161,6 +166,9 @@ Scan ScanMarkup(const std::string& t)
         const std::string ns = Resolve(scope, PrefixOf(tag.qname)), local = LocalOf(tag.qname);
         const bool isRdf = ns == kRdfNs;
         const Role parent = stack.empty() ? Role::Outside : stack.back().role;
+        f.meta = ns == kMetaNs && (local == "xmpmeta" || local == "xapmeta");
+        if (isRdf && local == "RDF" && !stack.empty() && stack.back().meta && s.metaRdf == kNone)
+            s.metaRdf = p;
         // Inside a property element every element is a node of the tree.
         const auto node = [&](std::size_t parentNode) {
             Node n;
@@ -180,7 +188,8 @@ Scan ScanMarkup(const std::string& t)
             f.node = node(stack.back().node);
         switch (parent) {
         case Role::Outside:
-            if (isRdf && local == "RDF" && !rdfClosed && s.rdfOpenEnd == kNone) {
+            if (isRdf && local == "RDF" && !rdfClosed && s.rdfOpenEnd == kNone &&
+                (only == kNone || only == p)) {
                 f.role = Role::Rdf;
                 s.rdfOpenEnd = tag.whole.end;
                 s.rdfPrefix = PrefixOf(tag.qname);
@@ -309,9 +318,14 @@ std::string AsScanned(const std::string& text)
 
 Scan ScanRdf(const std::string& text)
 {
-    if (std::none_of(text.begin(), text.end(), IsControl))
-        return ScanMarkup(text);
-    return ScanMarkup(AsScanned(text));
+    // The toolkit reads the first rdf:RDF that stands directly in an
+    // x:xmpmeta, wherever that is (even inside a property of another
+    // rdf:RDF); so does the scan. Where there is none (the toolkit reads
+    // nothing) it reads the first one, leniently.
+    Scan s = ScanMarkup(text, kNone);
+    if (s.metaRdf != kNone && (s.rdfOpenEnd == kNone || s.rdfLead.end != s.metaRdf))
+        s = ScanMarkup(text, s.metaRdf);
+    return s;
 }
 
 const Prop* FindProp(const Scan& s, std::string_view ns, std::string_view name, std::size_t* descIndex)

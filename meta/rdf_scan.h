@@ -86,15 +86,17 @@ struct Scan {
     // The packet's trailer, the last processing instruction that is
     // <?xpacket end=...?>: where its padding ends.
     std::size_t trailer = kNone;
+    // The first rdf:RDF directly in an x:xmpmeta: where it starts.
+    std::size_t metaRdf = kNone;
     std::string rdfPrefix = "rdf";
     xml::Scope rdfScope;
     Range rdfLead;
 };
 
-// The scan of the text. The toolkit reads an ASCII control character other
-// than tab, line feed and carriage return as a space, in a value or inside
-// a tag, so a packet that holds one still parses; the scan reads it the
-// same way, every offset the same.
+// The scan of the text as scanned (AsScanned). The toolkit reads an ASCII
+// control character other than tab, line feed and carriage return as a
+// space, in a value or inside a tag, so a packet that holds one still
+// parses; the scan reads it the same way, every offset the same.
 Scan ScanRdf(const std::string& text);
 
 bool IsControl(char c);

@@ -23,6 +23,14 @@ const std::string kHead = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
 const std::string kTail = "</rdf:RDF></x:xmpmeta>";
 const std::string kDcDesc = "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>";
 
+// An rdf:RDF outside any x:xmpmeta, holding the city.
+std::string kRdfCity(const std::string& city)
+{
+    return "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+           "xmlns:photoshop='" +
+           std::string(kPs) + "' photoshop:City='" + city + "'/></rdf:RDF>";
+}
+
 struct TextCase {
     const char* name;
     std::string packet;
@@ -155,7 +163,16 @@ INSTANTIATE_TEST_SUITE_P(
                  kCity,
                  {"Lyon-sur-Mer"},
                  kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
-                     "' photoshop:City='Lyon-sur-Mer'/>" + kTail + "<?a <?xpacket end=?>"}),
+                     "' photoshop:City='Lyon-sur-Mer'/>" + kTail + "<?a <?xpacket end=?>"},
+        // The toolkit reads the rdf:RDF of an x:xmpmeta before any other,
+        // even one inside another rdf:RDF's property: the edit goes there.
+        TextCase{"theRdfOfTheXmpmeta",
+                 "<r>" + kRdfCity("A") + kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='B'/>" + kTail + "</r>",
+                 kCity,
+                 {"Oslo"},
+                 "<r>" + kRdfCity("A") + kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Oslo'/>" + kTail + "</r>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A member of a structure, and of an array's first structure, edited in
@@ -350,6 +367,29 @@ INSTANTIATE_TEST_SUITE_P(
                  kCity, "a b c d\n"},
         ReadCase{"memberAttribute",
                  kHead + kCoreDesc + "<" + kCci + " Iptc4xmpCore:CiEmailWork='\r'/>" + kEnd, kEmail, " "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Which rdf:RDF is read where a packet has more than one: the first that
+// stands directly in an x:xmpmeta, wherever that is, as the toolkit reads.
+INSTANTIATE_TEST_SUITE_P(
+    WhichRdf, XmpTextRead,
+    ::testing::Values(
+        ReadCase{"bareBeforeTheXmpmeta",
+                 "<r>" + kRdfCity("A") + kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='B'/>" + kTail + "</r>",
+                 kCity, "B"},
+        ReadCase{"xmpmetaInsideAPropertyOfAnother",
+                 "<x:xmpmeta xmlns:x='adobe:ns:meta/other'><rdf:RDF "
+                 "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+                 "xmlns:photoshop='" +
+                     std::string(kPs) + "' photoshop:City='A'><photoshop:X>" + kHead +
+                     "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs + "' photoshop:City='B'/>" +
+                     kTail + "</photoshop:X></rdf:Description></rdf:RDF></x:xmpmeta>",
+                 kCity, "B"},
+        ReadCase{"onlyTheFirstDirectlyInIt",
+                 "<x:xmpmeta xmlns:x='adobe:ns:meta/'><y:w xmlns:y='urn:y'>" + kRdfCity("A") + "</y:w>" +
+                     kRdfCity("B") + "</x:xmpmeta>",
+                 kCity, "B"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where a structure belongs, text, a resource or a member of some other
