@@ -50,9 +50,15 @@ public:
 
     // A new row of photos: no mark read, none given.
     void SetPhotos(const std::vector<CString>& paths);
-    // For the strip's threads: reads a photo's own mark from its file and
-    // keeps it for this row of photos (a later row takes none of it).
-    std::function<PhotoMark(const CString& path)> Reader() const;
+    // What the strip shows of a photo: the thumbnail its camera embedded
+    // ("": none) and its own mark.
+    struct Look {
+        std::string thumbnail;
+        PhotoMark mark = PhotoMark::None;
+    };
+    // For the strip's threads: reads a photo's look from its file and
+    // keeps its mark for this row of photos (a later row takes none of it).
+    std::function<Look(const CString& path)> Reader() const;
 
     // The mark the photo shown takes now; false when its own mark stands
     // (the record does not differ and the photo shows "no IPTC").

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch_apply.h"
@@ -12,7 +13,6 @@
 #include "list_editor.h"
 #include "more_fields_page.h"
 #include "pad_dlg.h"
-#include "photo_facts.h"
 #include "stationery.h"
 #include "status_texts.h"
 
@@ -572,8 +572,9 @@ void CMainDlg::ShowInStrip(const CString& path)
         m_desk.marks.SetPhotos(photos);
         m_strip.SetPhotos(photos, [read = m_desk.marks.Reader()](const CString& photo, std::string& thumbnail,
                                                                  CString& mark) {
-            thumbnail = ReadPhotoFacts(photo).thumbnail;
-            mark = status_text::MarkText(read(photo));
+            StripMarks::Look look = read(photo);
+            thumbnail = std::move(look.thumbnail);
+            mark = status_text::MarkText(look.mark);
         });
     }
     // A photo made current in the strip keeps the selection made with it.

@@ -54,9 +54,9 @@ TEST(DeskMarks, OwnMarksAndTheShownPhotosMark)
     StripMarks marks;
     marks.SetPhotos({s.iptc, s.bare, s.broken});
     const auto read = marks.Reader();
-    EXPECT_EQ(read(s.iptc), Mark::None);
-    EXPECT_EQ(read(s.bare), Mark::NoIptc);
-    EXPECT_EQ(read(s.broken), Mark::Unreadable);
+    EXPECT_EQ(read(s.iptc).mark, Mark::None);
+    EXPECT_EQ(read(s.bare).mark, Mark::NoIptc);
+    EXPECT_EQ(read(s.broken).mark, Mark::Unreadable);
     EXPECT_EQ(marks.Shown(s.broken), Mark::Unreadable);
 
     // Each step: the photo shown, whether its record differs, and what
