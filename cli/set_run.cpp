@@ -169,8 +169,11 @@ int RunSetCommand(SetRun run)
             ReportFailure(r.path, r.failure == IptcStatus::NoBlockToReplace ? e + " (--create adds one)" : e);
         for (const auto& n : r.notes)
             out.Write(name + ": " + n + "\n");
-        if (r.afterward)
+        if (r.afterward) {
+            if (!r.errors.empty()) // the photo was saved, and counted so
+                status = kExitFailed;
             return;
+        }
         if (!r.errors.empty()) {
             status = kExitFailed;
             ++failed;

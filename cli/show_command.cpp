@@ -143,13 +143,14 @@ int RunShow(const ShowOptions& options)
             status = kExitFailed;
             ReportFailure(listed.path, reason);
         }
-        // A block read only up to a broken dataset: what stands behind it is
-        // not shown, and a save refuses rather than keep it beside new values.
-        const auto& notes = read.outcome.notes;
-        if (reason.empty() && std::find(notes.begin(), notes.end(), IptcStatus::BlockCutShort) != notes.end())
-            ReportFailure(listed.path, "warning: " + std::string(StatusMessage(IptcStatus::BlockCutShort)) +
-                                           " at offset " + std::to_string(read.outcome.offset) +
-                                           "; the fields behind it are not shown");
+        if (reason.empty())
+            for (const auto& warning : ops::ReadWarnings(read))
+                ReportFailure(listed.path, "warning: " + warning);
+        if (listed.error.empty())
+            for (const auto& copy : ops::CopiesLeftBeside(listed.path))
+                ReportFailure(listed.path, "warning: " + copy +
+                                               " beside it is a copy left by a save that was cut short "
+                                               "(the next save of the photo removes it)");
         writer->File(
             {listed.path, reason, read.iptc, &read.record, reason.empty() ? &read.sources : nullptr});
     });

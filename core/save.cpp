@@ -263,6 +263,11 @@ int CIptcSave::SyncDirectory()
     return m_state->replace.copy.SyncDirectory();
 }
 
+std::unique_ptr<CLeftCopy> CIptcSave::TakeLeft()
+{
+    return m_state ? m_state->replace.copy.TakeLeft() : nullptr;
+}
+
 bool CIptcSave::DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const
 {
     CFileStatus dir;
@@ -295,6 +300,11 @@ BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOut
         done = NotDurableOutcome(err);
     if (pOutcome)
         done.notes = pOutcome->notes; // from the commit
+    // The end of this one save's run: the last try at an old photo left.
+    if (const auto left = save.TakeLeft(); left && left->Remove() != 0) {
+        done.leftover = left->Name();
+        done.leftoverError = left->Error();
+    }
     return Report(pOutcome, done);
 }
 
