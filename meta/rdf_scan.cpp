@@ -306,7 +306,8 @@ Scan ScanMarkup(const std::string& t, std::size_t only)
 
 bool IsControl(char c)
 {
-    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
+    const auto u = static_cast<unsigned char>(c);
+    return (u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F;
 }
 
 std::string AsScanned(const std::string& text)

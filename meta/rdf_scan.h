@@ -94,11 +94,12 @@ struct Scan {
 };
 
 // The scan of the text as scanned (AsScanned). The toolkit reads an ASCII
-// control character other than tab, line feed and carriage return as a
-// space, in a value or inside a tag, so a packet that holds one still
+// control character other than tab, line feed and carriage return (DEL
+// too) as a space, in a value or inside a tag, so a packet that holds one still
 // parses; the scan reads it the same way, every offset the same.
 Scan ScanRdf(const std::string& text);
 
+// Such a control character: no value for XMP may hold one.
 bool IsControl(char c);
 
 // The text as the scan reads it: control characters as spaces.

@@ -369,6 +369,22 @@ INSTANTIATE_TEST_SUITE_P(
                  kHead + kCoreDesc + "<" + kCci + " Iptc4xmpCore:CiEmailWork='\r'/>" + kEnd, kEmail, " "}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// DEL, like the other control characters, is read as a space, in a value
+// and inside a tag.
+INSTANTIATE_TEST_SUITE_P(
+    ControlCharacters, XmpTextRead,
+    ::testing::Values(ReadCase{"delInAValue",
+                               kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                                   "'><photoshop:City>a\x7F"
+                                   "b</photoshop:City></rdf:Description>" +
+                                   kTail,
+                               kCity, "a b"},
+                      ReadCase{"delBeforeAnAttribute",
+                               kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                                   "' \x7Fphotoshop:City='x'/>" + kTail,
+                               kCity, "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // Which rdf:RDF is read where a packet has more than one: the first that
 // stands directly in an x:xmpmeta, wherever that is, as the toolkit reads.
 INSTANTIATE_TEST_SUITE_P(
