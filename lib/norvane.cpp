@@ -48,6 +48,11 @@ Error InvalidEdit(const std::string& path, std::string message)
     return {Status::InvalidEdit, path, std::move(message), 0, {}};
 }
 
+Error NotReached(const std::string& path)
+{
+    return {Status::NotRun, path, kNotReached, 0, {}};
+}
+
 Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
 {
     Photo photo;
@@ -193,10 +198,19 @@ Result<Photo> Read(const std::string& path)
 
 std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths)
 {
+    return ReadMany(paths, StopToken());
+}
+
+std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths, const StopToken& stop)
+{
     std::vector<Result<Photo>> results;
     results.reserve(paths.size());
     ops::PhotoRead read;
     for (const auto& path : paths) {
+        if (stop.StopRequested()) {
+            results.emplace_back(NotReached(path));
+            continue;
+        }
         ops::ReadPhoto(path, read);
         if (!read.error.empty())
             results.emplace_back(ErrorOf(path, read.outcome));
@@ -212,6 +226,12 @@ Result<Written> Write(const std::string& path, const std::vector<Edit>& edits, c
 }
 
 std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const WriteOptions& options)
+{
+    return WriteMany(jobs, options, StopToken());
+}
+
+std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const WriteOptions& options,
+                                       const StopToken& stop)
 {
     std::vector<std::optional<Result<Written>>> results(jobs.size());
     std::vector<Written> written(jobs.size());
@@ -252,6 +272,10 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
 
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const WriteJob& job = jobs[i];
+        if (stop.StopRequested()) {
+            results[i] = NotReached(job.path);
+            continue;
+        }
         written[i].path = job.path;
         ops::FileReport report;
         report.path = job.path;

@@ -24,6 +24,8 @@
 // functions read, so that a struct's size and layout stay as they are.
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -182,9 +184,34 @@ struct Photo {
 // Every field's key, in show's order, and whether it is a list.
 NORVANE_API std::vector<std::pair<std::string, bool>> FieldKeys();
 
+// A batch's request to stop between photos: from another thread, or from a
+// signal handler (RequestStop only stores to a lock-free atomic), or by the
+// answer of poll, which the batch asks between photos on its own thread.
+// Copies share the request. A photo a stopped batch did not reach has the
+// status NotRun and the message kNotReached in its place.
+class StopToken {
+public:
+    StopToken() = default;
+    explicit StopToken(std::function<bool()> poll) : m_poll(std::move(poll)) {}
+    void RequestStop() const noexcept { m_stop->store(true); }
+    bool StopRequested() const
+    {
+        if (!m_stop->load() && m_poll && m_poll())
+            RequestStop();
+        return m_stop->load();
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::function<bool()> m_poll;
+};
+inline constexpr const char* kNotReached = "not reached: the batch was stopped before it";
+
 NORVANE_API Result<Photo> Read(const std::string& path);
 // One result for each path, in their order; a failure stands in its place.
 NORVANE_API std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths);
+// The same, stopping between photos when stop asks.
+NORVANE_API std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths, const StopToken& stop);
 
 // One change of one field, as `set` makes it.
 struct Edit {
@@ -254,6 +281,10 @@ struct WriteJob {
 // their order.
 NORVANE_API std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs,
                                                    const WriteOptions& options = {});
+// The same, stopping between photos when stop asks: the photos saved by
+// then are durable when it returns, as in a whole batch.
+NORVANE_API std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs,
+                                                   const WriteOptions& options, const StopToken& stop);
 
 // "1.0.0.1".
 NORVANE_API const char* Version();

@@ -2,6 +2,7 @@
 // libnorvane through its public header: reads and writes give what
 // norvane-iptc show and set give, failures the command line's statuses and
 // words.
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -318,6 +319,46 @@ TEST(LibraryWriteMany, GivesEachPhotoItsOwnResultInOrder)
         EXPECT_TRUE(results[i]->saved);
         EXPECT_EQ(norvane::Read(jobs[i].path)->Text("caption"), jobs[i].edits[0].value);
     }
+}
+
+// A stop asked between photos: by another thread, or by the token's poll.
+TEST(LibraryBatch, StopsBetweenPhotosAndGivesWhatWasDone)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<norvane::WriteJob> jobs;
+    for (int i = 0; i < 10; ++i) {
+        paths.push_back(dir.File(std::to_string(i) + ".jpg"));
+        WriteFile(paths.back(), kCaptioned);
+        jobs.push_back({paths.back(), {Edit::Set("caption", "new")}});
+    }
+    const auto stopAt = [](int asked) {
+        return norvane::StopToken([n = 0, asked]() mutable { return ++n > asked; });
+    };
+    const auto reads = norvane::ReadMany(paths, stopAt(4));
+    const auto writes = norvane::WriteMany(jobs, {}, stopAt(6));
+    ASSERT_EQ(reads.size(), paths.size());
+    ASSERT_EQ(writes.size(), jobs.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reads[i].ok(), i < 4);
+        EXPECT_EQ(writes[i].ok(), i < 6);
+        for (const norvane::Error* e :
+             {reads[i].ok() ? nullptr : &reads[i].error(), writes[i].ok() ? nullptr : &writes[i].error()})
+            if (e) {
+                EXPECT_EQ(e->status, Status::NotRun);
+                EXPECT_STREQ(e->message.c_str(), norvane::kNotReached);
+                EXPECT_EQ(e->path, paths[i]);
+            }
+        // What a stopped batch saved is saved; what it did not reach is as it was.
+        EXPECT_EQ(ReadFile(paths[i]) == kCaptioned, i >= 6);
+    }
+    // A stop asked before the batch: nothing is done.
+    norvane::StopToken stopped;
+    stopped.RequestStop();
+    const auto none = norvane::WriteMany(jobs, {}, stopped);
+    EXPECT_TRUE(std::none_of(none.begin(), none.end(), [](const auto& r) { return r.ok(); }));
+    EXPECT_EQ(ReadFile(paths.back()), kCaptioned);
 }
 
 } // namespace
