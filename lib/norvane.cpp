@@ -3,6 +3,7 @@
 // norvane-iptc show and set.
 #include "norvane/norvane.h"
 
+#include "ascii_case.h"
 #include "batch_save.h"
 #include "edits.h"
 #include "field_names.h"
@@ -93,10 +94,30 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
 // The public edits as set's: Set as --json gives a field, the others as
 // its list options. False, with the command line's words, for an edit no
 // field takes.
+// The field a name stands for (FieldKey's rule).
+std::optional<ops::FieldRef> FieldNamed(std::string_view name)
+{
+    if (const auto key = ops::FindFieldByKey(name))
+        return key;
+    const std::size_t colon = name.find(':');
+    const std::string_view group =
+        colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    const std::string_view tag = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    const auto is = [&](std::string_view g) { return EqualNoCase(group, g); };
+    if (group.empty() || is("IPTC"))
+        if (const auto iim = ops::FindFieldByIimName(tag))
+            return iim;
+    if (group.empty() || is("XMP"))
+        return ops::FindXmpOnlyField(tag);
+    if (!is("IPTC"))
+        return ops::FindXmpOnlyField(tag, group);
+    return std::nullopt;
+}
+
 bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std::string& error)
 {
     for (const Edit& e : edits) {
-        const auto field = ops::FindFieldByKey(e.key);
+        const auto field = FieldNamed(e.key);
         if (!field) {
             error = "\"" + e.key + "\" is no field";
             return false;
@@ -177,6 +198,12 @@ std::vector<std::string> Photo::Items(std::string_view key) const
 {
     const Field* f = Find(key);
     return f ? f->items : std::vector<std::string>();
+}
+
+std::string FieldKey(std::string_view name)
+{
+    const auto field = FieldNamed(name);
+    return field ? field->Key() : std::string();
 }
 
 std::vector<std::pair<std::string, bool>> FieldKeys()

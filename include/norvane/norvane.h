@@ -183,6 +183,12 @@ struct Photo {
 
 // Every field's key, in show's order, and whether it is a list.
 NORVANE_API std::vector<std::pair<std::string, bool>> FieldKeys();
+// The key of the field a name stands for, as set --json takes names: the
+// key itself, the field's IIM name in any case ("Caption-Abstract",
+// "IPTC:By-line"), or for a field XMP alone holds its exiftool tag
+// ("AltTextAccessibility", "XMP-iptcCore:AltTextAccessibility"); empty for
+// a name no field has. An Edit's key may be any of them.
+NORVANE_API std::string FieldKey(std::string_view name);
 
 // A batch's request to stop between photos: from another thread, or from a
 // signal handler (RequestStop only stores to a lock-free atomic), or by the
