@@ -26,9 +26,11 @@ void ReportUsage(const std::string& message)
     std::cerr << "norvane-iptc: " << message << "\nTry 'norvane-iptc --help' for more information.\n";
 }
 
-void AddShowCommand(CLI::App& app, ShowOptions& options)
+void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions)
 {
     auto* show = app.add_subcommand("show", "Print the IPTC caption fields of each FILE.");
+    if (!withOptions)
+        return;
     show->add_flag("--json", options.json, "Print one JSON array, one object per FILE.");
     show->add_flag("--jsonl", options.jsonl, "Print one JSON object per line, one line per FILE.");
     show->add_flag(
