@@ -9,7 +9,6 @@
 
 #include "block_walk.h"
 #include "iptc_data.h"
-#include "jpeg_format.h"
 
 namespace {
 

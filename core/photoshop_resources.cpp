@@ -7,8 +7,7 @@
 // The scan goes byte by byte rather than block by block, so a match may
 // start anywhere in the payload; the first one wins. Only the walk, which
 // finds where the last resource ends, goes block by block.
-#include "iptc_data.h"
-#include "jpeg_format.h"
+#include "photoshop_data.h"
 
 namespace {
 
@@ -96,4 +95,14 @@ bool ResourceWalk::Next(PhotoshopResource& r)
     if ((r.size & 1) && m_c.Remaining() > 0)
         m_c.Skip(1);
     return true;
+}
+
+std::size_t PhotoshopData::FileOffset(std::size_t j) const
+{
+    for (const PhotoshopSegment& s : segments) {
+        if (j < s.end - s.data)
+            return s.data + j;
+        j -= s.end - s.data;
+    }
+    return segments.empty() ? 0 : segments.back().end + j;
 }

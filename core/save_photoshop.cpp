@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "be_bytes.h"
+#include "outcome.h"
 #include "save_block.h"
 #include "save_photoshop.h"
 
@@ -83,7 +84,8 @@ Step PlanAppend(const CIptcData& record, std::size_t dataSize, BlockPlan& site)
         return s;
     const bool leadingPad = dataSize & 1;
     BYTE* p = nullptr;
-    if (!site.edits.Add(dataSize, 0, (leadingPad ? 1 : 0) + sizeof kIptcResourceHead + content.BlockBytes(), p))
+    if (!site.edits.Add(dataSize, 0, (leadingPad ? 1 : 0) + sizeof kIptcResourceHead + content.BlockBytes(),
+                        p))
         return IptcStatus::OutOfMemory;
     if (leadingPad)
         *p++ = 0; // the pad the last resource's odd data lacked
@@ -186,10 +188,6 @@ Step LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, const EditLi
 Step PlanBlock(const CIptcData& record, const JpegLayout& layout, bool create, BlockPlan& block,
                ULONGLONG& offset)
 {
-    // Nothing is added to, or changed in, what may not be a JPEG at all.
-    if (CheckJpegStart(layout.Image()).Failed())
-        return IptcStatus::NotJpeg;
-
     const PhotoshopData& ps = layout.Photoshop();
     const Step found = layout.PhotoshopFound();
     if (found.Is(IptcStatus::NoIptcData) || found.Is(IptcStatus::NotPhotoshop)) {

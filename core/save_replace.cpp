@@ -22,7 +22,7 @@
 
 #include "copy_names.h"
 #include "file_replace.h"
-#include "jpeg_format.h"
+#include "outcome.h"
 #include "save_copy.h"
 #include "save_replace.h"
 

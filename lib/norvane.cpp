@@ -5,6 +5,7 @@
 
 #include "ascii_case.h"
 #include "batch_save.h"
+#include "document.h"
 #include "edits.h"
 #include "field_names.h"
 #include "iptc_fields.h"
@@ -59,45 +60,25 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
     Photo photo;
     photo.path = path;
     photo.iptc = read.iptc;
-    for (const auto& f : ops::AllFields()) {
-        Field field{f.Key(), f.IsList(), {}, {}, {}};
-        if (f.IsList())
-            field.items = ops::ItemsOf(read.record, f);
-        else
-            field.text = ops::TextOf(read.record, f);
-        photo.fields.push_back(std::move(field));
-    }
-    const PhotoSources& src = read.sources;
-    if (src.packets > src.unreadable) {
-        std::vector<Field> xmp;
-        for (std::size_t i = 0; i < src.text.size() && i < kTextFields.size(); ++i)
-            if (src.text[i].xmpHas)
-                xmp.push_back({kTextFields[i].key, false, ops::XmpShownText(src.text[i].xmp), {}, {}});
-        for (std::size_t i = 0; i < src.lists.size() && i < kListFields.size(); ++i)
-            if (src.lists[i].xmpHas)
-                xmp.push_back({kListFields[i].key, true, {}, src.lists[i].xmp, {}});
-        for (std::size_t i = 0; i < src.more.size() && i < kMoreFields.size(); ++i)
-            if (src.more[i].present) {
-                const bool list = kMoreFields[i].IsList();
-                xmp.push_back({kMoreFields[i].key,
-                               list,
-                               list ? std::string() : src.more[i].text,
-                               list ? src.more[i].items : std::vector<std::string>(),
-                               {}});
-            }
-        photo.xmp = std::move(xmp);
+    // The document's values, in the shape show --json gives them.
+    const auto fieldOf = [](const ops::FieldValue& v) {
+        return Field{v.field->key, v.field->IsList(), v.text, v.items, {}};
+    };
+    for (const ops::FieldValue& v : ops::RecordValues(read.record))
+        photo.fields.push_back(fieldOf(v));
+    if (const auto xmp = ops::XmpValues(read.sources)) {
+        photo.xmp.emplace();
+        for (const ops::FieldValue& v : *xmp)
+            photo.xmp->push_back(fieldOf(v));
     }
     photo.warnings = ops::ReadWarnings(read);
     return photo;
 }
 
-// The public edits as set's: Set as --json gives a field, the others as
-// its list options. False, with the command line's words, for an edit no
-// field takes.
 // The field a name stands for (FieldKey's rule).
-std::optional<ops::FieldRef> FieldNamed(std::string_view name)
+const IptcField* FieldNamed(std::string_view name)
 {
-    if (const auto key = ops::FindFieldByKey(name))
+    if (const IptcField* key = ops::FindFieldByKey(name))
         return key;
     const std::size_t colon = name.find(':');
     const std::string_view group =
@@ -105,15 +86,18 @@ std::optional<ops::FieldRef> FieldNamed(std::string_view name)
     const std::string_view tag = colon == std::string_view::npos ? name : name.substr(colon + 1);
     const auto is = [&](std::string_view g) { return EqualNoCase(group, g); };
     if (group.empty() || is("IPTC"))
-        if (const auto iim = ops::FindFieldByIimName(tag))
+        if (const IptcField* iim = ops::FindFieldByIimName(tag))
             return iim;
     if (group.empty() || is("XMP"))
         return ops::FindXmpOnlyField(tag);
     if (!is("IPTC"))
         return ops::FindXmpOnlyField(tag, group);
-    return std::nullopt;
+    return nullptr;
 }
 
+// The public edits as set's: Set as --json gives a field, the others as
+// its list options. False, with the command line's words, for an edit no
+// field takes.
 bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std::string& error)
 {
     for (const Edit& e : edits) {
@@ -123,7 +107,7 @@ bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std
             return false;
         }
         ops::Edit edit;
-        edit.field = *field;
+        edit.field = field;
         if (e.kind == Edit::Kind::Set) {
             edit.fromInput = true;
             if (!field->IsList() && e.list) {
@@ -202,15 +186,20 @@ std::vector<std::string> Photo::Items(std::string_view key) const
 
 std::string FieldKey(std::string_view name)
 {
-    const auto field = FieldNamed(name);
-    return field ? field->Key() : std::string();
+    const IptcField* field = FieldNamed(name);
+    return field ? field->key : std::string();
+}
+
+bool IsReportKey(std::string_view key)
+{
+    return ops::IsReportKey(key);
 }
 
 std::vector<std::pair<std::string, bool>> FieldKeys()
 {
     std::vector<std::pair<std::string, bool>> keys;
-    for (const auto& f : ops::AllFields())
-        keys.emplace_back(f.Key(), f.IsList());
+    for (const IptcField& f : kFields)
+        keys.emplace_back(f.key, f.IsList());
     return keys;
 }
 
@@ -264,15 +253,8 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
     std::vector<Written> written(jobs.size());
     std::vector<std::size_t> delivered; // the job of each report, in the batch's order
     std::size_t next = 0;
-    // A photo whose edits change a field a save does not write: an invalid
-    // edit, with the field's own words.
-    std::vector<std::optional<std::string>> refused(jobs.size());
     std::vector<int> loadErrors(jobs.size()); // the system's error where a photo's load failed
     auto finish = [&](std::size_t i, const ops::FileReport& r) {
-        if (refused[i]) {
-            results[i] = InvalidEdit(jobs[i].path, *refused[i]);
-            return;
-        }
         if (!r.errors.empty()) {
             results[i] = Error{PublicStatus(r.failure), jobs[i].path, r.errors.front(), loadErrors[i], {}};
             return;
@@ -326,14 +308,6 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
         const CIptcData before = request.record;
         written[i].changed = ops::ApplyEdits(edits, request.record);
         if (!written[i].changed) { // what the photo holds already is not written again
-            batch.Report(std::move(report));
-            continue;
-        }
-        if (const auto unwritten = ops::UnwrittenChanges(before, request.record); !unwritten.empty()) {
-            std::string lines;
-            for (const auto& line : unwritten)
-                lines += (lines.empty() ? "" : "; ") + line;
-            refused[i] = lines;
             batch.Report(std::move(report));
             continue;
         }

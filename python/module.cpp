@@ -158,6 +158,7 @@ PYBIND11_MODULE(_norvane, m)
     m.def("status_message", &norvane::StatusMessage, py::arg("status"));
     m.def("field_keys", &norvane::FieldKeys);
     m.def("field_key", &norvane::FieldKey, py::arg("name"));
+    m.def("is_report_key", &norvane::IsReportKey, py::arg("key"));
     m.def("version", &norvane::Version);
     m.def("read_many", &ReadMany, py::arg("paths"), py::arg("files"));
     m.def("write_many", &WriteMany, py::arg("paths"), py::arg("files"), py::arg("fields"), py::arg("create"),

@@ -189,6 +189,9 @@ NORVANE_API std::vector<std::pair<std::string, bool>> FieldKeys();
 // ("AltTextAccessibility", "XMP-iptcCore:AltTextAccessibility"); empty for
 // a name no field has. An Edit's key may be any of them.
 NORVANE_API std::string FieldKey(std::string_view name);
+// Whether a key of show --json's object says what was read ("file", "ok",
+// "iptc", "error", "xmp", "sources") rather than naming a field.
+NORVANE_API bool IsReportKey(std::string_view key);
 
 // A batch's request to stop between photos: from another thread, or from a
 // signal handler (RequestStop only stores to a lock-free atomic), or by the

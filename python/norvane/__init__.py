@@ -133,7 +133,6 @@ class Written(typing.TypedDict):
     warnings: list
 
 
-_REPORT_KEYS = frozenset({"file", "ok", "iptc", "error", "xmp", "sources", "warnings"})
 _KINDS = {"set": 0, "add": 1, "remove": 2, "clear": 3}
 
 
@@ -174,7 +173,8 @@ def _edits(path, fields):
     for name, value in fields.items():
         if not isinstance(name, str):
             raise TypeError(f"{os.fsdecode(path)}: a field's key must be text, not {type(name).__name__}")
-        if name in _REPORT_KEYS or value is None:
+        # The keys that say what was read, and the warnings a read adds.
+        if name == "warnings" or _norvane.is_report_key(name) or value is None:
             continue
         _text(path, name, name)
         key = field_key(name) or name  # a name no field has: the library says so
