@@ -3,6 +3,9 @@
 // norvane-iptc show and set.
 #include "norvane/norvane.h"
 
+#include <atomic>
+#include <thread>
+
 #include "ascii_case.h"
 #include "batch_save.h"
 #include "document.h"
@@ -234,6 +237,57 @@ std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths, const
             results.emplace_back(PhotoOf(path, read));
     }
     return results;
+}
+
+Rows ReadRows(const std::vector<std::string>& paths, const std::vector<std::string>& names, RowForm form,
+              unsigned threads, const StopToken& stop)
+{
+    std::vector<std::string> rows(paths.size());
+    std::vector<std::optional<Error>> failed(paths.size());
+    std::vector<char> reached(paths.size(), 0);
+    std::atomic<std::size_t> next{0};
+    // The stop is asked on the calling thread alone (its poll may need to
+    // be there: Python's signal handlers run on the main thread), and the
+    // others see its answer.
+    std::atomic<bool> halt{false};
+    const auto work = [&](bool asks) {
+        ops::PhotoRead read;
+        for (std::size_t i; !(asks && stop.StopRequested() && (halt = true)) && !halt &&
+                            (i = next.fetch_add(1)) < paths.size();) {
+            ops::ReadPhoto(paths[i], read);
+            const std::string& name = names.empty() ? paths[i] : names[i];
+            const ops::ShownFile shown{name, read.error, read.iptc, &read.record,
+                                       read.error.empty() ? &read.sources : nullptr};
+            rows[i] =
+                form == RowForm::Csv ? ops::CsvRow(shown) + "\r\n" : ops::FileToJson(shown).dump() + "\n";
+            if (!read.error.empty())
+                failed[i] = ErrorOf(name, read.outcome);
+            reached[i] = 1;
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t n =
+        std::min<std::size_t>(threads ? threads : cores, std::max<std::size_t>(paths.size(), 1));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < n; ++t)
+        pool.emplace_back(work, false);
+    work(true); // this thread is one of them
+    for (auto& t : pool)
+        t.join();
+    Rows out;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!reached[i])
+            continue;
+        out.rows.push_back(std::move(rows[i]));
+        if (failed[i])
+            out.failures.push_back(std::move(*failed[i]));
+    }
+    return out;
+}
+
+std::string CsvHeaderRow()
+{
+    return ops::CsvHeader() + "\r\n";
 }
 
 Result<Written> Write(const std::string& path, const std::vector<Edit>& edits, const WriteOptions& options)

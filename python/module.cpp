@@ -145,6 +145,27 @@ py::tuple WriteMany(const std::vector<std::string>& paths, const py::list& files
     return py::make_tuple(out, raised);
 }
 
+// A catalogue's rows, made in the library on its threads with the GIL
+// released: (rows, failures as (name, status, message, errno), what a signal
+// handler raised).
+py::tuple ReadRows(const std::vector<std::string>& paths, const std::vector<std::string>& names, bool csv,
+                   unsigned threads)
+{
+    norvane::Rows rows;
+    py::object raised = py::none();
+    {
+        const norvane::StopToken stop = SignalStop(raised);
+        py::gil_scoped_release release;
+        rows = norvane::ReadRows(paths, names, csv ? norvane::RowForm::Csv : norvane::RowForm::JsonLines,
+                                 threads, stop);
+    }
+    py::list failures;
+    for (const auto& e : rows.failures)
+        failures.append(
+            py::make_tuple(py::bytes(e.path), static_cast<int>(e.status), py::str(e.message), e.systemError));
+    return py::make_tuple(py::cast(rows.rows), failures, raised);
+}
+
 } // namespace
 
 PYBIND11_MODULE(_norvane, m)
@@ -161,6 +182,8 @@ PYBIND11_MODULE(_norvane, m)
     m.def("is_report_key", &norvane::IsReportKey, py::arg("key"));
     m.def("version", &norvane::Version);
     m.def("read_many", &ReadMany, py::arg("paths"), py::arg("files"));
+    m.def("read_rows", &ReadRows, py::arg("paths"), py::arg("names"), py::arg("csv"), py::arg("threads"));
+    m.def("csv_header", &norvane::CsvHeaderRow);
     m.def("write_many", &WriteMany, py::arg("paths"), py::arg("files"), py::arg("fields"), py::arg("create"),
           py::arg("dry_run"), py::arg("preserve_time"));
 }

@@ -48,6 +48,8 @@ __all__ = [
     "add",
     "remove",
     "clear",
+    "catalogue",
+    "csv_header",
     "read",
     "read_many",
     "write",
@@ -200,6 +202,65 @@ def read_many(paths):
     be read gives an :class:`Error` in its place."""
     encoded, files = _paths(paths)
     return _results(_norvane.read_many(encoded, files), files)
+
+
+def catalogue(paths, *, names=None, form="csv", threads=0):
+    """The rows ``norvane-iptc show --csv`` (without its header,
+    :func:`csv_header`) or, with ``form="jsonl"``, ``--jsonl`` prints for the
+    photos, as one text, and the failures among them (:class:`Error`, each
+    named as its row names it). The photos are read and their rows made in
+    the library, on up to ``threads`` threads (0: one for each core), with
+    the GIL released. A row names its photo by ``names[i]`` where names are
+    given (a name in any bytes in its own bytes, as ``os.fsencode`` gives
+    it back), else by its path. Ctrl-C stops it as it stops the batches,
+    its ``results`` the rows made by then."""
+    if form not in ("csv", "jsonl"):
+        raise ValueError('form must be "csv" or "jsonl"')
+    encoded, files = _paths(paths)
+    shown = files if names is None else [os.fspath(n) for n in names]
+    if len(shown) != len(files):
+        raise ValueError("one name for each path")
+    rows, failed, raised = _norvane.read_rows(encoded, [os.fsencode(n) for n in shown], form == "csv", threads)
+    for i, name in enumerate(shown):
+        if isinstance(name, str) and any("\udc80" <= c <= "\udcff" for c in name) and i < len(rows):
+            rows[i] = _named(rows[i], name, form)
+    failures = [Error(status, os.fsdecode(name), message, errno) for name, status, message, errno in failed]
+    if raised is not None:
+        raised.results = ("".join(rows), failures)
+        raise raised
+    return "".join(rows), failures
+
+
+def _named(row, name, form):
+    """The row with its photo's name in its own bytes (surrogate-escaped):
+    the library shows a name that is not UTF-8 as text."""
+    if form == "jsonl":
+        import json
+
+        fields = json.loads(row)
+        fields["file"] = name
+        return json.dumps(fields, ensure_ascii=False, separators=(",", ":")) + "\n"
+    quoted = any(c in name for c in ',";\r\n') or name[:1] == " " or name[-1:] == " "
+    first = '"' + name.replace('"', '""') + '"' if quoted else name
+    return first + row[len(_first_cell(row)):]
+
+
+def _first_cell(row):
+    """The first cell of a CSV row as written, quotes included."""
+    if not row.startswith('"'):
+        return row.split(",", 1)[0]
+    i = 1
+    while True:
+        i = row.index('"', i)
+        if row[i + 1:i + 2] == '"':
+            i += 2
+            continue
+        return row[:i + 1]
+
+
+def csv_header():
+    """show --csv's header row, with its line end."""
+    return _norvane.csv_header()
 
 
 def read(path):

@@ -16,7 +16,7 @@ import threading
 import pytest
 
 import norvane
-from conftest import run_tool
+from conftest import TOOL, run_tool
 
 
 def show_json(*paths):
@@ -331,3 +331,18 @@ def test_a_read_warns_as_show_warns(tmp_path):
     warned = [line.split(": warning: ", 1)[1] for line in shown.stderr.splitlines() if ": warning: " in line]
     assert norvane.read(photo).get("warnings") == warned != []
     assert "warnings" not in norvane.read(os.path.join(os.environ["NORVANE_FIXTURES"], "exif_iptc.jpg"))
+
+
+@pytest.mark.parametrize("form, threads", [("csv", 1), ("csv", 4), ("jsonl", 3)])
+def test_a_catalogue_is_show_r(tmp_path, fixtures, form, threads):
+    notes = tmp_path / "notes.jpg"
+    notes.write_text("no photo")
+    paths = [*fixtures, str(notes)] * 3
+    shown = subprocess.run([TOOL, "show", f"--{form}", *paths], capture_output=True).stdout.decode()
+    header = norvane.csv_header() if form == "csv" else ""
+    text, failures = norvane.catalogue(paths, form=form, threads=threads)
+    assert header + text == shown
+    assert [(e.path, e.status) for e in failures] == [(str(notes), norvane.Status.NotJpeg)] * 3
+    # Each row named as asked.
+    text, _ = norvane.catalogue(fixtures[:1], names=["given.jpg"], form=form)
+    assert text.startswith("given.jpg," if form == "csv" else '{"file":"given.jpg",')
