@@ -264,6 +264,30 @@ CSession::PasteResult CSession::PasteStationery()
     return r;
 }
 
+CSession::PasteResult CSession::PastePrevious()
+{
+    PasteResult r;
+    if (!m_haveStationery) {
+        r.status = status_text::kNothingToPaste;
+        return r;
+    }
+    std::size_t lists = 0;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        if (kFields[row].IsList()) {
+            if (!(m_edited.Items(row) == m_stationery.Items(row))) {
+                m_edited.Items(row) = m_stationery.Items(row);
+                r.listsChanged = true;
+                ++lists;
+            }
+        } else if (!(m_edited.Text(row) == m_stationery.Text(row))) {
+            m_edited.Text(row) = m_stationery.Text(row);
+            r.filled.push_back(row);
+        }
+    }
+    r.status = status_text::PastedPrevious(r.filled.size() + lists, DisplayName(m_stationeryPath));
+    return r;
+}
+
 CSession::PasteResult CSession::PastePad(const Pad& pad)
 {
     PasteResult r;

@@ -104,6 +104,9 @@ public:
         std::string status;
     };
     PasteResult PasteStationery();
+    // Ctrl+Shift+R: the last record saved replaces the window's first page
+    // whole, each text field and both lists, empty ones too.
+    PasteResult PastePrevious();
     // The same with the pad's checked fields, as the pad gives them to
     // this photo (its variables expanded).
     PasteResult PastePad(const Pad& pad);

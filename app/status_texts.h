@@ -67,6 +67,10 @@ std::string AtEndOfFolder(const std::string& name, bool last, std::size_t photos
 std::string StepPosition(std::size_t at, std::size_t of); // " (3 of 120)"
 
 std::string PastedPad(std::size_t fields);
+// "Took a.jpg's fields: 3 changed; \"Save\" writes them".
+std::string PastedPrevious(std::size_t changed, const std::string& from);
+// The window's keys, one a line, which F1 shows.
+extern const char* const kKeys;
 inline constexpr const char* kPadEmpty = "The pad gives nothing yet: check the fields it is to give.";
 std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts, const std::string& from);
 
