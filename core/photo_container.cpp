@@ -4,12 +4,14 @@
 #include <array>
 
 #include "jpeg_layout.h"
+#include "png_layout.h"
+#include "webp_layout.h"
 
 std::span<const PhotoContainer* const> Containers()
 {
     // A new container is one more row, behind the ones whose start is
     // stricter.
-    static const std::array<const PhotoContainer*, 1> all = {&JpegPhotos()};
+    static const std::array<const PhotoContainer*, 3> all = {&JpegPhotos(), &PngPhotos(), &WebpPhotos()};
     return all;
 }
 

@@ -39,6 +39,9 @@ public:
     // something else stands in their place), NoIptcData (none), NeedMore,
     // OutOfMemory, or what the read met.
     virtual Step PhotoshopFound() const = 0;
+    // Whether the kind keeps IIM at all: where it does not, every field
+    // a save changes needs an XMP packet.
+    virtual bool KeepsIim() const { return true; }
     virtual const PhotoshopData& Photoshop() const = 0;
     // The IIM: the IPTC block's length bytes in that data. Done, or why
     // there is none (as above, or NoIptcResource).

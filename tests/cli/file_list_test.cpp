@@ -40,7 +40,7 @@ TEST(FileList, JpegExtensionsInAnyCase)
 {
     for (const char* yes : {"a.jpg", "a.JPG", "a.Jpeg", "a.jpe", "x.y.JPE", ".jpg"})
         EXPECT_TRUE(HasJpegExtension(yes)) << yes;
-    for (const char* no : {"a.jpgx", "a.png", "jpg", "a.jp", "a.jpg~", "a.jpeg.bak", "a_jpg"})
+    for (const char* no : {"a.jpgx", "a.gif", "jpg", "a.jp", "a.jpg~", "a.jpeg.bak", "a_jpg"})
         EXPECT_FALSE(HasJpegExtension(no)) << no;
 }
 
@@ -52,7 +52,7 @@ TEST(FileList, RecursiveWalkTakesJpegFilesInNameOrderAndFollowsNoDirectoryLink)
     ASSERT_EQ(::mkdir((t + "/b").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((t + "/b/c").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0755), 0);
-    for (const char* f : {"Z.JPG", "a.jpeg", "b.jpe", "notes.txt", "b/one.jpg", "b/c/two.Jpg", "b/c/x.png"})
+    for (const char* f : {"Z.JPG", "a.jpeg", "b.jpe", "notes.txt", "b/one.jpg", "b/c/two.Jpg", "b/c/x.gif"})
         Touch(t + "/" + f);
     Touch(dir.File("elsewhere/outside.jpg"));
     Touch(dir.File("target.jpg"));
