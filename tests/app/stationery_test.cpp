@@ -283,7 +283,7 @@ TEST(Pad, TemplateIsWhatSetApplies)
 }
 
 struct Selection {
-    TempDir dir;
+    TempDir dir{SharedTempBase()}; // photos another user saves
     std::vector<CString> photos;
     explicit Selection(int n)
     {

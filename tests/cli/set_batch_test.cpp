@@ -82,7 +82,7 @@ void MakeBatch(const TempDir& dir)
 
 TEST(SetBatch, FailuresInTheMiddleLeaveTheRestSaved)
 {
-    TempDir dir;
+    TempDir dir(SharedTempBase());
     MakeBatch(dir);
     const ToolRun r = RunToolAsUser(dir.Path(), std::string("set --caption=batch ") + kBatch);
     EXPECT_EQ(r.status, 1);
@@ -103,7 +103,7 @@ TEST(SetBatch, FailuresInTheMiddleLeaveTheRestSaved)
 
 TEST(SetBatch, ADryRunReportsWhatARunWouldAndWritesNothing)
 {
-    TempDir dir;
+    TempDir dir(SharedTempBase());
     MakeBatch(dir);
     WriteFile(dir.File("same.jpg"), Photo());
     const std::vector<std::string> names = {"a.jpg",     "readonly.jpg", "notes.txt",
