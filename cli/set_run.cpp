@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "batch_save.h"
 #include "checked_output.h"
@@ -76,6 +77,17 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
         return false;
     }
     return true;
+}
+
+// The fields only XMP holds that the edit changes, by label ("Alt Text,
+// Event"): what a save cannot write where the packet cannot be read.
+std::string XmpOnlyChanges(const CIptcData& before, const CIptcData& after)
+{
+    std::string names;
+    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+        if (kMoreFields[i].dataset == 0 && !(before.m_saMore[i] == after.m_saMore[i]))
+            names += (names.empty() ? "" : ", ") + std::string(kMoreFields[i].label);
+    return names;
 }
 
 } // namespace
@@ -149,6 +161,7 @@ int RunSetCommand(SetRun run)
     for (const auto& u : unmatched)
         ReportFailure(u.file, u.where + " is for this file, which is none of the files given");
     CheckedOutput& out = Out();
+    std::map<std::string, std::string> xmpOnly; // by path, for a save that cannot write them
     BatchSave batch(run.dryRun, [&](const FileReport& r) {
         const std::string name = BytesToText(r.path);
         const bool quiet = run.quiet || (r.errors.empty() && r.warnings.empty() && r.notices.empty());
@@ -166,7 +179,12 @@ int RunSetCommand(SetRun run)
                 ReportFailure(r.path, n);
         }
         for (const auto& e : r.errors)
-            ReportFailure(r.path, r.failure == IptcStatus::NoBlockToReplace ? e + " (--create adds one)" : e);
+            ReportFailure(r.path, r.failure == IptcStatus::NoBlockToReplace ? e + " (--create adds one)"
+                                  : r.failure == IptcStatus::XmpFieldNotWritten
+                                      ? xmpOnly[r.path] +
+                                            " cannot be written: the XMP packet cannot be read; "
+                                            "--replace-unreadable-xmp replaces it"
+                                      : e);
         for (const auto& n : r.notes)
             out.Write(name + ": " + n + "\n");
         if (r.afterward)
@@ -217,6 +235,7 @@ int RunSetCommand(SetRun run)
             continue;
         }
         report.warnings = LengthWarnings(before, request.record);
+        xmpOnly[request.path] = XmpOnlyChanges(before, request.record);
         batch.Save(std::move(request), std::move(report));
     }
     batch.Finish();

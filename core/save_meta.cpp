@@ -307,14 +307,24 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
                                                                  : 0;
             return FromMeta(r.refusal);
         }
-        bool leftAlone = false;
+        bool leftAlone = false, written = false;
         for (std::size_t i = 0; i < xmp.size(); ++i) {
             if (r.packets[i].status != meta::MetaStatus::Ok && !r.packets[i].changed)
                 leftAlone = true;
+            written = written || r.packets[i].changed;
             if (r.packets[i].changed)
                 if (Step s = AddSegment(xmp[i], kXmpSignature, r.packets[i].bytes, plan); s.Failed())
                     return s;
         }
+        // A field that only XMP holds, changed, and no packet that takes it:
+        // a save would say it went through with the value nowhere.
+        if (leftAlone && !written)
+            for (std::size_t i = 0; i < kMoreFields.size(); ++i)
+                if (kMoreFields[i].IsWritten() && kMoreFields[i].dataset == 0 &&
+                    !(before.m_saMore[i] == record.m_saMore[i])) {
+                    offset = xmp.front().lengthAt;
+                    return IptcStatus::XmpFieldNotWritten;
+                }
         if (leftAlone)
             plan.notes.push_back(IptcStatus::XmpLeftAlone);
         if (hasExif && r.exifStatus != meta::MetaStatus::Ok)

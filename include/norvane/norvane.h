@@ -71,6 +71,7 @@ enum class Status : int {
     WriteFailed,
     BlockCutShort,
     OffsetsNotAdjusted,
+    XmpFieldNotWritten,
     InvalidEdit,
 };
 

@@ -45,6 +45,7 @@ class Status(enum.Enum):
     WriteFailed: int
     BlockCutShort: int
     OffsetsNotAdjusted: int
+    XmpFieldNotWritten: int
     InvalidEdit: int
     @property
     def name(self) -> str: ...
