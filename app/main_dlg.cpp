@@ -4,22 +4,17 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "batch_apply.h"
 #include "iptc_fields.h"
 #include "list_editor.h"
 #include "more_fields_page.h"
+#include "pad_dlg.h"
 #include "photo_facts.h"
 #include "stationery.h"
 #include "status_texts.h"
-#include "text_codec.h"
 
 using status_text::DisplayName;
 
@@ -213,21 +208,9 @@ BOOL CMainDlg::OnInitDialog()
         SetDoubleClickCommand(this, h, b.doubleClick);
     }
 
-    SetStatus(status_text::kStart);
     // What was chosen once: the code replacements and the word lists.
-    if (const CString codes = AfxGetApp()->GetProfileString("Codes", "file"); !codes.IsEmpty())
-        LoadCodes(codes);
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kTextFields[i].key);
-            !list.IsEmpty())
-            LoadWordList(m_words[i], list);
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (const CString list = AfxGetApp()->GetProfileString("WordLists", kListFields[i].key);
-            !list.IsEmpty())
-            LoadWordList(m_listWords[i], list);
+    SetStatus(m_desk.Start());
     OfferWords();
-    if (m_codes.Size() == 0)
-        SetStatus(status_text::kStart);
     if (!m_strOpenAtStart.IsEmpty()) {
         SetDlgItemText(IDC_FILE_PATH, m_strOpenAtStart);
         LoadFile(m_strOpenAtStart);
@@ -301,13 +284,13 @@ bool CMainDlg::KeepTypedWork()
     }
     switch (AskQuestion(this, m_session.LeaveQuestion(),
                         {{"Save", IDYES}, {"Discard", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
-    case IDYES: return SaveFields(m_session.Path());
+    case IDYES: return SaveFields(m_session.Path()).ok;
     case IDNO: return true;
     default: return false;
     }
 }
 
-bool CMainDlg::LoadFile(const CString& path, const std::string& where)
+CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where)
 {
     const CSession::LoadResult r = m_session.Load(path);
     if (r.ok) {
@@ -318,8 +301,9 @@ bool CMainDlg::LoadFile(const CString& path, const std::string& where)
         ShowInStrip(path);
         OfferWords();
     }
-    SetStatus(r.status + where);
-    return r.ok;
+    const std::string said = r.status + where;
+    SetStatus(said);
+    return {r.ok, said};
 }
 
 void CMainDlg::OnShowMe()
@@ -347,7 +331,7 @@ void CMainDlg::OnSave()
     SaveFields(path);
 }
 
-bool CMainDlg::SaveFields(const CString& path)
+CDesk::Said CMainDlg::SaveFields(const CString& path)
 {
     PullBoxes();
     CSession::SaveAnswers answers;
@@ -365,7 +349,7 @@ bool CMainDlg::SaveFields(const CString& path)
             MarkCurrent();
             if (r.saved)
                 OfferWords();
-            return r.saved;
+            return {r.saved, r.status};
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
             answers.writeIntoOther = true;
@@ -376,7 +360,7 @@ bool CMainDlg::SaveFields(const CString& path)
             switch (AskQuestion(this, r.question,
                                 {{"Overwrite", IDYES}, {"Reload", IDNO}, {"Cancel", IDCANCEL}}, IDCANCEL)) {
             case IDYES: yes = true; break;
-            case IDNO: LoadFile(path); return false;
+            case IDNO: return {false, LoadFile(path).status};
             default: break;
             }
             answers.overwriteChange = true;
@@ -396,8 +380,9 @@ bool CMainDlg::SaveFields(const CString& path)
             break;
         }
         if (!yes) {
-            SetStatus(CSession::Refused(r.ask, path));
-            return false;
+            const std::string said = CSession::Refused(r.ask, path);
+            SetStatus(said);
+            return {false, said};
         }
     }
 }
@@ -464,8 +449,9 @@ void CMainDlg::OnPasteStationery()
     // Into the record and the boxes; the file takes them on "Save". The
     // pad, when it gives anything; else the last photo saved.
     PullBoxes();
-    const CSession::PasteResult r =
-        m_pad.AnyChecked() && m_session.HasPhoto() ? m_session.PastePad(m_pad) : m_session.PasteStationery();
+    const CSession::PasteResult r = m_desk.pad.AnyChecked() && m_session.HasPhoto()
+                                        ? m_session.PastePad(m_desk.pad)
+                                        : m_session.PasteStationery();
     // As if typed: Ctrl+Z in a box takes its paste back. The boxes are
     // the session's already; what they say of the change is no news.
     m_showing = true;
@@ -495,8 +481,8 @@ ListWords CMainDlg::WordsOf(const ListControl& c)
 
 void CMainDlg::AddListItem(const ListControl& c)
 {
-    ShowListEdit(
-        ::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c), m_listWords[ListRow(c.member)]));
+    ShowListEdit(::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c),
+                               m_desk.ListWords(ListRow(c.member))));
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
@@ -571,20 +557,15 @@ void CMainDlg::OnBoxChanged()
         return;
     PullBoxes();
     // A code is replaced as soon as its closing delimiter is typed.
-    if (m_codes.Size() > 0)
-        for (const auto& c : kFieldControls) {
-            bool changed = false;
-            const std::string typed = BytesToText((m_session.Edited().*c.member).View());
-            if (typed.find(m_codeDelimiter) == std::string::npos)
-                continue;
-            const std::string shown = m_codes.Replace(typed, m_codeDelimiter, changed);
-            if (!changed)
-                continue;
-            m_showing = true;
-            GetDlgItem(c.id)->ReplaceWindowText(CString(shown), true);
-            m_showing = false;
-            m_session.SetText(c.member, CString(shown));
-        }
+    for (const auto& c : kFieldControls) {
+        CString text = m_session.Edited().*c.member;
+        if (!m_desk.ReplaceCodes(text))
+            continue;
+        m_showing = true;
+        GetDlgItem(c.id)->ReplaceWindowText(text, true);
+        m_showing = false;
+        m_session.SetText(c.member, text);
+    }
     MarkCurrent();
 }
 
@@ -595,17 +576,13 @@ void CMainDlg::ShowInStrip(const CString& path)
         m_stripFolder = folder;
         // On the strip's threads: the embedded thumbnail and whether the
         // photo has IPTC data at all.
-        m_strip.SetPhotos(ListJpegFiles(folder),
-                          [](const CString& photo, std::string& thumbnail, CString& mark) {
-                              thumbnail = ReadPhotoFacts(photo).thumbnail;
-                              CIptcData record;
-                              IptcOutcome outcome;
-                              const BOOL ok = record.LoadFromFile(photo, &outcome);
-                              if (IsNoIptcBlock(outcome.status))
-                                  mark = status_text::MarkText(status_text::PhotoMark::NoIptc);
-                              else if (!ok)
-                                  mark = status_text::MarkText(status_text::PhotoMark::Unreadable);
-                          });
+        const std::vector<CString> photos = ListJpegFiles(folder);
+        m_desk.marks.SetPhotos(photos);
+        m_strip.SetPhotos(photos, [read = m_desk.marks.Reader()](const CString& photo, std::string& thumbnail,
+                                                                 CString& mark) {
+            thumbnail = ReadPhotoFacts(photo).thumbnail;
+            mark = status_text::MarkText(read(photo));
+        });
     }
     // A photo made current in the strip keeps the selection made with it.
     const int at = m_strip.Find(path);
@@ -617,14 +594,9 @@ void CMainDlg::ShowInStrip(const CString& path)
 void CMainDlg::MarkCurrent()
 {
     const int at = m_strip.Find(m_session.Path());
-    if (at < 0)
-        return;
-    const bool noIptc = !m_session.Differs() &&
-                        m_strip.GetMark(at) == CString(status_text::MarkText(status_text::PhotoMark::NoIptc));
-    if (!noIptc)
-        m_strip.SetMark(at,
-                        CString(status_text::MarkText(m_session.Differs() ? status_text::PhotoMark::Edited
-                                                                          : status_text::PhotoMark::None)));
+    status_text::PhotoMark mark = status_text::PhotoMark::None;
+    if (at >= 0 && m_desk.marks.Give(m_session.Path(), m_session.Differs(), mark))
+        m_strip.SetMark(at, status_text::MarkText(mark));
 }
 
 void CMainDlg::OnStripCurrent()
@@ -644,180 +616,12 @@ void CMainDlg::OnStripCurrent()
                                              static_cast<std::size_t>(m_strip.GetCount())));
 }
 
-namespace {
-
-enum PadButton { kPadClose, kPadApply, kPadSave, kPadLoad, kPadCodes, kPadWords, kPadRecent = 100 };
-
-std::vector<FormRow> PadRows(const Pad& pad)
-{
-    std::vector<FormRow> rows;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const PadField& f = pad.text[i];
-        rows.push_back(
-            {CString(kTextFields[i].label), f.checked, static_cast<int>(f.action), CString(f.text), false});
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i) {
-        const PadField& f = pad.lists[i];
-        std::string lines;
-        for (const std::string& item : f.items)
-            lines += (lines.empty() ? "" : "\n") + item;
-        rows.push_back(
-            {CString(kListFields[i].label), f.checked, static_cast<int>(f.action), CString(lines), true});
-    }
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const PadField& f = pad.more[i];
-        std::string text = f.text;
-        if (kMoreFields[i].IsList()) {
-            text.clear();
-            for (const std::string& item : f.items)
-                text += (text.empty() ? "" : "\n") + item;
-        }
-        rows.push_back({CString(kMoreFields[i].label), f.checked, static_cast<int>(f.action), CString(text),
-                        kMoreFields[i].IsList()});
-    }
-    return rows;
-}
-
-void FromRows(const std::vector<FormRow>& rows, Pad& pad)
-{
-    constexpr std::size_t kLists = kTextFields.size() + kListFields.size();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        PadField& f = i < kTextFields.size() ? pad.text[i]
-                      : i < kLists           ? pad.lists[i - kTextFields.size()]
-                                             : pad.more[i - kLists];
-        f.checked = rows[i].checked;
-        f.action = static_cast<PadAction>(rows[i].choice);
-        if (!rows[i].lines) {
-            f.text = BytesToText(rows[i].text.View());
-            continue;
-        }
-        f.items.clear();
-        std::string item;
-        for (const char ch : BytesToText(rows[i].text.View()) + "\n") {
-            if (ch != '\n') {
-                item += ch;
-            } else if (!item.empty()) {
-                f.items.push_back(item);
-                item.clear();
-            }
-        }
-    }
-}
-
-} // namespace
-
-std::vector<CString> CMainDlg::RecentTemplates() const
-{
-    std::vector<CString> recent;
-    const std::string all = AfxGetApp()->GetProfileString("Templates", "recent").Str();
-    std::size_t from = 0;
-    while (from < all.size()) {
-        const auto nl = all.find('\n', from);
-        const std::string one = all.substr(from, nl == std::string::npos ? std::string::npos : nl - from);
-        if (!one.empty())
-            recent.emplace_back(one);
-        from = nl == std::string::npos ? all.size() : nl + 1;
-    }
-    return recent;
-}
-
-void CMainDlg::RememberTemplate(const CString& path)
-{
-    constexpr std::size_t kRecent = 5;
-    std::vector<CString> recent = RecentTemplates();
-    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
-    recent.insert(recent.begin(), path);
-    std::string all;
-    for (std::size_t i = 0; i < recent.size() && i < kRecent; ++i)
-        all += (i ? "\n" : "") + recent[i].Str();
-    AfxGetApp()->WriteProfileString("Templates", "recent", CString(all));
-}
-
-bool CMainDlg::LoadTemplate(const CString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    if (!in.good() && !in.eof()) {
-        SetStatus(status_text::TemplateUnreadable(path));
-        return false;
-    }
-    if (!PadFromJson(text, m_pad, error)) {
-        SetStatus(status_text::NotATemplate(path, error));
-        return false;
-    }
-    RememberTemplate(path);
-    SetStatus(status_text::TemplateLoaded(path));
-    return true;
-}
-
 void CMainDlg::OnPad()
 {
-    for (;;) {
-        std::vector<FormRow> rows = PadRows(m_pad);
-        const std::vector<CString> recent = RecentTemplates();
-        const int answer = RunForm(this, "Stationery pad", kPadActionNames, rows,
-                                   {{"Apply to selection", kPadApply},
-                                    {"Save template…", kPadSave},
-                                    {"Load template…", kPadLoad},
-                                    {"Recent templates", -1},
-                                    {"Code replacements…", kPadCodes},
-                                    {"Word list for the checked fields…", kPadWords},
-                                    {"Close", kPadClose}},
-                                   kPadClose, "Recent templates", recent, kPadRecent);
-        FromRows(rows, m_pad);
-        CString path;
-        switch (answer) {
-        case kPadApply: OnApplyPad(); return;
-        case kPadSave:
-            if (ChooseFile(this, true, "Save template", "Templates (*.json)", path)) {
-                std::ofstream out(path.Str(), std::ios::binary | std::ios::trunc);
-                out << PadToJson(m_pad);
-                if (out.good()) {
-                    RememberTemplate(path);
-                    SetStatus(status_text::TemplateSaved(path));
-                } else {
-                    SetStatus(status_text::TemplateUnwritable(path));
-                }
-            }
-            break;
-        case kPadLoad:
-            if (ChooseFile(this, false, "Load template", "Templates (*.json)", path))
-                LoadTemplate(path);
-            break;
-        case kPadCodes:
-            path = AfxGetApp()->GetProfileString("Codes", "file");
-            if (ChooseFile(this, false, "Code replacements", "Code replacements (*.txt *.tsv)", path) &&
-                LoadCodes(path))
-                AfxGetApp()->WriteProfileString("Codes", "file", path);
-            break;
-        case kPadWords:
-            if (ChooseFile(this, false, "Word list", "Word lists (*.txt)", path)) {
-                std::size_t fields = 0;
-                for (std::size_t i = 0; i < kTextFields.size(); ++i)
-                    if (m_pad.text[i].checked) {
-                        LoadWordList(m_words[i], path);
-                        AfxGetApp()->WriteProfileString("WordLists", kTextFields[i].key, path);
-                        ++fields;
-                    }
-                for (std::size_t i = 0; i < kListFields.size(); ++i)
-                    if (m_pad.lists[i].checked) {
-                        LoadWordList(m_listWords[i], path);
-                        AfxGetApp()->WriteProfileString("WordLists", kListFields[i].key, path);
-                        ++fields;
-                    }
-                OfferWords();
-                SetStatus(status_text::WordsOffered(path, fields));
-            }
-            break;
-        default:
-            if (answer >= kPadRecent && answer - kPadRecent < static_cast<int>(recent.size())) {
-                LoadTemplate(recent[static_cast<std::size_t>(answer - kPadRecent)]);
-                break;
-            }
-            return;
-        }
-    }
+    CPadDlg pad(
+        this, m_desk, [this](const std::string& status) { SetStatus(status); }, [this] { OfferWords(); });
+    if (pad.Run() == CPadDlg::Result::Apply)
+        OnApplyPad();
 }
 
 void CMainDlg::OnMoreFields()
@@ -827,15 +631,12 @@ void CMainDlg::OnMoreFields()
     CMoreFieldsPage page(this, m_session, caption, [this] {
         CString path;
         GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
-        if (path.IsEmpty())
-            SetStatus(status_text::kTypePathFirst);
-        else
-            SaveFields(path);
-        CString status;
-        GetDlgItem(IDC_STATUS)->GetWindowText(status);
-        return status.Str();
+        if (!path.IsEmpty())
+            return SaveFields(path).status;
+        SetStatus(status_text::kTypePathFirst);
+        return std::string(status_text::kTypePathFirst);
     });
-    page.SetCodes(m_codes, m_codeDelimiter);
+    page.SetDesk(m_desk);
     page.DoModal();
     // What was typed there marks the photo as edited, as typing here does.
     MarkCurrent();
@@ -843,7 +644,7 @@ void CMainDlg::OnMoreFields()
 
 void CMainDlg::OnApplyPad()
 {
-    if (!m_pad.AnyChecked()) {
+    if (!m_desk.pad.AnyChecked()) {
         SetStatus(status_text::kPadEmpty);
         return;
     }
@@ -863,7 +664,7 @@ void CMainDlg::OnApplyPad()
     BatchSummary summary;
     {
         CProgress progress(this, status_text::Captioning(photos.size()), static_cast<int>(photos.size()));
-        summary = ApplyPadToPhotos(m_pad, photos, [&](std::size_t done, std::size_t) {
+        summary = ApplyPadToPhotos(m_desk.pad, photos, [&](std::size_t done, std::size_t) {
             return progress.Step(static_cast<int>(done));
         });
     }
@@ -874,51 +675,22 @@ void CMainDlg::OnApplyPad()
     SetStatus(summary.Text());
 }
 
-bool CMainDlg::LoadCodes(const CString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    if (!in.good() && !in.eof()) {
-        SetStatus(status_text::CodesUnreadable(path));
-        return false;
-    }
-    if (!m_codes.Parse(text, error)) {
-        SetStatus(status_text::NotCodes(path, error));
-        return false;
-    }
-    const std::string delimiter = AfxGetApp()->GetProfileString("Codes", "delimiter", "=").Str();
-    m_codeDelimiter = delimiter.empty() ? '=' : delimiter.front();
-    SetStatus(status_text::CodesLoaded(m_codes.Size(), path, m_codeDelimiter));
-    return true;
-}
-
-void CMainDlg::LoadWordList(std::vector<CString>& words, const CString& path)
-{
-    std::ifstream in(path.Str(), std::ios::binary);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (!line.empty())
-            words.emplace_back(line);
-    }
-}
-
 void CMainDlg::OfferWords()
 {
     // The values of the record shown and saved join the lists.
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const CString& value = m_session.Shown().*kTextFields[i].member;
-        auto& words = m_words[i];
-        if (!value.IsEmpty() && std::find(words.begin(), words.end(), value) == words.end())
-            words.push_back(value);
+    m_desk.OfferValues(m_session.Shown());
+    for (std::size_t i = 0; i < kTextFields.size(); ++i)
         for (const auto& c : kFieldControls)
             if (c.member == kTextFields[i].member)
-                GetDlgItem(c.id)->SetCompletionWords(words);
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        for (const CString& item : m_session.Shown().*kListFields[i].member)
-            if (auto& words = m_listWords[i]; std::find(words.begin(), words.end(), item) == words.end())
-                words.push_back(item);
+                GetDlgItem(c.id)->SetCompletionWords(m_desk.TextWords(i));
+}
+
+CString CMainDlg::ProfileSettings::Get(const char* section, const char* key, const CString& fallback) const
+{
+    return AfxGetApp()->GetProfileString(section, key, fallback);
+}
+
+void CMainDlg::ProfileSettings::Put(const char* section, const char* key, const CString& value)
+{
+    AfxGetApp()->WriteProfileString(section, key, value);
 }

@@ -5,11 +5,10 @@
 // loads, "Save" writes, and the answers to the session's questions.
 #pragma once
 
-#include <array>
 #include <string>
 #include <vector>
 
-#include "code_replacements.h"
+#include "desk.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
 #include "list_editor.h"
@@ -26,11 +25,17 @@ public:
     CListBox m_lbSupplementalCategories;
     CPreview m_preview;
     CFilmstrip m_strip;
-    // The stationery pad: what Ctrl+Shift+S gives the photos selected in
-    // the strip.
-    Pad m_pad;
     CString m_strFilePath;
     CSession m_session;
+    // The window's settings, for what the desk keeps from one start to the
+    // next.
+    struct ProfileSettings final : DeskSettings {
+        CString Get(const char* section, const char* key, const CString& fallback) const override;
+        void Put(const char* section, const char* key, const CString& value) override;
+    };
+    ProfileSettings m_settings;
+    // The pad, the code replacements, the word lists, the strip's marks.
+    CDesk m_desk{m_settings};
     HICON m_hIcon;
     // A photo to load as the window opens, as if typed and "Show Me!"
     // pressed (`norvane FILE`).
@@ -78,11 +83,13 @@ private:
     void PullBoxes();
     void ShowRecord();
     void ShowLists();
-    // Loads the file into the dialog; false, with the boxes as they were,
-    // when it cannot be read. where is added to the status line.
-    bool LoadFile(const CString& path, const std::string& where = std::string());
-    // Saves the boxes and lists into the file; false when nothing was saved.
-    bool SaveFields(const CString& path);
+    // Loads the file into the dialog; not ok, with the boxes as they were,
+    // when it cannot be read. where is added to the status line. Gives
+    // what the status line now says.
+    CDesk::Said LoadFile(const CString& path, const std::string& where = std::string());
+    // Saves the boxes and lists into the file; not ok when nothing was
+    // saved. Gives what the status line now says.
+    CDesk::Said SaveFields(const CString& path);
     void Step(int direction);
     static ListWords WordsOf(const ListControl& c);
     void ShowListEdit(const ListEditResult& r);
@@ -95,21 +102,10 @@ private:
     // marked when the record differs from the file.
     void ShowInStrip(const CString& path);
     void MarkCurrent();
-    bool LoadTemplate(const CString& path);
-    void RememberTemplate(const CString& path);
-    std::vector<CString> RecentTemplates() const;
 
-    // Code replacements, typed as =code=, from the file chosen once.
-    bool LoadCodes(const CString& path);
-    // Completion: each field's word list and the values used before; a
-    // list's words are offered in the box that adds an item to it.
-    static void LoadWordList(std::vector<CString>& words, const CString& path);
+    // Completion: the desk's words for each box, the values shown joined;
+    // a list's words are offered in the box that adds an item to it.
     void OfferWords();
-
-    CodeTable m_codes;
-    char m_codeDelimiter = '=';
-    std::array<std::vector<CString>, kTextFields.size()> m_words;
-    std::array<std::vector<CString>, kListFields.size()> m_listWords;
 
     CString m_stripFolder;
     bool m_showing = false; // the boxes are being set from the session

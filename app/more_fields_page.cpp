@@ -9,7 +9,6 @@
 #include "list_editor.h"
 #include "resource.h"
 #include "status_texts.h"
-#include "text_codec.h"
 
 namespace {
 
@@ -262,18 +261,10 @@ void CMoreFieldsPage::OnBoxChanged()
         CWnd* box = GetDlgItem(EditorId(i));
         box->GetWindowText(text);
         // A code is replaced as soon as its closing delimiter is typed.
-        if (m_codes != nullptr && m_codes->Size() > 0) {
-            bool changed = false;
-            const std::string typed = BytesToText(text.View());
-            const std::string shown = typed.find(m_codeDelimiter) == std::string::npos
-                                          ? typed
-                                          : m_codes->Replace(typed, m_codeDelimiter, changed);
-            if (changed) {
-                text = CString(shown);
-                m_showing = true;
-                box->ReplaceWindowText(text, true);
-                m_showing = false;
-            }
+        if (m_desk != nullptr && m_desk->ReplaceCodes(text)) {
+            m_showing = true;
+            box->ReplaceWindowText(text, true);
+            m_showing = false;
         }
         // A value left alone keeps its items as they were read.
         const CStringArray& was = m_session.Edited().m_saMore[i];

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "code_replacements.h"
+#include "desk.h"
 #include "iptc_fields.h"
 #include "list_editor.h"
 #include "resources.h"
@@ -28,13 +28,9 @@ public:
                     std::function<std::string()> save);
     ~CMoreFieldsPage() override;
 
-    // Codes typed as =code= in the page's boxes are replaced as in the
-    // main dialog's.
-    void SetCodes(const CodeTable& codes, char delimiter)
-    {
-        m_codes = &codes;
-        m_codeDelimiter = delimiter;
-    }
+    // Codes typed as =code= in the page's boxes are replaced by the
+    // desk's, as in the main dialog's.
+    void SetDesk(const CDesk& desk) { m_desk = &desk; }
 
     // The page's template, made from kMoreFields: a label and an editor for
     // each row, in the table's order, over two columns, the second headed
@@ -77,8 +73,7 @@ private:
     std::array<CListBox, kMoreFields.size()> m_lists;    // the list rows'
     std::array<CComboBox, kMoreFields.size()> m_choices; // the rows with a vocabulary
     std::array<std::vector<CString>, kMoreFields.size()> m_choiceValues;
-    const CodeTable* m_codes = nullptr;
-    char m_codeDelimiter = '=';
+    const CDesk* m_desk = nullptr;
     HWND m_commandFrom = nullptr;
     bool m_showing = false;
 };

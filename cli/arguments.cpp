@@ -15,10 +15,11 @@ namespace {
 struct LongName {
     std::string name; // "--caption"
     bool takesValue;
-    // Not the option's first name: an IIM name ("--Caption-Abstract"), which
-    // is taken in any case and given to the parser as it is spelled here.
-    // (The parser's own ignore_case lowercases every name of every option
-    // at each start, which doubled the start-up time of the program.)
+    // Not the option's first name: an IIM name ("--Caption-Abstract") or an
+    // exiftool tag ("--AltTextAccessibility"), which is taken in any case and
+    // given to the parser as it is spelled here. (The parser's own
+    // ignore_case would lowercase every name of every option at each start,
+    // which doubled the start-up time of the program: never ask for it.)
     bool other;
 };
 
@@ -45,6 +46,12 @@ Known KnownOptions(const CLI::App& app)
     return k;
 }
 
+// Neither a command nor a FILE: "-" alone is a name.
+bool IsOption(const std::string& a)
+{
+    return a.size() >= 2 && a[0] == '-';
+}
+
 bool HasUpper(std::string_view s)
 {
     return std::any_of(s.begin(), s.end(),
@@ -52,6 +59,14 @@ bool HasUpper(std::string_view s)
 }
 
 } // namespace
+
+std::string CommandName(const std::vector<std::string>& args)
+{
+    for (std::size_t i = 1; i < args.size() && args[i] != "--"; ++i)
+        if (!IsOption(args[i]))
+            return args[i];
+    return {};
+}
 
 bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::string* error)
 {
@@ -65,7 +80,7 @@ bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::
         const std::string a = args[i];
         if (a == "--")
             return true;
-        if (a.size() < 2 || a[0] != '-') {
+        if (!IsOption(a)) {
             if (command)
                 continue; // a FILE
             const CLI::App* sub = nullptr;

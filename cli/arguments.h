@@ -14,6 +14,10 @@ class App;
 
 namespace norvane::cli {
 
+// The command the arguments name (their first that is no option, before
+// "--"), as the check below finds it; empty when there is none.
+std::string CommandName(const std::vector<std::string>& args);
+
 // False, with the message of the usage error, at the first option that
 // neither the program nor its command knows, or a command that is none.
 bool PrepareArguments(std::vector<std::string>& args, const CLI::App& app, std::string* error);

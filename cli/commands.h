@@ -51,7 +51,9 @@ struct SetOptions {
     std::vector<Bound> options;
     SetRun run;
 };
-void AddSetCommand(CLI::App& app, SetOptions& options);
+// The command alone without its options (a few hundred, every field by two
+// names), for a run of another command: --help lists it all the same.
+void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions);
 int RunSet(const SetOptions& options);
 
 } // namespace norvane::cli

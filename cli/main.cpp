@@ -36,12 +36,12 @@ int main(int argc, char** argv)
     // A save's temporary name goes with it when the run is interrupted.
     temp_names::RemoveOnSignals();
 
+    std::vector<std::string> args(argv, argv + argc);
     norvane::cli::ShowOptions show;
     norvane::cli::AddShowCommand(app, show);
     norvane::cli::SetOptions set;
-    norvane::cli::AddSetCommand(app, set);
+    norvane::cli::AddSetCommand(app, set, norvane::cli::CommandName(args) == "set");
 
-    std::vector<std::string> args(argv, argv + argc);
     std::string usage;
     if (!norvane::cli::PrepareArguments(args, app, &usage)) {
         norvane::cli::ReportUsage(usage);

@@ -19,10 +19,12 @@ std::string Names(const SetOption& option, const char* iim)
 
 } // namespace
 
-void AddSetCommand(CLI::App& app, SetOptions& options)
+void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
 {
     auto* set = app.add_subcommand("set", "Change the IPTC caption fields of each FILE, in place.");
     options.command = set;
+    if (!withOptions)
+        return;
     for (std::size_t i : kTextOptionOrder) {
         const IptcTextField& f = kTextFields[i];
         options.options.push_back({set->add_option(Names(f.option, f.exiftool), f.option.help)
@@ -64,8 +66,7 @@ void AddSetCommand(CLI::App& app, SetOptions& options)
                     : set->add_option(names, o.help)
                           ->type_name("TEXT")
                           ->expected(1)
-                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                          ->ignore_case();
+                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
             FieldRef field;
             field.more = &f;
             options.options.push_back(

@@ -178,6 +178,11 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
         {"set --creditt=x a.jpg", "", "set: unknown option --creditt; did you mean --credit or --credits?"},
         {"set --Captoin-Abstract=x a.jpg", "",
          "set: unknown option --Captoin-Abstract; did you mean --Caption-Abstract?"},
+        // After a flag as anywhere else: a flag takes no value to skip.
+        {"set -n --creditt=x a.jpg", "",
+         "set: unknown option --creditt; did you mean --credit or --credits?"},
+        {"set --dry-run --CAPTION=x a.jpg", "",
+         "set: unknown option --CAPTION; did you mean --Caption-Abstract or --caption-writer?"},
         {"-V", "", "unknown option -V"},
         {"--frobnicate show a.jpg", "", "unknown option --frobnicate"},
     };
@@ -282,6 +287,26 @@ TEST(SetNames, EachIimNameIsTheFieldsOption)
         EXPECT_EQ(ours.status, 0) << c.option << ": " << ours.err;
         EXPECT_EQ(ReadFile(dir.File("iim.jpg")), ReadFile(dir.File("ours.jpg"))) << c.iim;
         EXPECT_NE(ReadFile(dir.File("iim.jpg")), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg")) << c.iim;
+    }
+}
+
+TEST(SetNames, TheOtherNamesAreTakenInAnyCaseWhereverTheyStand)
+{
+    const struct {
+        const char* args;
+        const char* key;
+    } cases[] = {
+        {"--CREDIT=v", "credits"},         {"-q --caption-abstract v", "caption"},
+        {"--quiet --By-Line=v", "byline"}, {"-P --alttextaccessibility=v", "altText"},
+        {"-qP --EVENT v", "event"},        {"--create --PERSONINIMAGE=v", "personsShown"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        WriteFile(dir.File("a.jpg"), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+        const ToolRun r = RunTool(dir.Path(), std::string("set ") + c.args + " a.jpg");
+        EXPECT_EQ(r.status, 0) << c.args << ": " << r.err;
+        EXPECT_EQ(RunTool(dir.Path(), std::string("show --field=") + c.key + " a.jpg").out, "a.jpg\tv\n")
+            << c.args;
     }
 }
 

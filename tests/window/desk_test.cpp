@@ -1482,13 +1482,13 @@ void DeskTest::padTemplates()
         QCOMPARE(Status(dlg), "Saved the template concert.json");
         FillPad({{"Credits", "Replace", QString()}, {"Keywords", "Replace", QString()}}, "Close");
         Click(dlg, IDC_PAD);
-        QVERIFY(!dlg.m_pad.AnyChecked());
+        QVERIFY(!dlg.m_desk.pad.AnyChecked());
         FillPad({}, "Recent templates", QString::fromStdString(file));
         FillPad({}, "Close");
         Click(dlg, IDC_PAD);
         QCOMPARE(Status(dlg), "Loaded the template concert.json");
-        QVERIFY(dlg.m_pad.text[2].checked);
-        QCOMPARE(QString::fromStdString(dlg.m_pad.text[2].text), "Norvane Press");
+        QVERIFY(dlg.m_desk.pad.text[2].checked);
+        QCOMPARE(QString::fromStdString(dlg.m_desk.pad.text[2].text), "Norvane Press");
     });
     ui_testing::SetChooseFileHook(nullptr);
     QProcess set;

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: MIT
+// CDesk: what the window keeps beside the session, without the window:
+// the stationery pad and its templates, the code replacements typed as
+// =code= in any box, each field's word list, and the strip's marks. What
+// was chosen once (the file of codes, the word lists, the recent
+// templates) lives in the settings the window hands it, so that the tests
+// drive a desk with settings of their own.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "byte_string.h"
+#include "code_replacements.h"
+#include "iptc_data.h"
+#include "iptc_fields.h"
+#include "session.h"
+#include "stationery.h"
+#include "status_texts.h"
+
+// Where the desk keeps what was chosen once, by section and key.
+class DeskSettings {
+public:
+    virtual ~DeskSettings() = default;
+    virtual CString Get(const char* section, const char* key, const CString& fallback = CString()) const = 0;
+    virtual void Put(const char* section, const char* key, const CString& value) = 0;
+};
+
+// A field of the pad as its form shows it: a list's items one a line.
+struct PadRow {
+    const char* label = "";
+    bool checked = false;
+    PadAction action = PadAction::Replace;
+    CString text;
+    bool lines = false;
+};
+
+// The photos of the strip and their marks. A photo's own mark is read
+// from its file on the strip's threads; the photo shown is marked
+// "edited" while the record differs from it, and its own mark stands
+// while the record does not.
+class StripMarks {
+public:
+    using PhotoMark = status_text::PhotoMark;
+
+    // A new row of photos: no mark read, none given.
+    void SetPhotos(const std::vector<CString>& paths);
+    // For the strip's threads: reads a photo's own mark from its file and
+    // keeps it for this row of photos (a later row takes none of it).
+    std::function<PhotoMark(const CString& path)> Reader() const;
+
+    // The mark the photo shown takes now; false when its own mark stands
+    // (the record does not differ and the photo shows "no IPTC").
+    bool Give(const CString& path, bool differs, PhotoMark& mark);
+    // The mark the photo shows: the one given, else its own once read.
+    PhotoMark Shown(const CString& path) const;
+
+private:
+    // Shared with the strip's threads, which may outlive a row of photos.
+    struct Row;
+    std::shared_ptr<Row> m_row;
+};
+
+class CDesk {
+public:
+    explicit CDesk(DeskSettings& settings) : m_settings(settings) {}
+
+    // What Ctrl+Shift+S gives the photos selected in the strip.
+    Pad pad;
+    StripMarks marks;
+
+    // An outcome the status line says.
+    struct Said {
+        bool ok = false;
+        std::string status;
+    };
+
+    // The code replacements and word lists chosen once, read again as the
+    // window opens; the status line's first text.
+    std::string Start();
+
+    // The file of code replacements chosen last ("" before one was).
+    CString CodesFile() const;
+    // Reads the file of code replacements; chosen: kept for the next start.
+    Said LoadCodes(const CString& path, bool chosen = false);
+    std::size_t CodeCount() const { return m_codes.Size(); }
+    // A box's text with each code it holds between two delimiters
+    // replaced, as both windows replace it while it is typed; false, the
+    // text as it was, when it holds none.
+    bool ReplaceCodes(CString& text) const;
+
+    // A field's words for completion: its word list and the values shown.
+    const std::vector<CString>& TextWords(std::size_t row) const { return m_words[row]; }
+    const std::vector<CString>& ListWords(std::size_t row) const { return m_listWords[row]; }
+    // The file's words for each of the pad's checked fields (the sixteen
+    // and the two lists), kept for the next start.
+    Said AddWordList(const CString& path);
+    // The values of a record shown or saved join the word lists.
+    void OfferValues(const CIptcData& shown);
+
+    // The pad as a template file.
+    Said LoadTemplate(const CString& path);
+    Said SaveTemplate(const CString& path);
+    // The last five templates loaded or saved, the last first.
+    std::vector<CString> RecentTemplates() const;
+
+    // The pad as its form shows it: the sixteen, the two lists, then the
+    // rows of kMoreFields.
+    std::vector<PadRow> PadRows() const;
+    void TakePadRows(const std::vector<PadRow>& rows);
+
+private:
+    void RememberTemplate(const CString& path);
+
+    DeskSettings& m_settings;
+    CodeTable m_codes;
+    char m_codeDelimiter = '=';
+    std::array<std::vector<CString>, kTextFields.size()> m_words;
+    std::array<std::vector<CString>, kListFields.size()> m_listWords;
+};
