@@ -22,6 +22,7 @@
 //     the text of the last of them (the one the load shows): the user did
 //     not change it
 //   - an empty Date Created is left out, since an empty 2:55 is no date
+//   - an empty text field that the old block does not hold is left out
 //
 // Then the block's text is made one character set (see OneCharacterSet).
 #include <cstring>
@@ -138,8 +139,11 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
             fits = false;
         total += 5 + v.Size();
     };
+    // An empty field is written only where the old block holds it; the
+    // block's own check counts those.
     for (const auto& f : kTextFields)
-        add(record.*f.member);
+        if (!(record.*f.member).IsEmpty())
+            add(record.*f.member);
     for (const auto& f : kListFields)
         for (const auto& item : record.*f.member)
             add(item);
@@ -200,6 +204,11 @@ bool OwnInPlace(const Items& built, const Items& oldFields, bool utf8Declared, I
                     out.push_back(o);
             continue;
         }
+        // An empty field the old block does not hold gives no dataset: an
+        // empty one would show readers a value where there was none, and
+        // hide one that another copy of the IPTC data holds.
+        if (item.data.empty() && !last && IsTextField(item.number))
+            continue;
         out.push_back(item);
         if (utf8Declared && !IsValidUtf8(item.data)) {
             out.back().data = BytesToText(item.data);

@@ -171,7 +171,7 @@ Sets Expected(const Sets& old, const CIptcData& record)
                 seen.push_back(d);
         if (!seen.empty() && BytesToText(Data(seen.back())) == BytesToText(v))
             out.insert(out.end(), seen.begin(), seen.end());
-        else
+        else if (!seen.empty() || !v.empty()) // an empty field the block lacks stays absent
             out.push_back(fresh(n, v));
     };
     const BYTE fields[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
