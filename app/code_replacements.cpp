@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "code_replacements.h"
 
+#include "status_texts.h"
+
 bool CodeTable::Parse(std::string_view text, std::string& error)
 {
     std::map<std::string, std::string, std::less<>> codes;
@@ -16,7 +18,7 @@ bool CodeTable::Parse(std::string_view text, std::string& error)
             continue;
         const auto tab = line.find('\t');
         if (tab == std::string_view::npos || tab == 0) {
-            error = "line " + std::to_string(number) + " has no code and tab";
+            error = status_text::CodeLineWithoutTab(number);
             return false;
         }
         codes[std::string(line.substr(0, tab))] = std::string(line.substr(tab + 1));

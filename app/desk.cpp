@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "iptc_status.h"
+#include "photo_facts.h"
 #include "text_codec.h"
 
 namespace {
@@ -66,23 +67,24 @@ void StripMarks::SetPhotos(const std::vector<CString>& paths)
     m_row = std::move(row);
 }
 
-std::function<StripMarks::PhotoMark(const CString&)> StripMarks::Reader() const
+std::function<StripMarks::Look(const CString&)> StripMarks::Reader() const
 {
     return [row = m_row](const CString& path) {
+        Look look{ReadPhotoFacts(path).thumbnail};
         CIptcData record;
         IptcOutcome outcome;
         const BOOL ok = record.LoadFromFile(path, &outcome);
-        const PhotoMark own = IsNoIptcBlock(outcome.status) ? PhotoMark::NoIptc
-                              : !ok                         ? PhotoMark::Unreadable
-                                                            : PhotoMark::None;
+        look.mark = IsNoIptcBlock(outcome.status) ? PhotoMark::NoIptc
+                    : !ok                         ? PhotoMark::Unreadable
+                                                  : PhotoMark::None;
         if (row != nullptr) {
             const std::lock_guard<std::mutex> hold(row->lock);
             if (Row::Photo* p = row->Find(path)) {
                 p->read = true;
-                p->own = own;
+                p->own = look.mark;
             }
         }
-        return own;
+        return look;
     };
 }
 
@@ -244,6 +246,23 @@ CDesk::Said CDesk::SaveTemplate(const CString& path)
         return {false, status_text::TemplateUnwritable(path)};
     RememberTemplate(path);
     return {true, status_text::TemplateSaved(path)};
+}
+
+CDesk::Step CDesk::StepIn(const CString& from, std::size_t photos, std::size_t at, bool found, int direction)
+{
+    Step step;
+    if (direction > 0 && (found ? at + 1 : at) < photos) {
+        step.go = true;
+        step.to = found ? at + 1 : at;
+    } else if (direction < 0 && at > 0) {
+        step.go = true;
+        step.to = at - 1;
+    } else {
+        step.status = status_text::AtEndOfFolder(status_text::DisplayName(from), direction > 0, photos);
+        return step;
+    }
+    step.status = status_text::StepPosition(step.to + 1, photos);
+    return step;
 }
 
 std::vector<PadRow> CDesk::PadRows() const

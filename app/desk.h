@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // CDesk: what the window keeps beside the session, without the window:
 // the stationery pad and its templates, the code replacements typed as
-// =code= in any box, each field's word list, and the strip's marks. What
-// was chosen once (the file of codes, the word lists, the recent
-// templates) lives in the settings the window hands it, so that the tests
-// drive a desk with settings of their own.
+// =code= in any box, each field's word list, the strip's marks and the
+// photo the last step through the folder went to. What was chosen once
+// (the file of codes, the word lists, the recent templates) lives in the
+// settings the window hands it, so that the tests drive a desk with
+// settings of their own.
 #pragma once
 
 #include <array>
@@ -49,9 +50,15 @@ public:
 
     // A new row of photos: no mark read, none given.
     void SetPhotos(const std::vector<CString>& paths);
-    // For the strip's threads: reads a photo's own mark from its file and
-    // keeps it for this row of photos (a later row takes none of it).
-    std::function<PhotoMark(const CString& path)> Reader() const;
+    // What the strip shows of a photo: the thumbnail its camera embedded
+    // ("": none) and its own mark.
+    struct Look {
+        std::string thumbnail;
+        PhotoMark mark = PhotoMark::None;
+    };
+    // For the strip's threads: reads a photo's look from its file and
+    // keeps its mark for this row of photos (a later row takes none of it).
+    std::function<Look(const CString& path)> Reader() const;
 
     // The mark the photo shown takes now; false when its own mark stands
     // (the record does not differ and the photo shows "no IPTC").
@@ -113,6 +120,22 @@ public:
     std::vector<PadRow> PadRows() const;
     void TakePadRows(const std::vector<PadRow>& rows);
 
+    // Steps through the folder (Ctrl+Page Down, Ctrl+Page Up) go on from
+    // the photo the last step went to, loaded or not, so that one that
+    // cannot be read is stepped over, not met again; else from the photo
+    // shown. Empty before any photo.
+    CString StepFrom(const CString& shown) const { return m_stepPath.IsEmpty() ? shown : m_stepPath; }
+    // The photo a step went to; none after a photo chosen otherwise.
+    void SteppedTo(const CString& path) { m_stepPath = path; }
+    struct Step {
+        bool go = false;    // false: the status says why not
+        std::size_t to = 0; // the place in the folder's listing
+        std::string status; // added to the load's (" (3 of 120)")
+    };
+    // A step from from, at its place in its folder's listing of photos
+    // (found false: the place it would take), by direction (+1 or -1).
+    static Step StepIn(const CString& from, std::size_t photos, std::size_t at, bool found, int direction);
+
 private:
     void RememberTemplate(const CString& path);
 
@@ -121,4 +144,5 @@ private:
     char m_codeDelimiter = '=';
     std::array<std::vector<CString>, kTextFields.size()> m_words;
     std::array<std::vector<CString>, kListFields.size()> m_listWords;
+    CString m_stepPath;
 };

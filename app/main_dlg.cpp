@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "batch_apply.h"
@@ -12,11 +13,8 @@
 #include "list_editor.h"
 #include "more_fields_page.h"
 #include "pad_dlg.h"
-#include "photo_facts.h"
 #include "stationery.h"
 #include "status_texts.h"
-
-using status_text::DisplayName;
 
 namespace {
 
@@ -316,7 +314,7 @@ void CMainDlg::OnShowMe()
     }
     if (!KeepTypedWork())
         return;
-    m_stepPath = CString();
+    m_desk.SteppedTo(CString());
     LoadFile(path);
 }
 
@@ -396,7 +394,7 @@ void CMainDlg::OnDropFiles(HDROP hDropInfo)
     if (!dropped || !KeepTypedWork())
         return;
     SetDlgItemText(IDC_FILE_PATH, path);
-    m_stepPath = CString();
+    m_desk.SteppedTo(CString());
     LoadFile(path);
 }
 
@@ -418,9 +416,7 @@ void CMainDlg::OnPreviousPhoto()
 
 void CMainDlg::Step(int direction)
 {
-    // From the file the last step went to, so that one that cannot be read
-    // is stepped over, not met again.
-    const CString from = !m_stepPath.IsEmpty() ? m_stepPath : m_session.Path();
+    const CString from = m_desk.StepFrom(m_session.Path());
     if (from.IsEmpty()) {
         SetStatus(status_text::kLoadFirst);
         return;
@@ -428,20 +424,16 @@ void CMainDlg::Step(int direction)
     const std::vector<CString> listing = ListJpegFiles(FolderOf(from));
     bool found = false;
     const std::size_t at = FolderPosition(listing, from, &found);
-    std::size_t to = 0;
-    if (direction > 0 && (found ? at + 1 : at) < listing.size()) {
-        to = found ? at + 1 : at;
-    } else if (direction < 0 && at > 0) {
-        to = at - 1;
-    } else {
-        SetStatus(status_text::AtEndOfFolder(DisplayName(from), direction > 0, listing.size()));
+    const CDesk::Step step = CDesk::StepIn(from, listing.size(), at, found, direction);
+    if (!step.go) {
+        SetStatus(step.status);
         return;
     }
     if (!KeepTypedWork())
         return;
-    m_stepPath = listing[to];
-    SetDlgItemText(IDC_FILE_PATH, listing[to]);
-    LoadFile(listing[to], status_text::StepPosition(to + 1, listing.size()));
+    m_desk.SteppedTo(listing[step.to]);
+    SetDlgItemText(IDC_FILE_PATH, listing[step.to]);
+    LoadFile(listing[step.to], step.status);
 }
 
 void CMainDlg::OnPasteStationery()
@@ -580,8 +572,9 @@ void CMainDlg::ShowInStrip(const CString& path)
         m_desk.marks.SetPhotos(photos);
         m_strip.SetPhotos(photos, [read = m_desk.marks.Reader()](const CString& photo, std::string& thumbnail,
                                                                  CString& mark) {
-            thumbnail = ReadPhotoFacts(photo).thumbnail;
-            mark = status_text::MarkText(read(photo));
+            StripMarks::Look look = read(photo);
+            thumbnail = std::move(look.thumbnail);
+            mark = status_text::MarkText(look.mark);
         });
     }
     // A photo made current in the strip keeps the selection made with it.
@@ -609,7 +602,7 @@ void CMainDlg::OnStripCurrent()
         m_strip.SetCurrent(m_strip.Find(m_session.Path()));
         return;
     }
-    m_stepPath = path;
+    m_desk.SteppedTo(path);
     SetDlgItemText(IDC_FILE_PATH, path);
     // The selection the user made with the click stays.
     LoadFile(path, status_text::StepPosition(static_cast<std::size_t>(at) + 1,

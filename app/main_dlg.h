@@ -109,6 +109,4 @@ private:
 
     CString m_stripFolder;
     bool m_showing = false; // the boxes are being set from the session
-
-    CString m_stepPath; // the file the last step went to, loaded or not
 };

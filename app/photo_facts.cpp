@@ -4,7 +4,7 @@
 #include "exif_info.h"
 #include "file.h"
 #include "iptc_data.h"
-#include "jpeg_format.h"
+#include "jpeg_layout.h"
 
 namespace {
 
@@ -30,9 +30,10 @@ PhotoFacts ReadPhotoFacts(const CString& path)
     start.resize(got);
     facts.read = true;
     const ImageView image{reinterpret_cast<const BYTE*>(start.data()), start.size(), false};
-    App1Segment exif;
-    if (FindApp1(image, kExifSignature, exif).Failed())
+    const JpegLayout layout(image);
+    if (layout.ExifFound().Failed())
         return facts;
+    const App1Segment& exif = layout.Exif();
     // The body is the payload behind the signature.
     const std::string payload = std::string(kExifSignature) + std::string(exif.body);
     const meta::ExifInfo info = meta::ReadExifInfo(payload);

@@ -340,6 +340,11 @@ std::string NotCodes(const CString& path, const std::string& error)
     return "Not a file of code replacements: " + DisplayName(path) + ": " + error;
 }
 
+std::string CodeLineWithoutTab(std::size_t line)
+{
+    return "line " + std::to_string(line) + " has no code and tab";
+}
+
 std::string CodesLoaded(std::size_t codes, const CString& path, char delimiter)
 {
     return Count(codes, "code replacement", "code replacements") + " from " + DisplayName(path) + ": type " +

@@ -103,6 +103,8 @@ std::string TemplateSaved(const CString& path);
 std::string TemplateUnwritable(const CString& path);
 std::string CodesUnreadable(const CString& path);
 std::string NotCodes(const CString& path, const std::string& error);
+// Why a file is no file of code replacements.
+std::string CodeLineWithoutTab(std::size_t line);
 std::string CodesLoaded(std::size_t codes, const CString& path, char delimiter);
 std::string WordsOffered(const CString& path, std::size_t boxes);
 

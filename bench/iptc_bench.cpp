@@ -29,6 +29,7 @@
 #include "bench_files.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
+#include "save_block.h"
 
 namespace {
 
@@ -239,35 +240,39 @@ void BM_WriteSibling(benchmark::State& state, const Photo* photo)
 
 // --- Building the block --------------------------------------------------
 
+// The block a save creates: the save's own builder, the bytes it writes.
 void BM_BuildBlock(benchmark::State& state, const CIptcData* record)
 {
+    std::vector<BYTE> block;
     for (auto _ : state) {
-        UINT32 size = 0;
-        BYTE* block = record->BuildBlock(size);
-        if (!block) {
+        BlockContent content;
+        if (ContentForCreate(*record, content).Failed()) {
             state.SkipWithError("no block");
             break;
         }
-        benchmark::DoNotOptimize(block);
-        std::free(block);
-        state.counters["bytes"] = size;
+        block.resize(content.BlockBytes());
+        WriteBlock(content, block.data());
+        benchmark::DoNotOptimize(block.data());
+        state.counters["bytes"] = static_cast<double>(block.size());
     }
 }
 
 CIptcData g_emptyRecord;
 CIptcData g_keywordRecord;
-CIptcData g_largestFewRecord;  // 65,535 bytes of datasets in two long values
-CIptcData g_largestManyRecord; // 65,535 bytes of datasets in one-byte keywords
+CIptcData g_largestFewRecord;  // a block of 65,535 bytes of datasets, two long values
+CIptcData g_largestManyRecord; // the same in one-byte keywords
 
 void MakeRecords()
 {
     for (int i = 0; i < 20; ++i)
         g_keywordRecord.m_saKeywords.Add(CString("keyword" + std::to_string(i)));
-    // Sixteen datasets of 5 bytes each are always written; 65,455 more
-    // bytes of data fill the block to 65,535.
+    // A created block holds 2:00 (7 bytes) and fifteen datasets of 5 bytes
+    // each (an empty date is left out); 65,453 more bytes of data fill it
+    // to 65,535.
+    constexpr std::size_t kFixed = 7 + 15 * 5;
     g_largestFewRecord.m_strCaption = CString(std::string(32767, 'c'));
-    g_largestFewRecord.m_strHeadline = CString(std::string(65535 - 80 - 32767, 'h'));
-    std::size_t left = 65535 - 80;
+    g_largestFewRecord.m_strHeadline = CString(std::string(65535 - kFixed - 32767, 'h'));
+    std::size_t left = 65535 - kFixed;
     while (left >= 6 + 6) {
         g_largestManyRecord.m_saKeywords.Add(CString("k"));
         left -= 6;

@@ -56,4 +56,19 @@ struct SetOptions {
 void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions);
 int RunSet(const SetOptions& options);
 
+struct CatalogueOptions {
+    std::string database;
+    std::vector<std::string> trees;
+};
+void AddCatalogueCommand(CLI::App& app, CatalogueOptions& options);
+int RunCatalogue(const CatalogueOptions& options);
+
+struct SearchOptions {
+    std::string database;
+    std::string query;
+    bool json = false;
+};
+void AddSearchCommand(CLI::App& app, SearchOptions& options);
+int RunSearch(const SearchOptions& options);
+
 } // namespace norvane::cli

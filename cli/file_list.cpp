@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sys/stat.h>
 
 #include "ascii_case.h"
 #include "jpeg_name.h"
@@ -133,12 +134,14 @@ void FileLister::Walk(const std::string& dir, const std::function<void(const Lis
 
     for (const auto& e : entries) {
         const std::string path = e.path.string();
-        const fs::file_status st = fs::symlink_status(e.path, ec);
-        if (ec) {
-            visit({path, SystemReason("cannot examine the entry", ec.value())});
+        // The entry's own status, handed on with a file: a catalogue that
+        // compares it needs no second call per photo.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0) {
+            visit({path, SystemReason("cannot examine the entry", errno)});
             continue;
         }
-        if (fs::is_directory(st)) {
+        if (S_ISDIR(st.st_mode)) {
             Walk(path, visit);
             continue;
         }
@@ -146,9 +149,13 @@ void FileLister::Walk(const std::string& dir, const std::function<void(const Lis
             continue;
         // A link to a directory is not followed (it could lead in a circle
         // or out of the tree); a link to a file is that file.
-        if (fs::is_symlink(st) && fs::is_directory(e.path, ec))
+        if (S_ISLNK(st.st_mode)) {
+            if (fs::is_directory(e.path, ec))
+                continue;
+            visit({path, {}});
             continue;
-        visit({path, {}});
+        }
+        visit({path, {}, &st});
     }
     if (readError)
         visit({dir, SystemReason("cannot read the directory", readError.value())});

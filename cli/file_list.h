@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace norvane::cli {
 
 struct FileSources {
@@ -26,6 +28,9 @@ struct FileSources {
 struct ListedFile {
     std::string path;
     std::string error; // empty for a file to work on
+    // The file's status as the walk of its directory found it (no link), or
+    // null; valid during the visit only.
+    const struct stat* status = nullptr;
 };
 
 // A JPEG file by its name, as the walk of a directory picks them.

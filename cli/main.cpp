@@ -41,6 +41,10 @@ int main(int argc, char** argv)
     norvane::cli::AddShowCommand(app, show);
     norvane::cli::SetOptions set;
     norvane::cli::AddSetCommand(app, set, norvane::cli::CommandName(args) == "set");
+    norvane::cli::CatalogueOptions catalogue;
+    norvane::cli::AddCatalogueCommand(app, catalogue);
+    norvane::cli::SearchOptions search;
+    norvane::cli::AddSearchCommand(app, search);
 
     std::string usage;
     if (!norvane::cli::PrepareArguments(args, app, &usage)) {
@@ -67,5 +71,9 @@ int main(int argc, char** argv)
         return norvane::cli::RunShow(show);
     if (app.got_subcommand("set"))
         return norvane::cli::RunSet(set);
+    if (app.got_subcommand("catalogue"))
+        return norvane::cli::RunCatalogue(catalogue);
+    if (app.got_subcommand("search"))
+        return norvane::cli::RunSearch(search);
     return norvane::cli::kExitUsage;
 }

@@ -11,10 +11,9 @@
 class ByteCursor;
 class CIptcData;
 
-// Stores into *pStore when given. Done, or NeedMore only for a partial
-// image, and then before anything would depend on the missing bytes.
-Step WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore);
-// The same walk from a cursor at the block's length bytes. With pBrokenAt,
+// The walk from a cursor at the block's length bytes, storing into *pStore
+// when given. Done, or NeedMore only for a partial image, and then before
+// anything would depend on the missing bytes. With pBrokenAt,
 // where the walk broke off before the block's end (at a cut-off dataset, or
 // at bytes that are no dataset but hold the tag of one further on), as an
 // offset of the cursor's image; 0 when the block reads cleanly. Over a

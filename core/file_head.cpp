@@ -144,7 +144,22 @@ Step FileHead::ReadStart(CFile& file, ULONGLONG length)
     m_pieces.clear();
     m_poolSize = 0;
     m_toScan = false;
-    return ReadAt(file, 0, kLoadFirstRead);
+    m_tailSize = 0;
+    const Step first = ReadAt(file, 0, kLoadFirstRead);
+    if (first.Ok() && m_length > Size()) {
+        const std::size_t n = static_cast<std::size_t>(std::min<ULONGLONG>(m_length, kHeadTail));
+        file.Seek(static_cast<LONGLONG>(m_length - n), CFile::begin);
+        m_tailSize = file.ReadBig(m_tail, n);
+    }
+    return first;
+}
+
+std::string_view FileHead::Tail() const
+{
+    const std::size_t n = static_cast<std::size_t>(std::min<ULONGLONG>(m_length, kHeadTail));
+    if (const BYTE* held = Held(static_cast<std::size_t>(m_length) - n, n); held && n)
+        return std::string_view(reinterpret_cast<const char*>(held), n);
+    return std::string_view(reinterpret_cast<const char*>(m_tail), m_tailSize);
 }
 
 Step FileHead::ReadToScan(CFile& file, WantPayload want)

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
 #include "file.h"
@@ -24,6 +25,9 @@
 // payload is shorter). Those first bytes are held either way.
 using WantPayload = bool (*)(BYTE code, const BYTE* first, std::size_t n);
 inline constexpr std::size_t kHeadPeek = 64;
+// The file's last bytes the head holds too: where a trailer behind the
+// image data keeps the record that finds it (save_pointers.cpp).
+inline constexpr std::size_t kHeadTail = 12;
 
 // [begin, end) of the file, not held.
 struct ImageHole {
@@ -40,7 +44,8 @@ public:
     FileHead& operator=(FileHead&&) = default;
 
     // Reads the head of the open file, which is `length` bytes long: one
-    // read of its beginning (ReadStart), and behind that a small read at
+    // read of its beginning (ReadStart, with the file's last kHeadTail bytes
+    // where the first read does not reach them), and behind that a small read at
     // each segment's header (ReadToScan, which does nothing a second time).
     // Stops behind the SOS marker, at a byte where a marker should stand
     // but none does, or at the end of the file. Done, OutOfMemory or
@@ -76,6 +81,9 @@ public:
     // where not.
     const BYTE* Held(std::size_t at, std::size_t n) const;
 
+    // The file's last kHeadTail bytes (all of a shorter file), as read.
+    std::string_view Tail() const;
+
     // The memory the head takes for what it holds.
     std::size_t HeldBytes() const;
 
@@ -97,6 +105,8 @@ private:
     std::size_t m_poolCapacity = 0;
     std::vector<Piece> m_pieces;
     ULONGLONG m_length = 0;
+    BYTE m_tail[kHeadTail] = {};
+    std::size_t m_tailSize = 0;
     bool m_toScan = false; // the header walk has been made
     mutable std::vector<ImagePiece> m_view;
     mutable bool m_metHole = false;

@@ -37,29 +37,6 @@ DatasetKind DatasetWalk::Next(Dataset& d)
     return d.record == kRecordApplication ? DatasetKind::Record2 : DatasetKind::OtherRecord;
 }
 
-UINT CIptcData::ReadDataset(const ImageView& image, const BYTE* p, BYTE& nDataset, CString& strValue,
-                            DatasetKind* pKind)
-{
-    DatasetKind kind = DatasetKind::Truncated;
-    Dataset d;
-    if (image.Contains(p)) {
-        const auto at = static_cast<std::size_t>(p - image.data);
-        kind = DatasetWalk(ByteCursor(image, at), image.size).Next(d);
-        // At the image's end there is no byte to be a tag: the dataset is
-        // cut off rather than absent.
-        if (kind == DatasetKind::None && at == image.size)
-            kind = DatasetKind::Truncated;
-    }
-    if (pKind)
-        *pKind = kind;
-    if (kind == DatasetKind::Record2) {
-        nDataset = d.number;
-        strValue = CString(d.data);
-    }
-    return kind == DatasetKind::Record2 || kind == DatasetKind::OtherRecord ? static_cast<UINT>(d.data.size())
-                                                                            : 0;
-}
-
 bool HoldsDatasetTag(std::string_view rest)
 {
     for (std::size_t i = 0; i + 1 < rest.size(); ++i)
@@ -110,16 +87,4 @@ Step WalkBlock(const ByteCursor& block, CIptcData* pStore, std::size_t* pBrokenA
             break;
         }
     }
-}
-
-Step WalkBlock(const ImageView& image, const BYTE* b, CIptcData* pStore)
-{
-    if (!image.Contains(b))
-        return image.complete ? Step() : Step(IptcStatus::NeedMore);
-    return WalkBlock(ByteCursor(image, static_cast<std::size_t>(b - image.data)), pStore);
-}
-
-void CIptcData::ParseBlock(const ImageView& image, const BYTE* b)
-{
-    (void)WalkBlock(image, b, this); // what it found is what it stored
 }

@@ -19,7 +19,7 @@
 // two, most of which XMP alone holds.
 inline constexpr std::size_t kMoreFieldCount = 20;
 
-// What ReadDataset found at a position.
+// What the dataset walk found at a position (DatasetWalk, jpeg_format.h).
 enum class DatasetKind {
     None,        // no 0x1C tag: the walk ends here
     Record2,     // a dataset of record 2: number and value are set
@@ -88,36 +88,6 @@ public:
     // save that went as far as the file uses it up; one refused with
     // NoBlockToReplace leaves it for a second try.
     BOOL SaveToFile(CString strPath, IptcOutcome* pOutcome, BOOL bCreateBlock, CLoadedPhoto& loaded);
-
-    // Walks the JPEG segments from p (the first segment after SOI) to the
-    // first one with the wanted marker and gives the position of its
-    // payload, or null: at SOS (*pWhy NoIptcData), at a malformed segment
-    // (MalformedSegment), at the end of a partial image (NeedMore).
-    static const BYTE* FindSegment(const ImageView& image, const BYTE* p, const BYTE marker[2],
-                                   INT32& nPayloadLength, IptcStatus* pWhy = nullptr);
-
-    // Scans an APP13 payload byte by byte for "8BIM" and the resource id;
-    // gives the position of the IPTC block (the low half of the resource's
-    // size field), or null.
-    static const BYTE* FindResource(const ImageView& image, const BYTE* q, const BYTE id[2], UINT32 nLength,
-                                    IptcStatus* pWhy = nullptr);
-
-    // Walks the IPTC block at b and stores each dataset the record carries.
-    void ParseBlock(const ImageView& image, const BYTE* b);
-
-    // Decodes the dataset at p. Gives its data length; kind tells a dataset
-    // with no data apart from no dataset at all.
-    static UINT ReadDataset(const ImageView& image, const BYTE* p, BYTE& nDataset, CString& strValue,
-                            DatasetKind* pKind = nullptr);
-
-    // The block for the record alone: two length bytes, then the datasets.
-    // nSize receives the block's size; null (and nSize 0) when no buffer
-    // can be had or the datasets exceed the 65,535 bytes the length bytes
-    // can describe. The caller releases the block with free().
-    BYTE* BuildBlock(UINT32& nSize) const;
-
-    // Puts one dataset in front of the accumulation and updates the total.
-    static BYTE* PrependDataset(BYTE* pAccum, BYTE nDataset, UINT32& nTotal, CString strValue);
 
     // Stores one record-2 value by its dataset number; other numbers are
     // ignored.

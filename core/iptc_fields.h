@@ -462,9 +462,9 @@ inline constexpr std::array<IptcMoreField, 20> kMoreFields = {{
      FieldValues::Any},
 }};
 
-// The order of the datasets in a block that BuildBlock makes, as rows of the
-// tables: the lists first, each from its last item to its first, then the
-// text fields. Fixed, so that a record always gives the same bytes.
+// The order of the record's datasets in a block a save writes, as rows of
+// the tables: the lists first, each in the record's order, then the text
+// fields. Fixed, so that a record always gives the same bytes.
 inline constexpr std::array<std::size_t, 2> kListWriteOrder = {1, 0};
 inline constexpr std::array<std::size_t, 16> kTextWriteOrder = {14, 15, 7, 6, 4, 5, 13, 12,
                                                                 11, 10, 9, 8, 3, 2, 1,  0};

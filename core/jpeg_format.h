@@ -24,6 +24,8 @@ inline constexpr BYTE kMarkerPrefix = kMarkerApp13[0];
 inline constexpr BYTE kMarkerSoi = 0xD8;
 inline constexpr BYTE kMarkerSosCode = kMarkerSos[1];
 inline constexpr BYTE kMarkerApp0 = 0xE0;  // JFIF
+inline constexpr BYTE kMarkerApp1 = 0xE1;  // Exif, XMP
+inline constexpr BYTE kMarkerApp2 = 0xE2;  // ICC, the Multi-Picture Format's index
 inline constexpr BYTE kMarkerApp12 = 0xEC; // the last APP segment a new APP13 goes behind
 inline constexpr BYTE kMarkerApp13Code = kMarkerApp13[1];
 
@@ -123,10 +125,6 @@ private:
     ByteCursor m_c;
 };
 
-// The first segment with this marker code before SOS: done and its
-// payload, or NoIptcData (SOS came first), MalformedSegment or NeedMore.
-Step FindSegment(const ByteCursor& from, BYTE code, ByteCursor& payload);
-
 // An APP1 segment: where its length field stands, where it ends, and its
 // payload behind the signature that named it.
 struct App1Segment {
@@ -137,12 +135,6 @@ struct App1Segment {
 inline constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 inline constexpr std::string_view kExifSignature{"Exif\0\0", 6};
 
-// The first APP1 segment before SOS whose payload starts with the
-// signature: done and the segment, or NoIptcData (SOS came first, or a
-// broken segment: nothing behind it is found), or NeedMore at the end of a
-// partial image.
-Step FindApp1(const ImageView& image, std::string_view signature, App1Segment& out);
-
 // One "Photoshop 3.0" APP13 segment, by offsets in the image.
 struct PhotoshopSegment {
     std::size_t fill = 0;  // the first fill byte before the marker, or the marker
@@ -151,7 +143,7 @@ struct PhotoshopSegment {
     std::size_t end = 0;   // the first byte behind the segment
 };
 
-// The Photoshop resource data of a file (jpeg_segments.cpp): the payloads,
+// The Photoshop resource data of a file (found by JpegLayout): the payloads,
 // behind their signature, of every "Photoshop 3.0" APP13 segment before
 // SOS, joined in file order; APP13 segments of other kinds are stepped
 // over. Writers continue resources (and values) from one segment in the
@@ -171,16 +163,9 @@ public:
     bool InPlace() const { return segments.size() == 1; }
 
 private:
-    friend Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
+    friend class JpegLayout; // which finds it (jpeg_layout.h)
     HeapBytes m_joined;
 };
-
-// The walk from the first segment after SOI. Done (at least one Photoshop
-// segment); NotPhotoshop (APP13 segments, none of them Photoshop's);
-// NoIptcData (no APP13 before SOS); MalformedSegment or NeedMore when the
-// walk cannot reach an APP13; OutOfMemory. After the first APP13 a broken
-// segment, or the end of the file, ends the walk with what it found.
-Step FindPhotoshopData(const ImageView& image, PhotoshopData& ps);
 
 // The resource scan of an APP13 payload or of the joined Photoshop data
 // (photoshop_resources.cpp): start positions are bounded by the cursor, the

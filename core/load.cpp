@@ -4,28 +4,31 @@
 // read. The result is the same as a walk over the whole file, on every
 // input.
 #include <algorithm>
+#include <optional>
 
 #include "block_walk.h"
 #include "file.h"
 #include "file_head.h"
 #include "iptc_data.h"
 #include "jpeg_format.h"
+#include "jpeg_layout.h"
 #include "load_reads.h"
 #include "xmp_fields.h"
 
-BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
+namespace {
+
+// The load's work on the layout of an image that starts like a JPEG.
+BOOL LoadFromLayout(CIptcData& record, const JpegLayout& layout, IptcOutcome* pOutcome)
 {
+    const ImageView& image = layout.Image();
     // A walk that read from a hole of the image concluded nothing.
     auto report = [&](const IptcOutcome& o) {
         return Report(pOutcome, image.MetHole() ? Outcome(IptcStatus::NeedMore) : o);
     };
-    if (Step s = CheckJpegStart(image); s.Failed())
-        return report(Outcome(s.Stop()));
-
     // Every read below stays inside the joined Photoshop data: a value
     // never takes bytes from a segment header or from what follows.
-    PhotoshopData ps;
-    if (Step s = FindPhotoshopData(image, ps); s.Failed())
+    const PhotoshopData& ps = layout.Photoshop();
+    if (Step s = layout.PhotoshopFound(); s.Failed())
         return report(s.Is(IptcStatus::NotPhotoshop) ? OutcomeAt(s.Stop(), ps.otherApp13)
                                                      : Outcome(s.Stop()));
 
@@ -42,7 +45,7 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
         return report(Outcome(IptcStatus::NeedMore));
     // Over a complete image the walk always goes through; a broken dataset
     // ends it, and the load says where.
-    (void)WalkBlock(block, this, &broken);
+    (void)WalkBlock(block, &record, &broken);
     IptcOutcome loaded = Outcome(IptcStatus::Loaded);
     if (broken) {
         loaded.notes.push_back(IptcStatus::BlockCutShort);
@@ -51,12 +54,24 @@ BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
     return report(loaded);
 }
 
+} // namespace
+
+BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
+{
+    if (Step s = CheckJpegStart(image); s.Failed())
+        return Report(pOutcome, image.MetHole() ? Outcome(IptcStatus::NeedMore) : Outcome(s.Stop()));
+    const JpegLayout layout(image);
+    return LoadFromLayout(*this, layout, pOutcome);
+}
+
 namespace {
 
 // The file's head read by its segments' headers (file_head.h), then loaded
 // into the record; all of the file only when the walk needs more than the
-// head. A failing read raises.
-BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutcome)
+// head. The layout of the head as last read is left in layout. A failing
+// read raises.
+BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, std::optional<JpegLayout>& layout,
+              IptcOutcome* pOutcome)
 {
     const ULONGLONG length = file.GetLength();
     if (length > kMaxFileBytes)
@@ -73,24 +88,26 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, IptcOutcome* pOutc
         return Report(pOutcome, read.Stop());
 
     IptcOutcome outcome;
-    record.LoadFromImage(head.View(), &outcome);
+    LoadFromLayout(record, layout.emplace(head.View()), &outcome);
     for (int step = 0; outcome.status == IptcStatus::NeedMore && step < 2; ++step) {
+        layout.reset(); // its view goes stale with the read
         const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
         if (more.Failed())
             return Report(pOutcome, more.Stop());
-        record.LoadFromImage(head.View(), &outcome);
+        LoadFromLayout(record, layout.emplace(head.View()), &outcome);
     }
     return Report(pOutcome, outcome);
 }
 
 // The IIM the load read, reconciled with the XMP and Exif of the same head
 // (xmp_fields.h): the record as readers see it.
-IptcOutcome Reconciled(CIptcData& record, CLoadedPhoto& photo, const IptcOutcome& outcome)
+IptcOutcome Reconciled(CIptcData& record, CLoadedPhoto& photo, std::optional<JpegLayout>& layout,
+                       const IptcOutcome& outcome)
 {
-    if (outcome.status != IptcStatus::Loaded && !IsNoIptcBlock(outcome.status))
+    if (!layout || (outcome.status != IptcStatus::Loaded && !IsNoIptcBlock(outcome.status)))
         return outcome;
     const Step s = ReconcileHead(record, outcome.status == IptcStatus::Loaded, photo.m_file, photo.m_head,
-                                 photo.m_sources);
+                                 layout, photo.m_sources);
     return s.Ok() || s.Is(IptcStatus::NeedMore) ? outcome : Outcome(s.Stop());
 }
 
@@ -111,8 +128,9 @@ BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CL
         // change to the save, never as a stamp of the new bytes.
         photo.m_status = photo.m_file.GetStatus();
         photo.m_stamp = CFileStamp::Of(photo.m_status);
-        LoadFile(record, photo.m_file, photo.m_head, &outcome);
-        outcome = Reconciled(record, photo, outcome);
+        std::optional<JpegLayout> layout;
+        LoadFile(record, photo.m_file, photo.m_head, layout, &outcome);
+        outcome = Reconciled(record, photo, layout, outcome);
     } catch (const CFileException& e) {
         outcome = FileFailure(IptcStatus::ReadFailed, e);
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "jpeg_format.h"
 #include "types.h"
 
 // The first read: SOI, the JFIF and Exif segments (at most 64 KiB with the
@@ -26,6 +27,6 @@ inline bool WalksLookInto(BYTE code, const BYTE* first, std::size_t n)
     auto starts = [&](const char* sig, std::size_t size) {
         return n >= size && std::memcmp(first, sig, size) == 0;
     };
-    return code == 0xED || (code == 0xE1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp))) ||
-           (code == 0xE2 && starts("MPF\0", 4));
+    return code == kMarkerApp13Code || (code == kMarkerApp1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp))) ||
+           (code == kMarkerApp2 && starts("MPF\0", 4));
 }

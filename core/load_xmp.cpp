@@ -7,11 +7,11 @@
 
 #include "block_walk.h"
 #include "jpeg_format.h"
+#include "jpeg_layout.h"
 #include "load_reads.h"
 #include "md5.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
-#include "xmp_segments.h"
 
 std::vector<std::string> XmpItems(const CString& v)
 {
@@ -33,32 +33,6 @@ std::vector<std::string> XmpItems(const IptcMoreField& field, const CStringArray
     if (!field.IsList() && items.GetSize() == 1 && items[0].IsEmpty())
         return {};
     return XmpItems(items);
-}
-
-Step FindXmpPackets(const ImageView& image, std::vector<App1Segment>& out)
-{
-    static constexpr BYTE kMarkerApp1 = 0xE1;
-    out.clear();
-    SegmentWalk walk(ByteCursor(image, 2));
-    const auto ended = [](const Step& s) { return s.Is(IptcStatus::NeedMore) ? s : Step(); };
-    for (;;) {
-        BYTE code = 0;
-        std::size_t start = 0;
-        if (const Step s = walk.NextMarker(code, start); s.Failed())
-            return ended(s);
-        if (code == kMarkerSosCode)
-            return {};
-        ByteCursor payload(image);
-        if (const Step s = walk.Payload(payload); s.Failed())
-            return ended(s);
-        if (code != kMarkerApp1 || !payload.StartsWith(kXmpSignature.data(), kXmpSignature.size()))
-            continue;
-        const std::size_t lengthAt = payload.Offset() - 2, end = payload.End();
-        std::string_view all;
-        if (!payload.Bytes(payload.Remaining(), all))
-            return IptcStatus::NeedMore; // a payload the image has not read
-        out.push_back(App1Segment{lengthAt, end, all.substr(kXmpSignature.size())});
-    }
 }
 
 namespace {
@@ -197,21 +171,24 @@ const std::vector<meta::XmpProperty>& MoreFieldProperties()
 
 Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
 {
+    const JpegLayout layout(image);
+    return ReconcileLayout(record, hasIim, layout, sources);
+}
+
+Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, PhotoSources& sources)
+{
     PhotoSources out;
-    std::vector<App1Segment> packets;
-    if (FindXmpPackets(image, packets).Is(IptcStatus::NeedMore))
+    if (layout.XmpFound().Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
-    App1Segment exifSegment;
-    const Step exifFound = FindApp1(image, kExifSignature, exifSegment);
+    const std::vector<App1Segment>& packets = layout.XmpPackets();
+    const Step exifFound = layout.ExifFound();
     if (exifFound.Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
+    const App1Segment& exifSegment = layout.Exif();
     out.digest = meta::DigestState::NoIim;
-    if (hasIim) {
-        PhotoshopData ps;
-        if (FindPhotoshopData(image, ps).Ok())
-            out.digest = DigestOf(ps);
-    }
-    if (image.MetHole())
+    if (hasIim && layout.PhotoshopFound().Ok())
+        out.digest = DigestOf(layout.Photoshop());
+    if (layout.Image().MetHole())
         return IptcStatus::NeedMore;
 
     // XMP as readers take it: each property from the last packet that
@@ -308,14 +285,18 @@ Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, Phot
     return {};
 }
 
-Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head, PhotoSources& sources)
+Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head,
+                   std::optional<JpegLayout>& layout, PhotoSources& sources)
 {
-    Step s = ReconcileImage(record, hasIim, head.View(), sources);
+    if (!layout)
+        layout.emplace(head.View());
+    Step s = ReconcileLayout(record, hasIim, *layout, sources);
     for (int step = 0; s.Is(IptcStatus::NeedMore) && step < 2; ++step) {
+        layout.reset(); // its view goes stale with the read
         if (const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
             more.Failed())
             return more;
-        s = ReconcileImage(record, hasIim, head.View(), sources);
+        s = ReconcileLayout(record, hasIim, layout.emplace(head.View()), sources);
     }
     return s;
 }

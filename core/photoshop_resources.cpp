@@ -55,18 +55,6 @@ Step FindResource(const ByteCursor& payload, const BYTE id[2], ByteCursor& block
     return s.Is(IptcStatus::NoIptcResource) && !payload.AtFileEnd() ? Step(IptcStatus::NeedMore) : s;
 }
 
-const BYTE* CIptcData::FindResource(const ImageView& image, const BYTE* q, const BYTE id[2], UINT32 nLength,
-                                    IptcStatus* pWhy)
-{
-    Step why = IptcStatus::NoIptcResource;
-    ByteCursor block(image);
-    if (image.Contains(q))
-        why = ScanResources(ByteCursor(image, static_cast<std::size_t>(q - image.data)), nLength, id, block);
-    if (pWhy)
-        *pWhy = why.Ok() ? IptcStatus::Loaded : why.Stop();
-    return why.Ok() ? image.data + block.Offset() : nullptr;
-}
-
 bool ResourceWalk::End(Ended how, std::size_t at)
 {
     m_ended = how;

@@ -17,9 +17,9 @@
 //   read            the head, and the file's status to notice another writer
 //                   (and a file that is no longer the one loaded); nothing
 //                   when the load of the record left the photo (loaded_photo.h)
-//   plan            the block's bytes (save_block.cpp) and their place
-//                   (save_plan.cpp); on the whole file where the head does
-//                   not tell
+//   plan            the layout of the head (jpeg_layout.h), then the plan's
+//                   steps in order (save_plan.h); on the whole file where
+//                   the head does not tell
 //   check writable  a file that cannot be opened for writing, or that
 //                   changed since the read, is not replaced either
 //   replace         through a new copy beside it, or in place
@@ -31,7 +31,11 @@
 #include "file_lock.h"
 #include "file_site.h"
 #include "load_reads.h"
-#include "save_plan.h"
+#include "save.h"
+#include "save_meta.h"
+#include "save_photoshop.h"
+#include "save_pointers.h"
+#include "save_replace.h"
 #include "save_steps.h"
 
 namespace {
@@ -72,8 +76,8 @@ bool ReadHead(const CString& path, CLoadedPhoto& photo, IptcOutcome& why)
 
 // Plans on the head. A plan that failed, or read from a hole, on a head
 // that is not the whole file is made again on the whole file, so that
-// every refusal is decided as a walk over the file decides it. A failing
-// read raises.
+// every refusal is decided as a walk over the file decides it. Then the
+// trailer behind the image data. A failing read raises.
 Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, bool replaceXmp,
                 SavePlan& plan, ULONGLONG& offset)
 {
@@ -88,7 +92,10 @@ Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool creat
     }
     if (s.Failed())
         return s;
-    return PlanTrailerOffsets(file, head.FileLength(), plan);
+    if (Step t = PlanTrailerOffsets(file, head, plan); t.Failed())
+        return t;
+    return plan.edits.Disjoint(static_cast<std::size_t>(head.FileLength())) ? Step()
+                                                                            : Step(IptcStatus::OffsetsNotAdjusted);
 }
 
 // Opens the file for writing and proves it unchanged since the read. True,
@@ -110,6 +117,23 @@ bool OpenWritable(const CString& path, const CFileStatus& before, CFile& target,
 }
 
 } // namespace
+
+Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
+              bool replaceUnreadableXmp)
+{
+    const JpegLayout layout(image);
+    BlockPlan block;
+    if (Step s = PlanBlock(record, layout, create, block, offset); s.Failed())
+        return s;
+    if (Step s = PlanMetadata(record, layout, block, plan, offset, replaceUnreadableXmp); s.Failed())
+        return s;
+    if (Step s = LayOutPhotoshop(layout.Photoshop(), block.insertAt, block.edits, plan); s.Failed())
+        return s;
+    if (Step s = PlanMpfOffsets(layout, plan); s.Failed())
+        return s;
+    // No piece may be written over another.
+    return plan.edits.Disjoint(image.size) ? Step() : Step(IptcStatus::MalformedSegment);
+}
 
 struct CIptcSave::State {
     CFileLock lock;

@@ -7,8 +7,6 @@
 //   record          the record's own datasets, straight from the field
 //                   table: each list in the record's order, then the
 //                   sixteen fields, then the more fields IIM holds
-//                   (BuildBlock's bytes for the record with its lists
-//                   reversed)
 //   after           the old block's other datasets, then any bytes behind
 //                   its last dataset that are no dataset
 //   [00]            a pad byte when the datasets' length is odd
@@ -32,7 +30,8 @@
 #include "be_bytes.h"
 #include "block_walk.h"
 #include "iptc_fields.h"
-#include "save_plan.h"
+#include "jpeg_format.h"
+#include "save_block.h"
 #include "text_codec.h"
 
 namespace {
@@ -128,7 +127,7 @@ OldBlock ReadOld(const ByteCursor& datasets)
     return old;
 }
 
-// What the record's own values take as BuildBlock makes them, and whether
+// What the record's own values take as datasets, and whether
 // one is too long to be written.
 bool RecordSize(const CIptcData& record, std::size_t& total)
 {
@@ -157,8 +156,6 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
 // block holds them: the lists (kListWriteOrder), each in the record's
 // order, then the sixteen fields (kTextWriteOrder), then the more fields
 // IIM holds (kMoreWriteOrder), a text field without a value giving none.
-// BuildBlock gives the same bytes for the record with its lists reversed
-// (RecordDatasets).
 Step BuildOwn(const CIptcData& record, std::size_t total, Items& own)
 {
     if (total > kMaxField)

@@ -5,7 +5,7 @@
 // head) is copied from the original file in the kernel (file_copy.h),
 // never passing through this process.
 #include "file_copy.h"
-#include "save_plan.h"
+#include "save_copy.h"
 
 namespace {
 

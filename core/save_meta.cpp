@@ -22,7 +22,7 @@
 //           an absent one absent, and a current one turns stale with the
 //           IIM change, so that readers take the IIM where XMP could not
 //           be written. The digest is one more edit of the joined
-//           Photoshop data (save_plan.cpp lays it out with the block's),
+//           Photoshop data (save_photoshop.cpp lays it out with the block's),
 //           so it may stand in any of its segments.
 //
 // A packet that can be read neither by the XMP toolkit nor leniently, or an
@@ -37,10 +37,9 @@
 #include "iptc_fields.h"
 #include "md5.h"
 #include "mwg_sync.h"
-#include "save_plan.h"
+#include "save_meta.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
-#include "xmp_segments.h"
 
 namespace {
 
@@ -191,10 +190,11 @@ Step AddDigestEdit(std::size_t at, std::size_t removed, std::string_view bytes, 
 
 // Makes the digest current: in place when the data holds one, else a new
 // resource at the end of the data (which the IPTC edit may have grown).
-Step PlanDigest(const BlockSite& site, const DigestRule& rule, EditList& edits)
+Step PlanDigest(const PhotoshopData& ps, BlockPlan& site, const DigestRule& rule)
 {
+    EditList& edits = site.edits;
     const meta::Md5Digest md5 = meta::Md5(site.datasets, site.datasetsSize);
-    const ByteCursor data(site.ps->data);
+    const ByteCursor data(ps.data);
     std::size_t dataAt = 0;
     std::string_view stored;
     const DigestPlace place = FindDigest(data, site.oldBlock ? site.oldBlock->Offset() : 0, dataAt, stored);
@@ -212,47 +212,27 @@ Step PlanDigest(const BlockSite& site, const DigestRule& rule, EditList& edits)
     if (!rule.add)
         return {};
     // Behind the last resource, on an even offset as resources are.
-    std::string resource(edits.NewSize(site.ps->data.size) & 1, '\0');
+    std::string resource(edits.NewSize(ps.data.size) & 1, '\0');
     resource += DigestResource(md5);
-    return AddDigestEdit(site.ps->data.size, 0, resource, edits);
+    return AddDigestEdit(ps.data.size, 0, resource, edits);
 }
 
-// A new XMP segment where exiftool puts one: behind the JFIF and Exif
-// segments at the start, in front of every other segment (ICC, Photoshop,
-// the tables), which readers expect later.
-Step AddNewXmp(const ImageView& image, const std::string& packet, SavePlan& plan, ULONGLONG& offset)
+// A new XMP segment where the layout says one goes.
+Step AddNewXmp(const JpegLayout& layout, const std::string& packet, SavePlan& plan, ULONGLONG& offset)
 {
     if (packet.size() > meta::kMaxXmpPacket) {
         offset = 0;
         return IptcStatus::XmpTooLarge;
     }
     std::size_t at = 0;
-    SegmentWalk walk(ByteCursor(image, 2));
-    for (;;) {
-        BYTE code = 0;
-        std::size_t start = 0;
-        if (walk.NextMarker(code, start).Failed())
-            return IptcStatus::MalformedSegment;
-        ByteCursor payload(image);
-        const bool app0 = code == kMarkerApp0;
-        const bool app1 = code == 0xE1;
-        if (!app0 && !app1) {
-            at = start;
-            break;
-        }
-        if (walk.Payload(payload).Failed())
-            return IptcStatus::MalformedSegment;
-        if (app1 && !payload.StartsWith(kExifSignature.data(), kExifSignature.size())) {
-            at = start;
-            break;
-        }
-    }
+    if (Step s = layout.NewXmpAt(at); s.Failed())
+        return s;
     const std::size_t length = 2 + kXmpSignature.size() + packet.size();
     BYTE* out = nullptr;
     if (!plan.edits.Add(at, 0, 2 + length, out))
         return IptcStatus::OutOfMemory;
-    out[0] = 0xFF;
-    out[1] = 0xE1;
+    out[0] = kMarkerPrefix;
+    out[1] = kMarkerApp1;
     PutBe16(out + 2, length);
     std::memcpy(out + 4, kXmpSignature.data(), kXmpSignature.size());
     std::memcpy(out + 4 + kXmpSignature.size(), packet.data(), packet.size());
@@ -261,8 +241,8 @@ Step AddNewXmp(const ImageView& image, const std::string& packet, SavePlan& plan
 
 } // namespace
 
-Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSite& site, EditList& edits,
-                  SavePlan& plan, ULONGLONG& offset, bool replaceUnreadableXmp)
+Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& site, SavePlan& plan,
+                  ULONGLONG& offset, bool replaceUnreadableXmp)
 {
     try {
         // What readers saw before: the old block's IIM reconciled with the
@@ -272,14 +252,13 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
         if (site.oldBlock)
             (void)WalkBlock(*site.oldBlock, &before); // the old block as the load reads it
         PhotoSources sources;
-        (void)ReconcileImage(before, site.oldBlock != nullptr, image, sources);
+        (void)ReconcileLayout(before, site.oldBlock.has_value(), layout, sources);
 
-        std::vector<App1Segment> xmp;
-        (void)FindXmpPackets(image, xmp);
+        const std::vector<App1Segment>& xmp = layout.XmpPackets();
         std::vector<std::string_view> packets;
         for (const App1Segment& p : xmp)
             packets.push_back(p.body);
-        App1Segment exif;
+        const App1Segment& exif = layout.Exif();
         const bool hasXmp = !xmp.empty();
         // A field of XMP alone needs a packet: a photo without one is given
         // one, holding it and every field the IIM has, so that readers of
@@ -291,10 +270,10 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
                     !(before.m_saMore[i] == record.m_saMore[i]))
                     created = true;
         if (created)
-            if (Step s = AddNewXmp(image, meta::NewPacketOfFields(Fields(before, record)), plan, offset);
+            if (Step s = AddNewXmp(layout, meta::NewPacketOfFields(Fields(before, record)), plan, offset);
                 s.Failed())
                 return s;
-        const bool hasExif = FindApp1(image, kExifSignature, exif).Ok();
+        const bool hasExif = layout.ExifFound().Ok();
         const meta::MwgResult r = meta::PlanMwgSync(
             packets,
             hasExif ? std::optional<std::string_view>(std::string_view(
@@ -347,7 +326,7 @@ Step PlanMetadata(const CIptcData& record, const ImageView& image, const BlockSi
                 rule.oldKnown = true;
             }
         }
-        return PlanDigest(site, rule, edits);
+        return PlanDigest(layout.Photoshop(), site, rule);
     } catch (const std::bad_alloc&) {
         return IptcStatus::OutOfMemory;
     }

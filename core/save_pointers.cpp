@@ -28,14 +28,13 @@
 // (OffsetsNotAdjusted): the file is never left pointing wrong.
 #include <array>
 #include <cstring>
-#include <unistd.h>
+#include <span>
 
 #include "be_bytes.h"
-#include "save_plan.h"
+#include "save_pointers.h"
 
 namespace {
 
-constexpr BYTE kMarkerApp2 = 0xE2;
 constexpr std::size_t kMpfSignatureSize = 4; // "MPF" 00
 constexpr std::uint16_t kMpEntryTag = 0xB002;
 constexpr std::size_t kMpEntrySize = 16;
@@ -59,12 +58,6 @@ bool NewPosition(const EditList& edits, std::size_t x, std::size_t& moved)
     return true;
 }
 
-void Put32(bool bigEndian, std::uint32_t v, BYTE* out)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = static_cast<BYTE>(v >> (bigEndian ? 24 - 8 * i : 8 * i));
-}
-
 // The pointer edits found so far, added to the plan once every one is known
 // (NewPosition reads the plan's edits as they were).
 struct Rewrite {
@@ -82,22 +75,12 @@ void Adjust(std::vector<Rewrite>& rewrites, std::size_t at, std::uint32_t old, s
 
 // The MP Entry table of the first "MPF" APP2 segment before SOS, and its
 // rewrites. A file without one is done.
-Step PlanMpf(const ImageView& image, const EditList& edits, std::vector<Rewrite>& rewrites)
+Step PlanMpf(const JpegLayout& layout, const EditList& edits, std::vector<Rewrite>& rewrites)
 {
-    SegmentWalk walk(ByteCursor(image, 2));
+    const ImageView& image = layout.Image();
     ByteCursor payload(image);
-    for (;;) {
-        BYTE code = 0;
-        std::size_t start = 0;
-        if (Step s = walk.NextMarker(code, start); s.Failed())
-            return s.Is(IptcStatus::NeedMore) ? s : Step(); // a broken head: the plan has said so
-        if (code == kMarkerSosCode)
-            return {};
-        if (Step s = walk.Payload(payload); s.Failed())
-            return s.Is(IptcStatus::NeedMore) ? s : Step();
-        if (code == kMarkerApp2 && payload.StartsWith("MPF\0", kMpfSignatureSize))
-            break;
-    }
+    if (Step s = layout.MpfFound(payload); s.Failed())
+        return s.Is(IptcStatus::NeedMore) ? s : Step(); // none, or a broken head: the plan has said so
     const std::size_t base = payload.Offset() + kMpfSignatureSize; // the TIFF header
     std::size_t newBase = 0;
     if (!NewPosition(edits, base, newBase))
@@ -161,44 +144,39 @@ Step PlanMpf(const ImageView& image, const EditList& edits, std::vector<Rewrite>
 }
 
 // Reads [at, at + n) of the file, which the head does not hold: the trailer
-// stands behind the image data.
-bool ReadFileBytes(const CFile& file, ULONGLONG at, BYTE* out, std::size_t n)
+// stands behind the image data. False when the file ends before; a failing
+// read raises.
+bool ReadFileBytes(CFile& file, ULONGLONG at, BYTE* out, std::size_t n)
 {
-    std::size_t got = 0;
-    while (got < n) {
-        const ssize_t r = ::pread(file.Handle(), out + got, n - got, static_cast<off_t>(at + got));
-        if (r <= 0)
-            return false;
-        got += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-std::uint32_t Get32(bool bigEndian, const BYTE* p)
-{
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(p[i]) << (bigEndian ? 24 - 8 * i : 8 * i);
-    return v;
+    file.Seek(static_cast<LONGLONG>(at), CFile::begin);
+    return file.ReadBig(out, n) == n;
 }
 
 // An AFCP trailer at the end of the file, and its rewrites. A file without
 // one, or with one whose own start does not lead to its header (whose
 // offsets no reader can trust already), is done.
-Step PlanAfcp(const CFile& file, ULONGLONG length, const EditList& edits, std::vector<Rewrite>& rewrites)
+Step PlanAfcp(CFile& file, const FileHead& fileHead, const EditList& edits, std::vector<Rewrite>& rewrites)
 {
-    std::array<BYTE, kAfcpRecord> last{};
-    if (length < 2 * kAfcpRecord || !ReadFileBytes(file, length - kAfcpRecord, last.data(), kAfcpRecord))
+    static_assert(kHeadTail == kAfcpRecord, "the head holds the trailer's last record");
+    const ULONGLONG length = fileHead.FileLength();
+    const std::string_view last = fileHead.Tail();
+    if (length < 2 * kAfcpRecord || last.size() != kAfcpRecord)
         return {};
-    if (std::memcmp(last.data(), "AXS", 3) != 0 || (last[3] != '!' && last[3] != '*'))
+    if (last.substr(0, 3) != "AXS" || (last[3] != '!' && last[3] != '*'))
         return {};
     const bool be = last[3] == '!';
-    const std::uint32_t start = Get32(be, last.data() + 4);
+    std::uint32_t start = 0;
+    ByteCursor lastRecord(last);
+    lastRecord.Skip(4);
+    lastRecord.U32(be, start);
     std::array<BYTE, kAfcpRecord> head{};
     if (start > length - 2 * kAfcpRecord || !ReadFileBytes(file, start, head.data(), kAfcpRecord) ||
         std::memcmp(head.data(), last.data(), 4) != 0)
         return {};
-    const std::uint32_t count = be ? (head[6] << 8 | head[7]) : (head[7] << 8 | head[6]);
+    std::uint16_t count = 0;
+    ByteCursor headRecord{std::span<const BYTE>(head)};
+    headRecord.Skip(6);
+    headRecord.U16(be, count);
     if (start + kAfcpRecord + count * std::uint64_t{kAfcpRecord} > length - kAfcpRecord)
         return IptcStatus::OffsetsNotAdjusted;
     std::vector<BYTE> dir(count * kAfcpRecord);
@@ -216,8 +194,11 @@ Step PlanAfcp(const CFile& file, ULONGLONG length, const EditList& edits, std::v
     if (!moved(start, now))
         return IptcStatus::OffsetsNotAdjusted;
     Adjust(rewrites, static_cast<std::size_t>(length - kAfcpRecord + 4), start, now, be);
+    ByteCursor entries{std::span<const BYTE>(dir)};
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint32_t offset = Get32(be, dir.data() + i * kAfcpRecord + 8);
+        std::uint32_t offset = 0;
+        entries.Skip(8);
+        entries.U32(be, offset);
         if (!moved(offset, now))
             return IptcStatus::OffsetsNotAdjusted;
         Adjust(rewrites, start + kAfcpRecord + i * kAfcpRecord + 8, offset, now, be);
@@ -231,33 +212,30 @@ Step AddRewrites(const std::vector<Rewrite>& rewrites, EditList& edits)
         BYTE* out = nullptr;
         if (!edits.Add(r.at, 4, 4, out))
             return IptcStatus::OutOfMemory;
-        Put32(r.bigEndian, r.value, out);
+        PutU32(out, r.bigEndian, r.value);
     }
     return {};
 }
 
 } // namespace
 
-Step PlanMpfOffsets(const ImageView& image, SavePlan& plan)
+Step PlanMpfOffsets(const JpegLayout& layout, SavePlan& plan)
 {
     if (plan.edits.Empty())
         return {};
     std::vector<Rewrite> rewrites;
-    Step s = PlanMpf(image, plan.edits, rewrites);
+    Step s = PlanMpf(layout, plan.edits, rewrites);
     if (s.Failed())
-        return image.MetHole() ? Step(IptcStatus::NeedMore) : s; // a table the head has not read
+        return layout.Image().MetHole() ? Step(IptcStatus::NeedMore) : s; // a table the head has not read
     return AddRewrites(rewrites, plan.edits);
 }
 
-Step PlanTrailerOffsets(const CFile& file, ULONGLONG length, SavePlan& plan)
+Step PlanTrailerOffsets(CFile& file, const FileHead& head, SavePlan& plan)
 {
     if (plan.edits.Empty())
         return {};
     std::vector<Rewrite> rewrites;
-    if (Step s = PlanAfcp(file, length, plan.edits, rewrites); s.Failed())
+    if (Step s = PlanAfcp(file, head, plan.edits, rewrites); s.Failed())
         return s;
-    if (Step s = AddRewrites(rewrites, plan.edits); s.Failed())
-        return s;
-    return plan.edits.Disjoint(static_cast<std::size_t>(length)) ? Step()
-                                                                 : Step(IptcStatus::OffsetsNotAdjusted);
+    return AddRewrites(rewrites, plan.edits);
 }

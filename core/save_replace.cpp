@@ -21,7 +21,9 @@
 #include <string>
 
 #include "file_replace.h"
-#include "save_plan.h"
+#include "jpeg_format.h"
+#include "save_copy.h"
+#include "save_replace.h"
 
 namespace {
 

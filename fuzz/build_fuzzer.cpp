@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The block builder on its own: a record read from the fuzz bytes, built
-// into a block, which must hold exactly the record's datasets in the fixed
-// order with lengths that agree, and walk back into the same record.
+// The save's block builder on its own: a record read from the fuzz bytes.
+// Its datasets must be exactly the record's in the table's order; a block
+// created of them must have lengths that agree and walk back into the same
+// record, or be refused for a value or a block too long for IIM.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 
 #include "block_walk.h"
@@ -11,16 +11,21 @@
 #include "fuzz_iim.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
-#include "save_plan.h"
+#include "save_block.h"
 
 namespace {
 
+std::string Encoded(BYTE record, BYTE number, std::string_view v)
+{
+    const std::size_t n = v.size();
+    return std::string{'\x1C', static_cast<char>(record), static_cast<char>(number),
+                       static_cast<char>(n >> 8), static_cast<char>(n & 0xFF)} +
+           std::string(v);
+}
+
 std::string Encoded(BYTE number, const CString& v)
 {
-    const std::size_t n = v.Size();
-    return std::string{'\x1C', '\x02', static_cast<char>(number), static_cast<char>(n >> 8),
-                       static_cast<char>(n & 0xFF)} +
-           v.Str();
+    return Encoded(2, number, v.View());
 }
 
 } // namespace
@@ -29,54 +34,62 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     fuzz::ByteSource in(data, size);
     CIptcData record = fuzz::RecordFrom(in);
-    const CString extra = in.Value(); // for PrependDataset, below
+    (void)in.Value(); // keeps the corpus's inputs read as they were
     fuzz::MoreFrom(in, record);
 
-    // What the block must be: the lists last item first, then the fields,
-    // then the more fields IIM holds (a list last item first), in the
-    // table's write order.
-    std::string want;
-    for (std::size_t l : kListWriteOrder) {
-        const IptcListField& f = kListFields[l];
-        for (int i = (record.*f.member).GetSize(); i-- > 0;)
-            want += Encoded(f.dataset, (record.*f.member)[i]);
-    }
+    // What the datasets must be: the lists, the fields, then the more
+    // fields IIM holds, each list in the record's order, in the table's
+    // write order.
+    // plain: the same without an empty date, which no block holds.
+    std::string want, plain;
+    bool tooLong = false, ascii = true;
+    auto add = [&](BYTE number, const CString& v) {
+        want += Encoded(number, v);
+        if (number != 55 || !v.IsEmpty())
+            plain += Encoded(number, v);
+        tooLong = tooLong || v.Size() > 0x7FFF;
+        for (const char ch : v.View())
+            ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+    };
+    for (std::size_t l : kListWriteOrder)
+        for (const CString& item : record.*kListFields[l].member)
+            add(kListFields[l].dataset, item);
     for (std::size_t t : kTextWriteOrder)
-        want += Encoded(kTextFields[t].dataset, record.*kTextFields[t].member);
+        add(kTextFields[t].dataset, record.*kTextFields[t].member);
     for (std::size_t m : kMoreWriteOrder)
-        for (int i = record.m_saMore[m].GetSize(); i-- > 0;)
-            want += Encoded(kMoreFields[m].dataset, record.m_saMore[m][i]);
+        for (const CString& item : record.m_saMore[m])
+            add(kMoreFields[m].dataset, item);
+    FUZZ_CHECK(RecordDatasets(record) == want);
 
-    UINT32 nSize = 12345;
-    BYTE* block = record.BuildBlock(nSize);
-    if (want.size() > 0xFFFF) {
-        // Two length bytes cannot describe such a block: none is made.
-        FUZZ_CHECK(block == nullptr);
-        FUZZ_CHECK(nSize == 0);
+    BlockContent content;
+    const Step made = ContentForCreate(record, content);
+    if (tooLong) {
+        FUZZ_CHECK(made.Is(IptcStatus::ValueTooLong));
         return 0;
     }
-    FUZZ_CHECK(block != nullptr);
-    FUZZ_CHECK(nSize == want.size() + 2);
-    FUZZ_CHECK((std::size_t{block[0]} << 8 | block[1]) == want.size());
-    FUZZ_CHECK(std::memcmp(block + 2, want.data(), want.size()) == 0);
-    // The save builds the same datasets straight from the field table, for
-    // the record with its lists reversed.
-    FUZZ_CHECK(RecordDatasets(fuzz::Reversed(record)) == want);
+    const std::string version = Encoded(2, 0, std::string_view("\x00\x04", 2));
+    if (made.Failed()) {
+        // Two length bytes cannot describe such a block: none is made. Only
+        // text written anew in UTF-8 grows past what the record measured.
+        FUZZ_CHECK(made.Is(IptcStatus::BlockTooLarge) || made.Is(IptcStatus::ValueTooLong));
+        FUZZ_CHECK(!ascii || want.size() > 0xFFFF || version.size() + plain.size() > 0xFFFF);
+        return 0;
+    }
+    std::vector<BYTE> block(content.BlockBytes());
+    WriteBlock(content, block.data());
+    const std::size_t T = content.DatasetBytes();
+    FUZZ_CHECK(T <= 0xFFFF);
+    FUZZ_CHECK((std::size_t{block[0]} << 8 | block[1]) == T);
+    FUZZ_CHECK(block.size() == 2 + T + (T & 1));
 
-    // In a block of exactly its size, the walk gives the record back.
-    const auto exact = fuzz::Exact(block, nSize);
-    std::free(block);
-    CIptcData back;
-    FUZZ_CHECK(WalkBlock(ImageView{exact.data(), exact.size(), true}, exact.data(), &back).Ok());
-    FUZZ_CHECK(fuzz::SameRecord(back, fuzz::Reversed(record)));
-
-    // PrependDataset puts one dataset in front of what it is given.
-    UINT32 total = static_cast<UINT32>(want.size());
-    auto* accum = static_cast<BYTE*>(std::malloc(want.size() ? want.size() : 1));
-    std::memcpy(accum, want.data(), want.size());
-    accum = CIptcData::PrependDataset(accum, 0x42, total, extra);
-    FUZZ_CHECK(total == want.size() + 5 + extra.Size());
-    FUZZ_CHECK(std::memcmp(accum, (Encoded(0x42, extra) + want).data(), total) == 0);
-    std::free(accum);
+    // Without a character set to declare, the block is 2:00 and the
+    // datasets as they are, an empty date left out.
+    const std::string got(reinterpret_cast<const char*>(block.data()) + 2, T);
+    if (got.compare(0, 2, "\x1C\x01") != 0) {
+        FUZZ_CHECK(got == version + plain);
+        CIptcData back;
+        FUZZ_CHECK(WalkBlock(ByteCursor(ImageView{block.data(), block.size(), true}), &back).Ok());
+        FUZZ_CHECK(fuzz::SameRecord(back, record));
+    }
     return 0;
 }

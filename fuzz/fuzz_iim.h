@@ -60,25 +60,6 @@ inline bool IsMember(const Dataset& d)
     return false;
 }
 
-// The record as BuildBlock writes it: each list last item first.
-inline CIptcData Reversed(const CIptcData& r)
-{
-    CIptcData out = r;
-    for (const auto& f : kListFields) {
-        CStringArray& list = out.*f.member;
-        list.RemoveAll();
-        for (int i = (r.*f.member).GetSize(); i-- > 0;)
-            list.Add((r.*f.member)[i]);
-    }
-    for (const std::size_t m : kMoreWriteOrder) {
-        CStringArray& items = out.m_saMore[m];
-        items.RemoveAll();
-        for (int i = r.m_saMore[m].GetSize(); i-- > 0;)
-            items.Add(r.m_saMore[m][i]);
-    }
-    return out;
-}
-
 // Reads a record from fuzz bytes: a value for each text field in the table's
 // order, then up to fifteen keywords and up to fifteen supplemental
 // categories, each a length byte (0xFF: two

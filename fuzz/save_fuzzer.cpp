@@ -39,6 +39,7 @@
 #include "fuzz_segments.h"
 #include "fuzz_temp.h"
 #include "iptc_data.h"
+#include "jpeg_format.h"
 #include "text_codec.h"
 
 namespace {
@@ -247,11 +248,10 @@ void CheckReload(const std::string& path, const std::string& joined, const CIptc
     FUZZ_CHECK(xmpLeftAlone || fuzz::SameRecord(back, want));
     const auto exact = fuzz::Exact(reinterpret_cast<const BYTE*>(joined.data()), joined.size());
     const ImageView view{exact.data(), exact.size(), true};
-    const BYTE* b =
-        CIptcData::FindResource(view, exact.data(), kResourceIptc, static_cast<UINT32>(exact.size()));
-    FUZZ_CHECK(b != nullptr);
+    ByteCursor block(view);
+    FUZZ_CHECK(FindResource(ByteCursor(view), kResourceIptc, block).Ok());
     CIptcData walked;
-    FUZZ_CHECK(WalkBlock(view, b, &walked).Ok());
+    FUZZ_CHECK(WalkBlock(block, &walked).Ok());
     FUZZ_CHECK(fuzz::SameRecord(walked, want));
 }
 
@@ -413,9 +413,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto joined =
         fuzz::Exact(reinterpret_cast<const BYTE*>(psBefore.joined.data()), psBefore.joined.size());
     const ImageView view{joined.data(), joined.size(), true};
-    const BYTE* b = psBefore.segments.empty() ? nullptr
-                                              : CIptcData::FindResource(view, joined.data(), kResourceIptc,
-                                                                        static_cast<UINT32>(joined.size()));
+    ByteCursor found(view);
+    const BYTE* b = !psBefore.segments.empty() && FindResource(ByteCursor(view), kResourceIptc, found).Ok()
+                        ? joined.data() + found.Offset()
+                        : nullptr;
     CIptcData want;
     if (b && otherParts) {
         const std::size_t B = static_cast<std::size_t>(b - joined.data());

@@ -8,6 +8,7 @@
 #include "block_walk.h"
 #include "fuzz_check.h"
 #include "iptc_data.h"
+#include "jpeg_format.h"
 
 namespace {
 
@@ -38,43 +39,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const ImageView whole{data, size, true};
     CIptcData walked;
-    FUZZ_CHECK(WalkBlock(whole, data, &walked).Ok());
+    FUZZ_CHECK(WalkBlock(ByteCursor(whole), &walked).Ok());
     CIptcData plain;
     PlainWalk(data, size, plain);
     FUZZ_CHECK(fuzz::SameRecord(walked, plain));
-
-    CIptcData parsed;
-    parsed.ParseBlock(whole, data);
-    FUZZ_CHECK(fuzz::SameRecord(parsed, walked));
 
     for (std::size_t cut : {std::size_t{0}, std::size_t{1}, std::size_t{2}, size / 3, size / 2, size - 1}) {
         if (cut >= size)
             continue;
         const auto prefix = fuzz::Exact(data, cut);
         const ImageView part{prefix.data(), prefix.size(), false};
-        if (WalkBlock(part, prefix.data(), nullptr).Is(IptcStatus::NeedMore))
+        if (WalkBlock(ByteCursor(part), nullptr).Is(IptcStatus::NeedMore))
             continue;
         // The dry run said the beginning is enough: walking it stores the same.
         CIptcData fromPart;
-        FUZZ_CHECK(WalkBlock(part, prefix.data(), &fromPart).Ok());
+        FUZZ_CHECK(WalkBlock(ByteCursor(part), &fromPart).Ok());
         FUZZ_CHECK(fuzz::SameRecord(fromPart, walked));
     }
 
-    // ReadDataset at every position (of the first few thousand, to keep the
-    // target fast) stays inside the image and tells its kinds apart.
+    // One dataset read at every position (of the first few thousand, to
+    // keep the target fast) stays inside the image and tells its kinds
+    // apart.
     for (std::size_t i = 0; i <= size && i <= 4096; ++i) {
-        BYTE number = 0xEE;
-        CString value("untouched");
-        DatasetKind kind{};
-        const UINT n = CIptcData::ReadDataset(whole, data + i, number, value, &kind);
-        if (kind == DatasetKind::Record2) {
-            FUZZ_CHECK(value.Size() == n);
-            FUZZ_CHECK(number == data[i + 2]);
+        Dataset d;
+        const DatasetKind kind = DatasetWalk(ByteCursor(whole, i), size).Next(d);
+        if (kind == DatasetKind::Record2 || kind == DatasetKind::OtherRecord) {
+            FUZZ_CHECK(d.whole.size() == 5 + d.data.size());
+            FUZZ_CHECK(d.whole.data() == reinterpret_cast<const char*>(data + i));
+            FUZZ_CHECK(d.number == data[i + 2] && d.record == data[i + 1]);
+            FUZZ_CHECK(d.data.data() + d.data.size() <= reinterpret_cast<const char*>(data + size));
+        } else if (kind == DatasetKind::None) {
+            FUZZ_CHECK(i == size || data[i] != 0x1C);
         } else {
-            FUZZ_CHECK(number == 0xEE);
-            FUZZ_CHECK(value == CString("untouched"));
-            if (kind != DatasetKind::OtherRecord)
-                FUZZ_CHECK(n == 0);
+            FUZZ_CHECK(i < size && data[i] == 0x1C);
         }
     }
     return 0;

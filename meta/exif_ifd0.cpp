@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <new>
 
+#include "be_bytes.h"
 #include "byte_cursor.h"
 
 namespace meta {
@@ -196,16 +197,12 @@ ExifText ExifIfd0::Read(ExifTextTag tag) const
 
 void ExifIfd0::Put16(std::size_t at, std::uint16_t v)
 {
-    char* p = m_payload.data() + kExifSignature.size() + at;
-    p[m_big ? 0 : 1] = static_cast<char>(v >> 8);
-    p[m_big ? 1 : 0] = static_cast<char>(v & 0xFF);
+    PutU16(reinterpret_cast<BYTE*>(m_payload.data() + kExifSignature.size() + at), m_big, v);
 }
 
 void ExifIfd0::Put32(std::size_t at, std::uint32_t v)
 {
-    char* p = m_payload.data() + kExifSignature.size() + at;
-    for (int i = 0; i < 4; ++i)
-        p[m_big ? i : 3 - i] = static_cast<char>((v >> (8 * (3 - i))) & 0xFF);
+    PutU32(reinterpret_cast<BYTE*>(m_payload.data() + kExifSignature.size() + at), m_big, v);
 }
 
 MetaStatus ExifIfd0::Update(ExifTextTag tag, std::string_view value)

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Big-endian numbers written into bytes: every length field and size the
-// formats hold, high byte first, by explicit shifts.
+// Numbers written into bytes by explicit shifts, in the byte order asked
+// for: every length field and size the formats hold (big-endian), and the
+// offsets of TIFF data, which says its own order. The one writer of both;
+// ByteCursor is the one reader.
 #pragma once
 
 #include <cstddef>
@@ -9,16 +11,29 @@
 
 #include "types.h"
 
+// The low n bytes of v (n at most 4) at p, high byte first when bigEndian.
+inline void PutNumber(BYTE* p, std::size_t n, bool bigEndian, std::size_t v)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        p[bigEndian ? n - 1 - i : i] = static_cast<BYTE>((v >> (8 * i)) & 0xFF);
+}
+inline void PutU16(BYTE* p, bool bigEndian, std::size_t v)
+{
+    PutNumber(p, 2, bigEndian, v);
+}
+inline void PutU32(BYTE* p, bool bigEndian, std::size_t v)
+{
+    PutNumber(p, 4, bigEndian, v);
+}
+
 inline void PutBe16(BYTE* p, std::size_t v)
 {
-    p[0] = static_cast<BYTE>((v >> 8) & 0xFF);
-    p[1] = static_cast<BYTE>(v & 0xFF);
+    PutU16(p, true, v);
 }
 
 inline void PutBe32(BYTE* p, std::size_t v)
 {
-    PutBe16(p, (v >> 16) & 0xFFFF);
-    PutBe16(p + 2, v & 0xFFFF);
+    PutU32(p, true, v);
 }
 
 inline void AppendBe16(std::string& out, std::size_t v)

@@ -54,9 +54,9 @@ TEST(DeskMarks, OwnMarksAndTheShownPhotosMark)
     StripMarks marks;
     marks.SetPhotos({s.iptc, s.bare, s.broken});
     const auto read = marks.Reader();
-    EXPECT_EQ(read(s.iptc), Mark::None);
-    EXPECT_EQ(read(s.bare), Mark::NoIptc);
-    EXPECT_EQ(read(s.broken), Mark::Unreadable);
+    EXPECT_EQ(read(s.iptc).mark, Mark::None);
+    EXPECT_EQ(read(s.bare).mark, Mark::NoIptc);
+    EXPECT_EQ(read(s.broken).mark, Mark::Unreadable);
     EXPECT_EQ(marks.Shown(s.broken), Mark::Unreadable);
 
     // Each step: the photo shown, whether its record differs, and what
@@ -280,6 +280,49 @@ TEST(DeskPad, RowsAsTheFormShowsThem)
     EXPECT_EQ(desk.pad.text[kCity].text, "Troms\xc3\xb8");
     EXPECT_EQ(desk.pad.lists[kKeywords].items, std::vector<std::string>({"sea", "sk\xc3\xb8y"}));
     EXPECT_EQ(desk.PadRows()[kTextFields.size() + kKeywords].text, CString("sea\nsk\xc3\xb8y"));
+}
+
+TEST(DeskSteps, ThroughTheFolder)
+{
+    const CString from("/shoot/img2.jpg");
+    const struct {
+        const char* what;
+        std::size_t photos, at;
+        bool found;
+        int direction;
+        bool go;
+        std::size_t to;
+        const char* status;
+    } cases[] = {
+        {"next", 3, 1, true, +1, true, 2, " (3 of 3)"},
+        {"previous", 3, 1, true, -1, true, 0, " (1 of 3)"},
+        {"past the last", 3, 2, true, +1, false, 0, "img2.jpg is the last JPEG in its folder (3 photos)"},
+        {"before the first", 3, 0, true, -1, false, 0, "img2.jpg is the first JPEG in its folder (3 photos)"},
+        // A photo gone from the folder: the one in its place is next.
+        {"gone, next", 3, 1, false, +1, true, 1, " (2 of 3)"},
+        {"gone, previous", 3, 1, false, -1, true, 0, " (1 of 3)"},
+        {"gone, past the last", 3, 3, false, +1, false, 0,
+         "img2.jpg is the last JPEG in its folder (3 photos)"},
+        {"an empty folder", 0, 0, false, +1, false, 0, "img2.jpg is the last JPEG in its folder"},
+    };
+    for (const auto& c : cases) {
+        const CDesk::Step step = CDesk::StepIn(from, c.photos, c.at, c.found, c.direction);
+        EXPECT_EQ(step.go, c.go) << c.what;
+        if (c.go) {
+            EXPECT_EQ(step.to, c.to) << c.what;
+        }
+        EXPECT_EQ(step.status, c.status) << c.what;
+    }
+
+    // From the photo the last step went to, until a photo is chosen otherwise.
+    MemorySettings settings;
+    CDesk desk(settings);
+    EXPECT_TRUE(desk.StepFrom(CString()).IsEmpty());
+    EXPECT_EQ(desk.StepFrom(from), from);
+    desk.SteppedTo(CString("/shoot/broken.jpg"));
+    EXPECT_EQ(desk.StepFrom(from), CString("/shoot/broken.jpg"));
+    desk.SteppedTo(CString());
+    EXPECT_EQ(desk.StepFrom(from), from);
 }
 
 } // namespace

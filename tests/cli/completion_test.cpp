@@ -51,7 +51,10 @@ TEST(Completion, OffersCommandsOptionsNamesKeysAndFiles)
     TempDir dir;
     WriteFile(dir.File("photo.JPG"), "x");
     WriteFile(dir.File("notes.txt"), "x");
-    EXPECT_EQ(Complete(dir.Path(), "norvane-iptc s"), (std::vector<std::string>{"set", "show"}));
+    EXPECT_EQ(Complete(dir.Path(), "norvane-iptc s"), (std::vector<std::string>{"search", "set", "show"}));
+    const auto catalogueWords = Complete(dir.Path(), "norvane-iptc catalogue ");
+    EXPECT_TRUE(Has(catalogueWords, "notes.txt") && Has(catalogueWords, "photo.JPG"))
+        << "any file: a database";
     const auto setOptions = Complete(dir.Path(), "norvane-iptc set --");
     for (const char* o :
          {"--caption", "--add-keyword", "--create", "--json", "--copy-from", "--preserve-time", "--dry-run",

@@ -46,7 +46,10 @@ ToolRun RunToolAsUser(const std::string& dir, const std::string& args)
 {
     if (::geteuid() != 0)
         return RunWith(dir, "", args, "");
-    Run("chown -R 65534:65534 " + Quoted(dir) + " && chmod 0755 " + Quoted(dir));
+    // Only what nobody does not own yet: a change of owner moves a file's
+    // time of change, which a second run would see.
+    Run("find " + Quoted(dir) +
+        " \\( ! -user 65534 -o ! -group 65534 \\) -exec chown 65534:65534 {} + && chmod 0755 " + Quoted(dir));
     return RunWith(dir, "setpriv --reuid=65534 --regid=65534 --clear-groups ", args, "",
                    ReachableCopy(kTool));
 }

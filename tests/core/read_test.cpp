@@ -10,6 +10,7 @@
 #include "format_case.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
+#include "jpeg_format.h"
 #include "load_reads.h"
 #include "temp_dir.h"
 
@@ -17,10 +18,37 @@ using namespace fixture;
 
 namespace {
 
+// The first APP13 by the segment walk from `from`: the position and
+// length of its payload, or null and the reason the walk ended (NoIptcData
+// at SOS).
+const BYTE* FindApp13(const ImageView& v, std::size_t from, INT32& len, IptcStatus& why)
+{
+    len = 0;
+    SegmentWalk walk(ByteCursor(v, from));
+    for (;;) {
+        BYTE code = 0;
+        std::size_t start = 0;
+        ByteCursor payload(v);
+        Step s = walk.NextMarker(code, start);
+        if (s.Ok() && code == kMarkerSosCode)
+            s = IptcStatus::NoIptcData;
+        if (s.Ok())
+            s = walk.Payload(payload);
+        if (s.Failed()) {
+            why = s.Stop();
+            return nullptr;
+        }
+        if (code == kMarkerApp13Code) {
+            why = IptcStatus::Loaded;
+            len = static_cast<INT32>(payload.Remaining());
+            return v.data + payload.Offset();
+        }
+    }
+}
+
 const BYTE* Find(const Bytes& image, std::size_t from, INT32& len, IptcStatus& why)
 {
-    const ImageView v = View(image);
-    return CIptcData::FindSegment(v, v.data + from, kMarkerApp13, len, &why);
+    return FindApp13(View(image), from, len, why);
 }
 
 } // namespace
@@ -99,18 +127,37 @@ TEST(FindSegment, PartialImageAsksForMore)
     const ImageView partial{reinterpret_cast<const BYTE*>(image.data()), 60, false};
     INT32 len = 0;
     IptcStatus why{};
-    EXPECT_EQ(CIptcData::FindSegment(partial, partial.data + 2, kMarkerApp13, len, &why), nullptr);
+    EXPECT_EQ(FindApp13(partial, 2, len, why), nullptr);
     EXPECT_EQ(why, IptcStatus::NeedMore);
 }
 
 namespace {
 
+// The scan's start positions are those of the payload; the bytes it
+// compares may run on into the image behind it.
 std::ptrdiff_t ResourceOffset(const Bytes& payload)
 {
     const Bytes image = payload + Bytes(16, '\0');
-    const ImageView v = View(image);
-    const BYTE* b = CIptcData::FindResource(v, v.data, kResourceIptc, static_cast<UINT32>(payload.size()));
-    return b ? b - v.data : -1;
+    ByteCursor block(View(image));
+    if (FindResource(ByteCursor(View(image)).Sub(payload.size()), kResourceIptc, block).Failed())
+        return -1;
+    return static_cast<std::ptrdiff_t>(block.Offset());
+}
+
+// One dataset at the start of the bytes: its data's length (0 for none),
+// and its number and value for a record-2 one.
+UINT ReadDataset(const ImageView& v, BYTE& number, CString& value, DatasetKind* pKind = nullptr)
+{
+    ::Dataset d;
+    const DatasetKind kind = DatasetWalk(ByteCursor(v), v.size).Next(d);
+    if (pKind)
+        *pKind = kind;
+    if (kind == DatasetKind::Record2) {
+        number = d.number;
+        value = CString(d.data);
+    }
+    return kind == DatasetKind::Record2 || kind == DatasetKind::OtherRecord ? static_cast<UINT>(d.data.size())
+                                                                            : 0;
 }
 
 } // namespace
@@ -140,9 +187,9 @@ TEST(FindResource, PassesOtherIdsAndTakesTheFirstMatchAnywhere)
 TEST(FindResource, NameLength255StaysInsideTheImage)
 {
     const Bytes payload = Bytes("8BIM\x04\x04\xFF", 7) + "abc"; // the name runs past the end
-    const ImageView v = View(payload);
-    const BYTE* b = CIptcData::FindResource(v, v.data, kResourceIptc, static_cast<UINT32>(payload.size()));
-    EXPECT_EQ(b, v.end()); // a block with nothing in it
+    ByteCursor block(View(payload));
+    ASSERT_TRUE(FindResource(ByteCursor(View(payload)), kResourceIptc, block).Ok());
+    EXPECT_EQ(block.Offset(), payload.size()); // a block with nothing in it
 }
 
 TEST(ReadDataset, DecodesTheFormat)
@@ -185,7 +232,7 @@ TEST(ReadDataset, DecodesTheFormat)
         CString value("keep");
         DatasetKind kind{};
         const ImageView v = View(row.bytes);
-        EXPECT_EQ(CIptcData::ReadDataset(v, v.data, number, value, &kind), row.n) << row.name;
+        EXPECT_EQ(ReadDataset(v, number, value, &kind), row.n) << row.name;
         EXPECT_EQ(kind, row.kind) << row.name;
         EXPECT_EQ(number, row.number) << row.name;
         EXPECT_EQ(value.Str(), row.value) << row.name;
@@ -198,7 +245,7 @@ TEST(ReadDataset, ALengthOf0x8000IsAnOrdinaryLength)
     BYTE number = 0;
     CString value;
     const ImageView v = View(bytes);
-    EXPECT_EQ(CIptcData::ReadDataset(v, v.data, number, value), 32768u);
+    EXPECT_EQ(ReadDataset(v, number, value), 32768u);
     EXPECT_EQ(number, 120);
     EXPECT_EQ(value.GetLength(), 32768);
 }
@@ -285,7 +332,7 @@ TEST(Load, BlockWalkRules)
         int keywords;
     } rows[] = {
         {"LastRepeatWins", JfifWithIptc({Ds(80, "A"), Ds(80, "B")}), "B", 0},
-        {"Record1IsSteppedOver", JfifWithIptc({Dataset(1, 90, "\x1B%G"), Ds(80, "A")}), "A", 0},
+        {"Record1IsSteppedOver", JfifWithIptc({fixture::Dataset(1, 90, "\x1B%G"), Ds(80, "A")}), "A", 0},
         {"ZeroLengthDoesNotEndTheWalk", JfifWithIptc({Ds(15, ""), Ds(25, ""), Ds(80, "A")}), "A", 1},
         {"NonDatasetBytesEndTheWalk", JfifWithIptc({Ds(80, "A"), Bytes(5, '\0'), Ds(25, "k")}), "A", 0},
         {"UnknownNumbersAreSteppedOver", JfifWithIptc({Ds(26, "x"), Ds(200, "y"), Ds(80, "A")}), "A", 0},

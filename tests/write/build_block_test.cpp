@@ -1,28 +1,16 @@
 // SPDX-License-Identifier: MIT
-// Building the block: its byte layout, its order, and what happens when a
-// buffer cannot be had.
+// Building the block as a save builds it: the record's datasets in the
+// field table's order, and the block they make.
 #include <gtest/gtest.h>
 
-#include "fault_hooks.h"
-#include "heap.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
-#include "save_plan.h"
+#include "save_block.h"
 
 using namespace fixture;
 
 namespace {
-
-Bytes Build(const CIptcData& record)
-{
-    UINT32 size = 0;
-    BYTE* block = record.BuildBlock(size);
-    EXPECT_NE(block, nullptr);
-    Bytes out(reinterpret_cast<const char*>(block), size);
-    heap::Free(block);
-    return out;
-}
 
 CStringArray& More(CIptcData& r, std::string_view key)
 {
@@ -32,136 +20,104 @@ CStringArray& More(CIptcData& r, std::string_view key)
     throw std::out_of_range(std::string(key));
 }
 
-// Refuses the nth allocation, counted from 1.
-struct ScopedAllocFailure : ScopedAllocHook {
-    explicit ScopedAllocFailure(int nth) : ScopedAllocHook(RefuseNthAllocation(nth)) {}
-};
+// The block a save creates for the record, as it stands in the file.
+Bytes Created(const CIptcData& record)
+{
+    BlockContent content;
+    EXPECT_TRUE(ContentForCreate(record, content).Ok());
+    Bytes out(content.BlockBytes(), '\0');
+    WriteBlock(content, reinterpret_cast<BYTE*>(out.data()));
+    return out;
+}
+
+const Bytes kRecordVersion = Ds(0, Bytes("\x00\x04", 2));
+
+// The record's datasets without the empty Date Created, which no block holds.
+Bytes WithoutEmptyDate(const CIptcData& record)
+{
+    Bytes all = RecordDatasets(record);
+    return all.erase(all.find(Ds(55, "")), 5);
+}
 
 } // namespace
 
-TEST(BuildBlock, EmptyRecordGivesSixteenEmptyDatasetsIn82Bytes)
+TEST(BlockBuilder, EmptyRecordGivesSixteenEmptyDatasetsIn80Bytes)
 {
-    const Bytes block = Build(CIptcData{});
-    ASSERT_EQ(block.size(), 82u);
-    EXPECT_EQ(block.substr(0, 2), Be16(80));
+    const Bytes datasets = RecordDatasets(CIptcData{});
+    ASSERT_EQ(datasets.size(), 80u);
     const BYTE order[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
     for (std::size_t i = 0; i < 16; ++i)
-        EXPECT_EQ(block.substr(2 + 5 * i, 5), Ds(order[i], "")) << "dataset " << i;
+        EXPECT_EQ(datasets.substr(5 * i, 5), Ds(order[i], "")) << "dataset " << i;
 }
 
-TEST(BuildBlock, ListsComeFirstLastItemFirst)
+TEST(BlockBuilder, ListsComeFirstInTheRecordsOrder)
 {
     CIptcData r;
     r.m_saKeywords.Add("a");
     r.m_saKeywords.Add("bc");
     r.m_saSupplementalCategories.Add("x");
-    const Bytes block = Build(r);
-    EXPECT_EQ(block.substr(0, 2), Be16(99));
-    EXPECT_EQ(block.substr(2, 24), Ds(25, "bc") + Ds(25, "a") + Ds(20, "x") + Ds(15, ""));
+    const Bytes datasets = RecordDatasets(r);
+    EXPECT_EQ(datasets.size(), 99u);
+    EXPECT_EQ(datasets.substr(0, 24), Ds(25, "a") + Ds(25, "bc") + Ds(20, "x") + Ds(15, ""));
 }
 
-TEST(BuildBlock, BylineEndsTheBlockAndZeroBytesCount)
+TEST(BlockBuilder, BylineEndsTheSixteenAndZeroBytesCount)
 {
     CIptcData r;
     r.m_strByline = "ab";
     r.m_strCaption = CString("a\0b", 3);
-    const Bytes block = Build(r);
-    EXPECT_EQ(block.substr(0, 2), Be16(85));
-    EXPECT_EQ(block.substr(block.size() - 7), Ds(80, "ab"));
-    EXPECT_NE(block.find(Ds(120, Bytes("a\0b", 3))), Bytes::npos);
+    const Bytes datasets = RecordDatasets(r);
+    EXPECT_EQ(datasets.size(), 85u);
+    EXPECT_EQ(datasets.substr(datasets.size() - 7), Ds(80, "ab"));
+    EXPECT_NE(datasets.find(Ds(120, Bytes("a\0b", 3))), Bytes::npos);
 }
 
 // The more fields IIM holds stand behind the sixteen, by dataset number; a
-// text field without a value gives no dataset, a list its items last first
-// (and the save, straight from the table, the same in the record's order).
-TEST(BuildBlock, MoreFieldsStandBehindTheSixteenByNumber)
+// text field without a value gives no dataset, a list its items in the
+// record's order.
+TEST(BlockBuilder, MoreFieldsStandBehindTheSixteenByNumber)
 {
     CIptcData r;
     More(r, "subLocation").Add("Bryggen");
     More(r, "intellectualGenre").Add("000:Current");
     More(r, "subjectCodes").Add("IPTC:01000000");
     More(r, "subjectCodes").Add("IPTC:15000000");
-    const Bytes more =
-        Ds(4, "000:Current") + Ds(12, "IPTC:15000000") + Ds(12, "IPTC:01000000") + Ds(92, "Bryggen");
-    const Bytes block = Build(r);
-    EXPECT_EQ(block.substr(0, 2), Be16(80 + more.size()));
-    EXPECT_EQ(block.substr(block.size() - more.size() - 5), Ds(80, "") + more);
-    EXPECT_EQ(RecordDatasets(r).substr(80),
-              Ds(4, "000:Current") + Ds(12, "IPTC:01000000") + Ds(12, "IPTC:15000000") + Ds(92, "Bryggen"));
+    EXPECT_EQ(RecordDatasets(r).substr(75), Ds(80, "") + Ds(4, "000:Current") + Ds(12, "IPTC:01000000") +
+                                                Ds(12, "IPTC:15000000") + Ds(92, "Bryggen"));
 }
 
-TEST(PrependDataset, EncodesInFrontOfTheAccumulation)
+// A created block: its length, 2:00, the record's datasets (an empty date
+// left out, UTF-8 declared where a value needs it), and a pad byte when the
+// datasets' length is odd.
+TEST(BlockBuilder, ACreatedBlockHoldsTheRecordBehindItsVersion)
 {
-    UINT32 total = 0;
-    BYTE* acc = CIptcData::PrependDataset(nullptr, 25, total, "abc");
-    acc = CIptcData::PrependDataset(acc, 116, total, "");
-    ASSERT_EQ(total, 13u);
-    EXPECT_EQ(Bytes(reinterpret_cast<char*>(acc), total), Ds(116, "") + Ds(25, "abc"));
-    heap::Free(acc);
-}
-
-TEST(BuildBlock, ADatasetWithoutABufferIsLeftOutAndTheLengthAgrees)
-{
-    CIptcData r;
-    r.m_strByline = "first"; // made first: the first allocation
-    ScopedAllocFailure fail(1);
-    UINT32 size = 0;
-    BYTE* b = r.BuildBlock(size);
-    ASSERT_NE(b, nullptr);
-    const Bytes got(reinterpret_cast<char*>(b), size);
-    heap::Free(b);
-    EXPECT_EQ(got.size(), 77u); // the fifteen other datasets, all empty
-    EXPECT_EQ(got.substr(0, 2), Be16(75));
-    EXPECT_EQ(got.find(Bytes("\x1C\x02\x50", 3)), Bytes::npos);
-}
-
-TEST(BuildBlock, NoBufferForTheFinishedBlockGivesNull)
-{
-    ScopedAllocFailure fail(17); // sixteen datasets, then the block
-    UINT32 size = 99;
-    EXPECT_EQ(CIptcData{}.BuildBlock(size), nullptr);
-    EXPECT_EQ(size, 0u);
-}
-
-TEST(BuildBlock, DatasetsBeyond65535BytesAreNotMadeIntoABlock)
-{
-    CIptcData r;
-    r.m_strCaption = CString(std::string(40000, 'c'));
-    r.m_strHeadline = CString(std::string(40000, 'h'));
-    UINT32 size = 99;
-    EXPECT_EQ(r.BuildBlock(size), nullptr);
-    EXPECT_EQ(size, 0u);
-}
-
-// The save builds its datasets straight from the field table; the public
-// builder, handed the record with its lists reversed, gives the same bytes.
-TEST(BuildBlock, TheSavesDatasetsAreTheBuildersForTheReversedLists)
-{
-    auto reversed = [](const CIptcData& r) {
-        CIptcData out = r;
-        for (CStringArray* list : {&out.m_saKeywords, &out.m_saSupplementalCategories}) {
-            const CStringArray items = *list;
-            list->RemoveAll();
-            for (int i = items.GetSize(); i-- > 0;)
-                list->Add(items[i]);
-        }
-        return out;
+    CIptcData plain;
+    plain.m_strByline = "Ann";
+    CIptcData utf8 = plain;
+    utf8.m_strCity = "Troms\xC3\xB8";
+    const struct {
+        const char* name;
+        CIptcData record;
+        Bytes datasets;
+    } rows[] = {
+        {"Empty", CIptcData{}, kRecordVersion + WithoutEmptyDate(CIptcData{})},
+        {"Plain", plain, kRecordVersion + WithoutEmptyDate(plain)},
+        {"Utf8", utf8,
+         Bytes("\x1C\x01\x5A\x00\x03\x1B\x25\x47", 8) + kRecordVersion + WithoutEmptyDate(utf8)},
     };
-    std::vector<CIptcData> records(4);
-    records[1].m_strByline = "Ann";
-    records[1].m_strCity = "Troms\xC3\xB8";
-    records[1].m_saKeywords.Add("a");
-    records[1].m_saKeywords.Add("bc");
-    records[1].m_saKeywords.Add("a");
-    records[1].m_saSupplementalCategories.Add("x");
-    records[2].m_strCaption = CString("\0\xFF\x1C\x02\x50\0", 6);
-    records[2].m_saKeywords.Add(CString("\0", 1));
-    records[2].m_saKeywords.Add("");
-    records[3].m_strCaption = CString(std::string(0x7FFF, 'c'));
-    for (int i = 0; i < 300; ++i)
-        records[3].m_saSupplementalCategories.Add(CString(std::to_string(i)));
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(RecordDatasets(records[i]), Build(reversed(records[i])).substr(2));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Bytes pad(row.datasets.size() & 1, '\0');
+        EXPECT_EQ(Created(row.record), Be16(static_cast<unsigned>(row.datasets.size())) + row.datasets + pad);
     }
+}
+
+TEST(BlockBuilder, DatasetsBeyond65535BytesAreNotMadeIntoABlock)
+{
+    CIptcData r;
+    r.m_strCaption = CString(std::string(30000, 'c'));
+    r.m_strHeadline = CString(std::string(30000, 'h'));
+    r.m_strCity = CString(std::string(30000, 'y'));
+    BlockContent content;
+    EXPECT_TRUE(ContentForCreate(r, content).Is(IptcStatus::BlockTooLarge));
 }

@@ -14,7 +14,7 @@
 
 #include "iptc_data.h"
 #include "jpeg_builder.h"
-#include "save_plan.h"
+#include "save.h"
 #include "save_support.h"
 #include "skips.h"
 #include "temp_dir.h"

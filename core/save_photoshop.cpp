@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 // Where a save puts the new IPTC block in the file (the XMP, Exif and digest
-// that go with it come from save_meta.cpp into the same plan). The Photoshop data is
-// the payloads of every Photoshop APP13 segment, behind their signature,
-// joined (jpeg_segments.cpp); the block is found and changed in it:
+// that go with it come from save_meta.cpp into the same plan). The
+// Photoshop data is the payloads of every Photoshop APP13 segment, behind
+// their signature, joined (jpeg_layout.h); the block is found and changed
+// in it:
 //
 //   replace   the old block gives way to the new one
 //   append    data without an IPTC resource gains one at its end (behind a
@@ -29,7 +30,8 @@
 #include <cstring>
 
 #include "be_bytes.h"
-#include "save_plan.h"
+#include "save_block.h"
+#include "save_photoshop.h"
 
 namespace {
 
@@ -42,8 +44,7 @@ constexpr std::size_t kSegmentData = kMaxField - 2 - kPhotoshopSignatureSize;
 
 // The edit that replaces the old IPTC block (the cursor at its length
 // bytes, inside the joined data).
-Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCursor& block, EditList& edits,
-                 BlockSite& site)
+Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCursor& block, BlockPlan& site)
 {
     const std::size_t b = block.Offset() - data.Offset();
     ByteCursor c = block;
@@ -64,7 +65,7 @@ Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCurs
     if (Step s = ContentForReplace(record, oldDatasets, content); s.Failed())
         return s;
     BYTE* out = nullptr;
-    if (!edits.Add(b, 2 + D + (oldPad ? 1 : 0), content.BlockBytes(), out))
+    if (!site.edits.Add(b, 2 + D + (oldPad ? 1 : 0), content.BlockBytes(), out))
         return IptcStatus::OutOfMemory;
     WriteBlock(content, out);
     site.datasets = out + 2;
@@ -75,14 +76,14 @@ Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCurs
 // The edit that appends a new IPTC resource at the end of the joined data
 // (behind a pad byte when the data is odd). A created block starts with
 // 2:00.
-Step PlanAppend(const CIptcData& record, std::size_t dataSize, EditList& edits, BlockSite& site)
+Step PlanAppend(const CIptcData& record, std::size_t dataSize, BlockPlan& site)
 {
     BlockContent content;
     if (Step s = ContentForCreate(record, content); s.Failed())
         return s;
     const bool leadingPad = dataSize & 1;
     BYTE* p = nullptr;
-    if (!edits.Add(dataSize, 0, (leadingPad ? 1 : 0) + sizeof kIptcResourceHead + content.BlockBytes(), p))
+    if (!site.edits.Add(dataSize, 0, (leadingPad ? 1 : 0) + sizeof kIptcResourceHead + content.BlockBytes(), p))
         return IptcStatus::OutOfMemory;
     if (leadingPad)
         *p++ = 0; // the pad the last resource's odd data lacked
@@ -111,27 +112,6 @@ bool AStartBefore(const ByteCursor& data, const EditList::Edit& append)
         if (std::memcmp(window + i, head, n) == 0)
             return true;
     return false;
-}
-
-// The place for a new APP13 segment: directly before the first segment that
-// is not APP0 to APP12, so behind JFIF, Exif, XMP and ICC (which readers
-// expect first) and in front of any APP13, APP14, the tables and the frame.
-Step FindInsertionPoint(const ImageView& image, std::size_t& at)
-{
-    SegmentWalk walk(ByteCursor(image, 2));
-    for (;;) {
-        BYTE code = 0;
-        std::size_t start = 0;
-        if (walk.NextMarker(code, start).Failed())
-            return IptcStatus::MalformedSegment;
-        if (code < kMarkerApp0 || code > kMarkerApp12) {
-            at = start;
-            return {};
-        }
-        ByteCursor payload(image);
-        if (walk.Payload(payload).Failed())
-            return IptcStatus::MalformedSegment;
-    }
 }
 
 } // namespace
@@ -203,74 +183,54 @@ Step LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, const EditLi
     return {};
 }
 
-Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
-              bool replaceUnreadableXmp)
+Step PlanBlock(const CIptcData& record, const JpegLayout& layout, bool create, BlockPlan& block,
+               ULONGLONG& offset)
 {
     // Nothing is added to, or changed in, what may not be a JPEG at all.
-    if (CheckJpegStart(image).Failed())
+    if (CheckJpegStart(layout.Image()).Failed())
         return IptcStatus::NotJpeg;
 
-    PhotoshopData ps;
-    BlockSite site;
-    site.ps = &ps;
-    EditList edits; // of the joined Photoshop data
-    // The XMP, Exif and digest go with the block; then the Photoshop data is
-    // laid out, and no piece may be written over another.
-    auto finish = [&](std::size_t insertAt) -> Step {
-        if (Step s = PlanMetadata(record, image, site, edits, plan, offset, replaceUnreadableXmp); s.Failed())
-            return s;
-        if (Step s = LayOutPhotoshop(ps, insertAt, edits, plan); s.Failed())
-            return s;
-        if (Step s = PlanMpfOffsets(image, plan); s.Failed())
-            return s;
-        return plan.edits.Disjoint(image.size) ? Step() : Step(IptcStatus::MalformedSegment);
-    };
-
-    const Step found = FindPhotoshopData(image, ps);
+    const PhotoshopData& ps = layout.Photoshop();
+    const Step found = layout.PhotoshopFound();
     if (found.Is(IptcStatus::NoIptcData) || found.Is(IptcStatus::NotPhotoshop)) {
         offset = ps.otherApp13;
         if (!create)
             return IptcStatus::NoBlockToReplace;
-        std::size_t at = 0;
-        if (Step s = FindInsertionPoint(image, at); s.Failed())
+        if (Step s = layout.NewPhotoshopAt(block.insertAt); s.Failed())
             return s;
-        offset = at;
-        if (Step s = PlanAppend(record, 0, edits, site); s.Failed())
-            return s;
-        return finish(at);
+        offset = block.insertAt;
+        return PlanAppend(record, 0, block);
     }
     if (found.Failed())
         return found;
     offset = ps.segments.front().data - kPhotoshopSignatureSize;
 
     const ByteCursor data(ps.data);
-    ByteCursor block(ps.data);
-    const Step resource = FindResource(data, kResourceIptc, block);
+    ByteCursor at(ps.data);
+    const Step resource = FindResource(data, kResourceIptc, at);
     if (resource.Ok()) {
-        offset = ps.FileOffset(block.Offset());
-        site.oldBlock = &block;
-        if (Step s = PlanReplace(record, data, block, edits, site); s.Failed())
-            return s;
-    } else if (!resource.Is(IptcStatus::NoIptcResource)) {
-        return resource;
-    } else if (!create) {
-        return IptcStatus::NoBlockToReplace;
-    } else {
-        // Appended behind a resource that runs past the end, the new one
-        // would land inside it.
-        ResourceWalk walk(data);
-        if (walk.ToEnd() == ResourceWalk::Ended::Overrun) {
-            offset = ps.FileOffset(walk.Where());
-            return IptcStatus::ResourceOverruns;
-        }
-        if (Step s = PlanAppend(record, ps.data.size, edits, site); s.Failed())
-            return s;
-        // "8BIM" 04 04 cut off by the end of the data would take the new
-        // bytes for its name and size, and be read in place of the new block.
-        if (AStartBefore(data, edits.Edits().front())) {
-            offset = ps.FileOffset(ps.data.size);
-            return IptcStatus::ResourceOverruns;
-        }
+        offset = ps.FileOffset(at.Offset());
+        block.oldBlock = at;
+        return PlanReplace(record, data, at, block);
     }
-    return finish(0);
+    if (!resource.Is(IptcStatus::NoIptcResource))
+        return resource;
+    if (!create)
+        return IptcStatus::NoBlockToReplace;
+    // Appended behind a resource that runs past the end, the new one would
+    // land inside it.
+    ResourceWalk walk(data);
+    if (walk.ToEnd() == ResourceWalk::Ended::Overrun) {
+        offset = ps.FileOffset(walk.Where());
+        return IptcStatus::ResourceOverruns;
+    }
+    if (Step s = PlanAppend(record, ps.data.size, block); s.Failed())
+        return s;
+    // "8BIM" 04 04 cut off by the end of the data would take the new bytes
+    // for its name and size, and be read in place of the new block.
+    if (AStartBefore(data, block.edits.Edits().front())) {
+        offset = ps.FileOffset(ps.data.size);
+        return IptcStatus::ResourceOverruns;
+    }
+    return {};
 }
