@@ -40,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the datasets must be: the lists, the fields, then the more
     // fields IIM holds, each list in the record's order, in the table's
     // write order.
-    // plain: the same without an empty date, which no block holds.
+    // plain: the same without the empty fields, which a created block
+    // leaves out (a list's empty item stays).
     std::string want, plain;
     bool tooLong = false, ascii = true;
-    auto add = [&](BYTE number, const CString& v) {
+    auto add = [&](BYTE number, const CString& v, bool single) {
         want += Encoded(number, v);
-        if (number != 55 || !v.IsEmpty())
+        if (!single || !v.IsEmpty())
             plain += Encoded(number, v);
         tooLong = tooLong || v.Size() > 0x7FFF;
         for (const char ch : v.View())
@@ -53,12 +54,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     for (std::size_t l : kListWriteOrder)
         for (const CString& item : record.*kListFields[l].member)
-            add(kListFields[l].dataset, item);
+            add(kListFields[l].dataset, item, false);
     for (std::size_t t : kTextWriteOrder)
-        add(kTextFields[t].dataset, record.*kTextFields[t].member);
+        add(kTextFields[t].dataset, record.*kTextFields[t].member, true);
     for (std::size_t m : kMoreWriteOrder)
         for (const CString& item : record.m_saMore[m])
-            add(kMoreFields[m].dataset, item);
+            add(kMoreFields[m].dataset, item, !kMoreFields[m].IsList());
     FUZZ_CHECK(RecordDatasets(record) == want);
 
     BlockContent content;
@@ -83,13 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(block.size() == 2 + T + (T & 1));
 
     // Without a character set to declare, the block is 2:00 and the
-    // datasets as they are, an empty date left out.
+    // datasets as they are, the empty fields left out.
     const std::string got(reinterpret_cast<const char*>(block.data()) + 2, T);
     if (got.compare(0, 2, "\x1C\x01") != 0) {
         FUZZ_CHECK(got == version + plain);
         CIptcData back;
         FUZZ_CHECK(WalkBlock(ByteCursor(ImageView{block.data(), block.size(), true}), &back).Ok());
-        FUZZ_CHECK(fuzz::SameRecord(back, record));
+        // A single value left empty gives no dataset, so none comes back.
+        CIptcData held = record;
+        for (std::size_t m = 0; m < kMoreFields.size(); ++m)
+            if (!kMoreFields[m].IsList() && held.m_saMore[m].GetSize() == 1 && held.m_saMore[m][0].IsEmpty())
+                held.m_saMore[m].RemoveAll();
+        FUZZ_CHECK(fuzz::SameRecord(back, held));
     }
     return 0;
 }
