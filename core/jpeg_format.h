@@ -250,6 +250,22 @@ struct Dataset {
     std::string_view data;
 };
 
+// An IPTC resource that stands behind the block the scan found: its block
+// (a cursor at its length bytes) and the resource's extent, from its "8BIM"
+// to behind its pad byte, as offsets of the data's image.
+struct LaterIptc {
+    ByteCursor block;
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The IPTC resources the walk over the joined data finds behind the end of
+// the block the scan found (first, at its length bytes), in their order
+// (photoshop_resources.cpp). exiftool reads each of them: a field from the
+// first that holds it. Done, or NeedMore when the walk ran past the end of
+// data that goes on in the file.
+Step LaterIptcResources(const ByteCursor& data, const ByteCursor& first, std::vector<LaterIptc>& later);
+
 // The dataset walk: datasets from the cursor on, while one starts before
 // startsBefore (an offset in the image). Shared by the load, which stores
 // record 2, and the save, which carries what the record does not hold.

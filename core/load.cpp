@@ -46,6 +46,9 @@ BOOL LoadFromLayout(CIptcData& record, const JpegLayout& layout, IptcOutcome* pO
     // Over a complete image the walk always goes through; a broken dataset
     // ends it, and the load says where.
     (void)WalkBlock(block, &record, &broken);
+    // Further IPTC resources, as exiftool reads them.
+    if (Step s = WalkLaterBlocks(ByteCursor(ps.data), block, record); s.Failed())
+        return report(Outcome(s.Stop()));
     IptcOutcome loaded = Outcome(IptcStatus::Loaded);
     if (broken) {
         loaded.notes.push_back(IptcStatus::BlockCutShort);

@@ -97,3 +97,27 @@ bool ResourceWalk::Next(PhotoshopResource& r)
         m_c.Skip(1);
     return true;
 }
+
+Step LaterIptcResources(const ByteCursor& data, const ByteCursor& first, std::vector<LaterIptc>& later)
+{
+    later.clear();
+    ByteCursor c = first;
+    std::uint16_t D = 0;
+    if (!c.U16be(D) || !c.Skip(D))
+        return {}; // a block that runs past the data is the only one read
+    const std::size_t firstEnd = c.Offset();
+    constexpr std::uint16_t kIptc = (kResourceIptc[0] << 8) | kResourceIptc[1];
+    ResourceWalk walk(data);
+    for (PhotoshopResource r; walk.Next(r);) {
+        if (r.id != kIptc || r.start < firstEnd)
+            continue;
+        // A size of 64 KiB or more is no block this format can hold.
+        if (r.size > 0xFFFF)
+            continue;
+        const std::size_t pad = (r.size & 1) && r.dataAt + r.size < data.End() ? 1 : 0;
+        later.push_back({ByteCursor(data.Image(), r.sizeLowAt), r.start, r.dataAt + r.size + pad});
+    }
+    if (walk.How() == ResourceWalk::Ended::Overrun && !data.AtFileEnd())
+        return IptcStatus::NeedMore;
+    return {};
+}

@@ -249,8 +249,10 @@ Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& 
         // file's XMP and Exif, as the load reads it. A change is a field
         // the record holds otherwise.
         CIptcData before;
-        if (site.oldBlock)
-            (void)WalkBlock(*site.oldBlock, &before); // the old block as the load reads it
+        if (site.oldBlock) { // the old blocks as the load reads them
+            (void)WalkBlock(*site.oldBlock, &before);
+            (void)WalkLaterBlocks(ByteCursor(layout.Photoshop().data), *site.oldBlock, before);
+        }
         PhotoSources sources;
         (void)ReconcileLayout(before, site.oldBlock.has_value(), layout, sources);
 

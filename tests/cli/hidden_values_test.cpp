@@ -89,3 +89,55 @@ TEST(HiddenValues, AnEmptyFieldThePhotoLacksGetsNoDataset)
         EXPECT_EQ(fixture::Run("exiftool -validate -warning -a -s3 " + Quoted(path)), "OK\n");
     }
 }
+
+// Several IPTC resources are read as exiftool reads them, a field from the
+// first that holds it, and saved as one: the edit and every old value are
+// what exiftool and exiv2 read, and a value only a later one held can be
+// cleared.
+TEST(HiddenValues, SeveralIptcResourcesAreReadAndSavedAsOne)
+{
+    if (!NeedPeers())
+        return;
+    const Bytes version = Ds(0, Bytes("\x00\x04", 2));
+    const struct {
+        const char* name;
+        Bytes photo;
+        const char* credit; // as exiftool reads the photo
+    } cases[] = {
+        {"an empty one first, each in its own segment",
+         Jpeg({Jfif(), Segment(0xED, Photoshop({Resource(0x0404, "")})),
+               Segment(0xED,
+                       Photoshop({IptcResource({version, Ds(110, "This is a credit"), Ds(90, "Oslo")})}))}),
+         "This is a credit"},
+        {"two in one segment, both with a credit",
+         Jpeg({Jfif(),
+               Segment(0xED, Photoshop({IptcResource({version, Ds(110, "First credit")}),
+                                        IptcResource({version, Ds(110, "Second"), Ds(90, "Oslo")})}))}),
+         "First credit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("p.jpg");
+        WriteFile(path, c.photo);
+        EXPECT_EQ(Tags(path, "-IPTC:Credit -IPTC:City"), json({{"Credit", c.credit}, {"City", "Oslo"}}));
+        EXPECT_EQ(RunTool(dir.Path(), "show --field=credits --field=city p.jpg").out,
+                  std::string("p.jpg\t") + c.credit + "\tOslo\n");
+
+        ToolRun r = RunTool(dir.Path(), "set --headline=H p.jpg");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Tags(path, "-a -G1 -IPTC:All"), json({{"IPTC:ApplicationRecordVersion", 4},
+                                                        {"IPTC:Headline", "H"},
+                                                        {"IPTC:City", "Oslo"},
+                                                        {"IPTC:Credit", c.credit}}));
+        const std::string exiv2 = fixture::Run("exiv2 -pi " + Quoted(path) + " 2>&1");
+        EXPECT_NE(exiv2.find(c.credit), std::string::npos) << exiv2;
+        EXPECT_NE(exiv2.find("Oslo"), std::string::npos) << exiv2;
+        EXPECT_EQ(fixture::Run("exiftool -validate -warning -a -s3 " + Quoted(path)), "OK\n");
+
+        r = RunTool(dir.Path(), "set --city= p.jpg");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(Tags(path, "-IPTC:City").value("City", "none"), "");
+        EXPECT_EQ(Tags(path, "-IPTC:Credit").value("Credit", ""), c.credit);
+    }
+}

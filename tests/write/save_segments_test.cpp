@@ -130,9 +130,10 @@ TEST(SaveJoined, LaysTheDataOutAgainWhereTheFirstSegmentStood)
          Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution})), kApp14,
                Segment(0xED, Photoshop({OldIptc()}))}),
          Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution, NewIptc(r)})), kApp14})},
+        // The second IPTC resource goes: what it holds is the one block's.
         {"TheFirstOfTwoIptcResources",
          Jpeg({Jfif(), Segment(0xED, Photoshop({OldIptc()})), Segment(0xED, Photoshop({OldIptc()}))}),
-         Jpeg({Jfif(), Segment(0xED, Photoshop({NewIptc(r), OldIptc()}))})},
+         Jpeg({Jfif(), Segment(0xED, Photoshop({NewIptc(r)}))})},
         // A later segment goes with the fill bytes before its marker.
         {"FillBytesGoWithALaterSegment",
          "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({kResolution})) + "\xFF\xFF" +
