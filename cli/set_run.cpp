@@ -126,7 +126,8 @@ int RunSetCommand(SetRun run)
     std::vector<ListedFile> listed;
     lister.ForEach([&](const ListedFile& f) { listed.push_back(f); });
 
-    std::vector<std::vector<Edit>> perFile(listed.size());
+    InputEdits fromInput;
+    fromInput.byFile.resize(listed.size());
     std::vector<UnmatchedObject> unmatched;
     if (inputs == 0 && run.all)
         return Usage("--all goes with --json or --csv");
@@ -141,7 +142,7 @@ int RunSetCommand(SetRun run)
         std::vector<FileId> ids;
         for (const auto& f : listed)
             ids.push_back(IdOf(f.path));
-        if (!AssignInputEdits(input.objects, inputName, ids, run.all, perFile, unmatched, &usage))
+        if (!AssignInputEdits(input.objects, inputName, ids, run.all, fromInput, unmatched, &usage))
             return Usage(usage);
         if (!input.ignored.empty() && !run.quiet) {
             std::string names;
@@ -219,7 +220,7 @@ int RunSetCommand(SetRun run)
             continue;
         }
         const CIptcData before = request.record;
-        std::vector<Edit>& edits = perFile[i];
+        std::vector<Edit> edits = fromInput.For(i);
         edits.insert(edits.end(), run.optionEdits.begin(), run.optionEdits.end());
         // What the photo holds already is not written again.
         if (!ApplyEdits(edits, request.record)) {

@@ -137,7 +137,7 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
 {
     const struct {
         const char* args;
-        const char* input;
+        std::string input;
         const char* err;
     } cases[] = {
         {"set --json=- b.jpg", R"({"file":"a.jpg","caption":"x"})",
@@ -175,6 +175,26 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
          "set: --date-created: 2024-02-30 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
         {"set --json=- a.jpg", R"({"dateCreated":"May 2024"})",
          "set: --json: object 1: \"dateCreated\": May 2024 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
+        {"set --json=- a.jpg", R"({"file":"a.jpg","caption":"a","caption":"b"})",
+         "set: --json: object 1: the key \"caption\" is there twice"},
+        {"set --json=- a.jpg", R"([{"caption":"x"},{"city":"y","sources":{"n":1,"n":2}}])",
+         "set: --json: object 2: the key \"n\" is there twice"},
+        {"set --json=- a.jpg", R"({"file":"a.jpg","SourceFile":"a.jpg","caption":"x"})",
+         "set: --json: object 1: \"SourceFile\" names a second file beside \"file\""},
+        {"set --json=- a.jpg", R"({"file":"a.jpg\u0000b.jpg","caption":"x"})",
+         "set: --json: object 1: \"file\" holds a NUL byte, which no path holds"},
+        {"set --csv=- a.jpg", "file,SourceFile,caption\na.jpg,a.jpg,x\n",
+         "set: --csv: line 1: \"SourceFile\" names a second file beside \"file\""},
+        {"set --csv=- a.jpg", std::string("file,caption\na.jpg\0b.jpg,x\n", 25),
+         "set: --csv: row 2: \"file\" holds a NUL byte, which no path holds"},
+        {"set --csv=- a.jpg", "caption\n" + std::string(65536, 'c') + "\n",
+         "set: --csv: row 2: \"caption\" is longer than 65535 bytes, more than any field holds"},
+        {"set --json=- a.jpg", "{\"caption\":\"" + std::string(65536, 'c') + "\"}",
+         "set: --json: object 1: \"caption\" is longer than 65535 bytes, more than any field holds"},
+        {"set --json=/dev/zero a.jpg", "",
+         "set: --json: the input is longer than 256 MiB, the most an input may be"},
+        {"set --csv=/dev/zero a.jpg", "",
+         "set: --csv: the input is longer than 256 MiB, the most an input may be"},
         {"set --creditt=x a.jpg", "", "set: unknown option --creditt; did you mean --credit or --credits?"},
         {"set --Captoin-Abstract=x a.jpg", "",
          "set: unknown option --Captoin-Abstract; did you mean --Caption-Abstract?"},
