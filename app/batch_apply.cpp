@@ -25,6 +25,11 @@ BatchSummary ApplyPadToPhotos(const Pad& pad, const std::vector<CString>& photos
     std::map<std::string, bool> changed;
     BatchSave batch(false, [&](const FileReport& r) {
         const std::string name = status_text::DisplayName(CString(r.path));
+        if (r.afterward) { // about a photo counted already: said when it failed
+            if (!r.errors.empty())
+                summary.failed.push_back({name, r.errors.front()});
+            return;
+        }
         if (!r.errors.empty()) {
             summary.failed.push_back({name, r.errors.front()});
         } else if (changed[r.path]) {

@@ -13,6 +13,7 @@
 #include "list_editor.h"
 #include "more_fields_page.h"
 #include "pad_dlg.h"
+#include "photo_container.h"
 #include "stationery.h"
 #include "status_texts.h"
 
@@ -421,7 +422,7 @@ void CMainDlg::Step(int direction)
         SetStatus(status_text::kLoadFirst);
         return;
     }
-    const std::vector<CString> listing = ListJpegFiles(FolderOf(from));
+    const std::vector<CString> listing = ListPhotoFiles(FolderOf(from), TakesPhotoName);
     bool found = false;
     const std::size_t at = FolderPosition(listing, from, &found);
     const CDesk::Step step = CDesk::StepIn(from, listing.size(), at, found, direction);
@@ -568,7 +569,7 @@ void CMainDlg::ShowInStrip(const CString& path)
         m_stripFolder = folder;
         // On the strip's threads: the embedded thumbnail and whether the
         // photo has IPTC data at all.
-        const std::vector<CString> photos = ListJpegFiles(folder);
+        const std::vector<CString> photos = ListPhotoFiles(folder, TakesPhotoName);
         m_desk.marks.SetPhotos(photos);
         m_strip.SetPhotos(photos, [read = m_desk.marks.Reader()](const CString& photo, std::string& thumbnail,
                                                                  CString& mark) {

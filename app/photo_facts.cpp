@@ -4,7 +4,7 @@
 #include "exif_info.h"
 #include "file.h"
 #include "iptc_data.h"
-#include "jpeg_layout.h"
+#include "photo_container.h"
 
 namespace {
 
@@ -30,13 +30,14 @@ PhotoFacts ReadPhotoFacts(const CString& path)
     start.resize(got);
     facts.read = true;
     const ImageView image{reinterpret_cast<const BYTE*>(start.data()), start.size(), false};
-    const JpegLayout layout(image);
-    if (layout.ExifFound().Failed())
+    const PhotoContainer* container = ContainerOf(image);
+    if (!container)
         return facts;
-    const App1Segment& exif = layout.Exif();
-    // The body is the payload behind the signature.
-    const std::string payload = std::string(kExifSignature) + std::string(exif.body);
-    const meta::ExifInfo info = meta::ReadExifInfo(payload);
+    const std::unique_ptr<PhotoLayout> layout = container->Layout(image);
+    if (layout->ExifFound().Failed())
+        return facts;
+    const KeptPiece& exif = layout->Exif();
+    const meta::ExifInfo info = meta::ReadExifInfo(exif.body);
     facts.camera = info.model;
     facts.thumbnail = std::string(info.thumbnail);
     // "YYYY:MM:DD HH:MM:SS"

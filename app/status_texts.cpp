@@ -131,6 +131,8 @@ std::string Saved(const IptcOutcome& outcome, const std::string& name, bool crea
     // be read: other programs may still show the old values.
     for (const IptcStatus note : outcome.notes)
         text += std::string("; ") + StatusMessage(note);
+    if (!outcome.leftover.empty())
+        text += "; warning: " + LeftCopyMessage(outcome.leftover, outcome.leftoverError);
     // Values longer than IIM allows are saved whole; say which, so that the
     // user can shorten them for tools that cut them.
     for (const OverlongValue& v : OverlongValues(record))

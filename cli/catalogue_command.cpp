@@ -10,13 +10,15 @@
 
 namespace norvane::cli {
 
-void AddCatalogueCommand(CLI::App& app, CatalogueOptions& options)
+void AddCatalogueCommand(CLI::App& app, CatalogueOptions& options, bool withOptions)
 {
     auto* command = app.add_subcommand(
         "catalogue",
         "Bring the catalogue DB (an SQLite database, made when missing) up to date with the JPEG files under "
         "each TREE: a new or changed photo is read, an unchanged one (same device, inode, size and times) is "
         "not opened, and a photo no longer there leaves the catalogue.");
+    if (!withOptions)
+        return;
     command->add_option("DB", options.database, "The catalogue's database file.")->type_name("");
     command->add_option("TREE", options.trees, "Directories (walked as show -r walks them) and JPEG files.")
         ->type_name("");
@@ -25,11 +27,13 @@ void AddCatalogueCommand(CLI::App& app, CatalogueOptions& options)
         "is safest). A summary line goes to standard output.");
 }
 
-void AddSearchCommand(CLI::App& app, SearchOptions& options)
+void AddSearchCommand(CLI::App& app, SearchOptions& options, bool withOptions)
 {
     auto* command =
         app.add_subcommand("search", "Print the path of each photo in the catalogue DB whose fields "
                                      "match QUERY, one a line, in path order.");
+    if (!withOptions)
+        return;
     command->add_flag("--json", options.json, "Print one JSON array of the objects show --json prints.");
     command->add_option("DB", options.database, "The catalogue's database file.")->type_name("");
     command->add_option("QUERY", options.query, "What to find.")->type_name("");

@@ -14,12 +14,77 @@
 #include "csv_list.h"
 #include "file_list.h"
 #include "photo_read.h"
+#include "shared_library.h"
 #include "show_output.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
 
 namespace {
+
+// SQLite's functions that the catalogue calls, each by its name without the
+// "sqlite3_" before it. The library is opened when a catalogue is first
+// opened (layer/base/shared_library.h), not linked: show and set never load
+// it, and loading it was a third of the instructions of a small photo's show.
+#define NORVANE_SQLITE_FUNCTIONS(X)                                                                          \
+    X(bind_blob64)                                                                                           \
+    X(bind_int64)                                                                                            \
+    X(bind_null)                                                                                             \
+    X(bind_text64)                                                                                           \
+    X(busy_timeout)                                                                                          \
+    X(changes)                                                                                               \
+    X(clear_bindings)                                                                                        \
+    X(close)                                                                                                 \
+    X(column_blob)                                                                                           \
+    X(column_bytes)                                                                                          \
+    X(column_int64)                                                                                          \
+    X(column_text)                                                                                           \
+    X(errmsg)                                                                                                \
+    X(exec)                                                                                                  \
+    X(extended_result_codes)                                                                                 \
+    X(finalize)                                                                                              \
+    X(free)                                                                                                  \
+    X(open_v2)                                                                                               \
+    X(prepare_v2)                                                                                            \
+    X(reset)                                                                                                 \
+    X(step)
+
+struct SqliteFunctions {
+#define NORVANE_SQLITE_POINTER(name) decltype(&::sqlite3_##name) name = nullptr;
+    NORVANE_SQLITE_FUNCTIONS(NORVANE_SQLITE_POINTER)
+#undef NORVANE_SQLITE_POINTER
+};
+
+SqliteFunctions g_sql;
+
+const SqliteFunctions& Sql()
+{
+    return g_sql;
+}
+
+// Opens the library once and finds every function; false with *error when
+// it or one of them is missing.
+bool OpenSqlite(std::string* error)
+{
+    static std::string why;
+    static const bool ready = [] {
+        void* library = shared_library::Open(NORVANE_SQLITE_SONAME, &why);
+        if (library == nullptr)
+            return false;
+#define NORVANE_SQLITE_FIND(name)                                                                            \
+    g_sql.name = reinterpret_cast<decltype(g_sql.name)>(shared_library::Find(library, "sqlite3_" #name));    \
+    if (g_sql.name == nullptr) {                                                                             \
+        why = std::string(NORVANE_SQLITE_SONAME) + " has no sqlite3_" #name;                                 \
+        return false;                                                                                        \
+    }
+        NORVANE_SQLITE_FUNCTIONS(NORVANE_SQLITE_FIND)
+#undef NORVANE_SQLITE_FIND
+        return true;
+    }();
+    if (!ready && error != nullptr)
+        *error = why;
+    return ready;
+}
 
 // Photos read together, then written in one transaction: big enough that a
 // transaction's cost is spread, small enough that a refresh beside this one
@@ -32,10 +97,10 @@ class Statement {
 public:
     Statement(sqlite3* db, const char* sql, std::string* error)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK && error)
-            *error = sqlite3_errmsg(db);
+        if (Sql().prepare_v2(db, sql, -1, &m_stmt, nullptr) != SQLITE_OK && error)
+            *error = Sql().errmsg(db);
     }
-    ~Statement() { sqlite3_finalize(m_stmt); }
+    ~Statement() { Sql().finalize(m_stmt); }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -44,28 +109,28 @@ public:
 
     void Blob(int i, std::string_view bytes)
     {
-        sqlite3_bind_blob64(m_stmt, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+        Sql().bind_blob64(m_stmt, i, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
     }
     void Text(int i, std::string_view text)
     {
-        sqlite3_bind_text64(m_stmt, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+        Sql().bind_text64(m_stmt, i, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
-    void Int(int i, std::int64_t v) { sqlite3_bind_int64(m_stmt, i, v); }
-    void Null(int i) { sqlite3_bind_null(m_stmt, i); }
+    void Int(int i, std::int64_t v) { Sql().bind_int64(m_stmt, i, v); }
+    void Null(int i) { Sql().bind_null(m_stmt, i); }
 
     std::string ColumnBytes(int i) const
     {
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(m_stmt, i));
-        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(m_stmt, i))) : std::string();
+        const auto* p = static_cast<const char*>(Sql().column_blob(m_stmt, i));
+        return p ? std::string(p, static_cast<std::size_t>(Sql().column_bytes(m_stmt, i))) : std::string();
     }
-    std::int64_t ColumnInt(int i) const { return sqlite3_column_int64(m_stmt, i); }
+    std::int64_t ColumnInt(int i) const { return Sql().column_int64(m_stmt, i); }
 
     // SQLITE_ROW, SQLITE_DONE or an error.
-    int Step() { return sqlite3_step(m_stmt); }
+    int Step() { return Sql().step(m_stmt); }
     void Reset()
     {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
+        Sql().reset(m_stmt);
+        Sql().clear_bindings(m_stmt);
     }
 
 private:
@@ -173,29 +238,32 @@ std::vector<std::string> CatalogueColumns()
 
 Catalogue::~Catalogue()
 {
-    sqlite3_close(m_db);
+    if (m_db != nullptr)
+        Sql().close(m_db);
 }
 
 bool Catalogue::Exec(const char* sql, std::string* error)
 {
     char* message = nullptr;
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
+    if (Sql().exec(m_db, sql, nullptr, nullptr, &message) == SQLITE_OK)
         return true;
     if (error)
-        *error = message ? message : sqlite3_errmsg(m_db);
-    sqlite3_free(message);
+        *error = message ? message : Sql().errmsg(m_db);
+    Sql().free(message);
     return false;
 }
 
 bool Catalogue::Open(const std::string& path, bool forWriting, std::string* error)
 {
+    if (!OpenSqlite(error))
+        return false;
     const int flags = forWriting ? SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE : SQLITE_OPEN_READONLY;
-    if (sqlite3_open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
-        *error = m_db ? sqlite3_errmsg(m_db) : "out of memory";
+    if (Sql().open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK) {
+        *error = m_db ? Sql().errmsg(m_db) : "out of memory";
         return false;
     }
-    sqlite3_extended_result_codes(m_db, 1);
-    sqlite3_busy_timeout(m_db, kBusyMs);
+    Sql().extended_result_codes(m_db, 1);
+    Sql().busy_timeout(m_db, kBusyMs);
     // WAL: a search reads while a refresh writes, and two refreshes take
     // turns by chunk. A crash loses at most the last chunk, which the next
     // refresh reads again.
@@ -224,7 +292,7 @@ bool Catalogue::MakeTables(std::string* error)
         Statement q(m_db, "SELECT value FROM catalogue WHERE key = 'columns'", error);
         ok = bool(q);
         if (ok && q.Step() == SQLITE_ROW)
-            had = reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 0));
+            had = reinterpret_cast<const char*>(Sql().column_text(q.get(), 0));
     }
     if (ok && had != wanted) {
         // Made with other fields (or not at all): made anew, so that every
@@ -253,7 +321,7 @@ bool Catalogue::MakeTables(std::string* error)
         const std::string why = error ? *error : std::string();
         Exec("ROLLBACK", nullptr);
         if (error)
-            *error = why.empty() ? sqlite3_errmsg(m_db) : why;
+            *error = why.empty() ? Sql().errmsg(m_db) : why;
         return false;
     }
     return Exec("COMMIT", error);
@@ -289,7 +357,7 @@ bool Catalogue::Refresh(const std::vector<std::string>& trees,
                     {q.ColumnInt(2), q.ColumnInt(3), q.ColumnInt(4), q.ColumnInt(5), q.ColumnInt(6)}};
             q.Reset();
             if (rc != SQLITE_DONE) {
-                *error = sqlite3_errmsg(m_db);
+                *error = Sql().errmsg(m_db);
                 Exec("ROLLBACK", nullptr);
                 return false;
             }
@@ -320,7 +388,7 @@ bool Catalogue::Refresh(const std::vector<std::string>& trees,
     bool dbOk = true;
     const auto fail = [&] {
         if (dbOk)
-            *error = sqlite3_errmsg(m_db);
+            *error = Sql().errmsg(m_db);
         dbOk = false;
     };
     std::vector<Pending> pending;
@@ -453,11 +521,11 @@ bool Catalogue::Refresh(const std::vector<std::string>& trees,
         remove.Int(5, k.stamp.modifiedNs);
         remove.Int(6, k.stamp.changedNs);
         if (remove.Step() != SQLITE_DONE) {
-            *error = sqlite3_errmsg(m_db);
+            *error = Sql().errmsg(m_db);
             Exec("ROLLBACK", nullptr);
             return false;
         }
-        counts.removed += static_cast<std::size_t>(sqlite3_changes(m_db));
+        counts.removed += static_cast<std::size_t>(Sql().changes(m_db));
         remove.Reset();
     }
     return Exec("COMMIT", error);
@@ -477,10 +545,10 @@ bool Catalogue::Search(const std::string& query,
     q.Text(1, query);
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW)
-        hit(q.ColumnBytes(0), reinterpret_cast<const char*>(sqlite3_column_text(q.get(), 1)));
+        hit(q.ColumnBytes(0), reinterpret_cast<const char*>(Sql().column_text(q.get(), 1)));
     if (rc == SQLITE_DONE)
         return true;
-    *error = sqlite3_errmsg(m_db);
+    *error = Sql().errmsg(m_db);
     // FTS5 names a query it cannot parse or a column it does not have in
     // plain SQLITE_ERROR, which a broken database never gives here.
     *usage = (rc & 0xff) == SQLITE_ERROR;

@@ -24,6 +24,10 @@ void ReportFailure(const std::string& file, const std::string& reason);
 // "norvane-iptc: MESSAGE" and the pointer to --help, on standard error.
 void ReportUsage(const std::string& message);
 
+// Each Add...Command adds the command; its options only withOptions, for a
+// run of that command: the others never build them (set's are a few hundred,
+// every field by two names), and --help lists the commands all the same.
+
 // -r and -@, which both commands take.
 void AddFileSourceOptions(CLI::App& command, FileSources& sources);
 // A usage error (reported) when no FILE and no ARGFILE is given.
@@ -36,7 +40,7 @@ struct ShowOptions {
     std::vector<std::string> fields;
     FileSources sources;
 };
-void AddShowCommand(CLI::App& app, ShowOptions& options);
+void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions);
 int RunShow(const ShowOptions& options);
 
 // set's command line: what the parser fills in, and the field options it
@@ -51,8 +55,6 @@ struct SetOptions {
     std::vector<Bound> options;
     SetRun run;
 };
-// The command alone without its options (a few hundred, every field by two
-// names), for a run of another command: --help lists it all the same.
 void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions);
 int RunSet(const SetOptions& options);
 
@@ -60,7 +62,7 @@ struct CatalogueOptions {
     std::string database;
     std::vector<std::string> trees;
 };
-void AddCatalogueCommand(CLI::App& app, CatalogueOptions& options);
+void AddCatalogueCommand(CLI::App& app, CatalogueOptions& options, bool withOptions);
 int RunCatalogue(const CatalogueOptions& options);
 
 struct SearchOptions {
@@ -68,7 +70,7 @@ struct SearchOptions {
     std::string query;
     bool json = false;
 };
-void AddSearchCommand(CLI::App& app, SearchOptions& options);
+void AddSearchCommand(CLI::App& app, SearchOptions& options, bool withOptions);
 int RunSearch(const SearchOptions& options);
 
 } // namespace norvane::cli

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "ascii_case.h"
-#include "jpeg_name.h"
+#include "photo_container.h"
 
 namespace norvane::cli {
 
@@ -33,7 +33,7 @@ bool IsDirectory(const std::string& path)
 
 bool HasJpegExtension(const std::string& name)
 {
-    return IsJpegFileName(name);
+    return TakesPhotoName(name);
 }
 
 bool HasExtension(const std::string& name, const std::vector<std::string>& extensions)

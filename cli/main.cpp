@@ -37,14 +37,15 @@ int main(int argc, char** argv)
     temp_names::RemoveOnSignals();
 
     std::vector<std::string> args(argv, argv + argc);
+    const std::string command = norvane::cli::CommandName(args);
     norvane::cli::ShowOptions show;
-    norvane::cli::AddShowCommand(app, show);
+    norvane::cli::AddShowCommand(app, show, command == "show");
     norvane::cli::SetOptions set;
-    norvane::cli::AddSetCommand(app, set, norvane::cli::CommandName(args) == "set");
+    norvane::cli::AddSetCommand(app, set, command == "set");
     norvane::cli::CatalogueOptions catalogue;
-    norvane::cli::AddCatalogueCommand(app, catalogue);
+    norvane::cli::AddCatalogueCommand(app, catalogue, command == "catalogue");
     norvane::cli::SearchOptions search;
-    norvane::cli::AddSearchCommand(app, search);
+    norvane::cli::AddSearchCommand(app, search, command == "search");
 
     std::string usage;
     if (!norvane::cli::PrepareArguments(args, app, &usage)) {

@@ -11,6 +11,7 @@
 #include "batch_save.h"
 #include "checked_output.h"
 #include "commands.h"
+#include "interrupt.h"
 #include "photo_read.h"
 #include "progress.h"
 #include "show_output.h"
@@ -188,8 +189,11 @@ int RunSetCommand(SetRun run)
                                       : e);
         for (const auto& n : r.notes)
             out.Write(name + ": " + n + "\n");
-        if (r.afterward)
+        if (r.afterward) {
+            if (!r.errors.empty()) // the photo was saved, and counted so
+                status = kExitFailed;
             return;
+        }
         if (!r.errors.empty()) {
             status = kExitFailed;
             ++failed;
@@ -201,7 +205,13 @@ int RunSetCommand(SetRun run)
         progress.Done(++delivered);
     });
 
+    const StopOnInterrupt interrupt;
+    std::size_t notReached = 0;
     for (std::size_t i = 0; i < listed.size(); ++i) {
+        if (interrupt.Requested()) { // between photos: what is begun is finished
+            notReached = listed.size() - i;
+            break;
+        }
         FileReport report;
         report.path = listed[i].path;
         if (!listed[i].error.empty()) {
@@ -241,19 +251,24 @@ int RunSetCommand(SetRun run)
     }
     batch.Finish();
     progress.Clear();
-    // exiftool's summary, for a run over more than one photo.
-    if (!run.quiet && listed.size() + unmatched.size() > 1) {
+    // exiftool's summary, for a run over more than one photo; after an
+    // interrupt always, with what it did not reach.
+    const bool stopped = interrupt.Requested();
+    if ((!run.quiet && listed.size() + unmatched.size() > 1) || stopped) {
         std::string summary =
             std::to_string(updated) + " image files " + (run.dryRun ? "would be " : "") + "updated";
         if (unchanged)
             summary += ", " + std::to_string(unchanged) + " unchanged";
         if (failed)
             summary += ", " + std::to_string(failed) + " failed";
+        if (stopped)
+            summary += "; interrupted: " + std::to_string(notReached) + " not reached";
         std::cerr << summary << '\n';
     }
-    if (!out.Finish())
-        return kExitFailed;
-    return status;
+    const bool written = out.Finish();
+    if (stopped)
+        StopOnInterrupt::EndByInterrupt();
+    return written ? status : kExitFailed;
 }
 
 } // namespace norvane::cli

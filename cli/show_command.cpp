@@ -26,9 +26,11 @@ void ReportUsage(const std::string& message)
     std::cerr << "norvane-iptc: " << message << "\nTry 'norvane-iptc --help' for more information.\n";
 }
 
-void AddShowCommand(CLI::App& app, ShowOptions& options)
+void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions)
 {
     auto* show = app.add_subcommand("show", "Print the IPTC caption fields of each FILE.");
+    if (!withOptions)
+        return;
     show->add_flag("--json", options.json, "Print one JSON array, one object per FILE.");
     show->add_flag("--jsonl", options.jsonl, "Print one JSON object per line, one line per FILE.");
     show->add_flag(
@@ -143,13 +145,14 @@ int RunShow(const ShowOptions& options)
             status = kExitFailed;
             ReportFailure(listed.path, reason);
         }
-        // A block read only up to a broken dataset: what stands behind it is
-        // not shown, and a save refuses rather than keep it beside new values.
-        const auto& notes = read.outcome.notes;
-        if (reason.empty() && std::find(notes.begin(), notes.end(), IptcStatus::BlockCutShort) != notes.end())
-            ReportFailure(listed.path, "warning: " + std::string(StatusMessage(IptcStatus::BlockCutShort)) +
-                                           " at offset " + std::to_string(read.outcome.offset) +
-                                           "; the fields behind it are not shown");
+        if (reason.empty())
+            for (const auto& warning : ops::ReadWarnings(read))
+                ReportFailure(listed.path, "warning: " + warning);
+        if (listed.error.empty())
+            for (const auto& copy : ops::CopiesLeftBeside(listed.path))
+                ReportFailure(listed.path, "warning: " + copy +
+                                               " beside it is a copy left by a save that was cut short "
+                                               "(the next save of the photo removes it)");
         writer->File(
             {listed.path, reason, read.iptc, &read.record, reason.empty() ? &read.sources : nullptr});
     });

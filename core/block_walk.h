@@ -4,12 +4,43 @@
 // the walk stays inside what has been read).
 #pragma once
 
-#include "image_view.h"
+#include <cstddef>
+#include <string_view>
+
+#include "byte_cursor.h"
+#include "iptc_data.h"
 #include "iptc_status.h"
 #include "step.h"
 
-class ByteCursor;
-class CIptcData;
+// The byte every IIM dataset starts with.
+inline constexpr BYTE kDatasetTag = 0x1C;
+
+// One IIM dataset as the walk met it (iim_dataset.cpp).
+struct Dataset {
+    BYTE record = 0;
+    BYTE number = 0;
+    std::string_view whole; // tag, numbers, length and data
+    std::string_view data;
+};
+
+// The dataset walk: datasets from the cursor on, while one starts before
+// startsBefore (an offset in the image). Shared by the load, which stores
+// record 2, and the save, which carries what the record does not hold.
+class DatasetWalk {
+public:
+    DatasetWalk(const ByteCursor& from, std::size_t startsBefore) : m_c(from), m_startsBefore(startsBefore) {}
+
+    // Record2 or OtherRecord with d filled; None at the walk's end or at a
+    // byte that is no tag; Truncated at a dataset that runs past the
+    // cursor's bounds. The walk stays at a dataset it could not read.
+    DatasetKind Next(Dataset& d);
+    // What the walk has not read.
+    const ByteCursor& Rest() const { return m_c; }
+
+private:
+    ByteCursor m_c;
+    std::size_t m_startsBefore;
+};
 
 // The walk from a cursor at the block's length bytes, storing into *pStore
 // when given. Done, or NeedMore only for a partial image, and then before

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "file_head.h"
+#include "outcome.h"
 
 #include <algorithm>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "block_walk.h"
 #include "iptc_data.h"
 #include "iptc_fields.h"
-#include "jpeg_format.h"
+#include "photoshop_data.h"
 
 namespace {
 

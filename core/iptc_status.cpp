@@ -23,6 +23,12 @@ const char* StatusMessage(IptcStatus status)
     return i < kMessages.size() ? kMessages[i] : "unknown outcome";
 }
 
+std::string LeftCopyMessage(const std::string& name, int osError)
+{
+    return "the photo as it was is left beside it in the hidden file " + name +
+           " (unlink failed: " + std::strerror(osError) + ")";
+}
+
 IptcOutcome FileBusyOutcome()
 {
     IptcOutcome o;

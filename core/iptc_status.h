@@ -75,6 +75,10 @@ struct IptcOutcome {
     // What a successful save left alone, and why (XmpLeftAlone,
     // ExifLeftAlone): the caller tells the user.
     std::vector<IptcStatus> notes;
+    // A save that swapped the photo in but could not remove the old one
+    // from the hidden name it then had beside it: that name, and the errno.
+    std::string leftover;
+    int leftoverError = 0;
 
     // "cannot open the file: No such file or directory", or for a failed
     // operation "write failed: No space left on device"; for a save in place
@@ -88,6 +92,9 @@ struct IptcOutcome {
 // made here as the save makes them: another save holds the file's lock,
 // or the directory sync after a replace failed.
 IptcOutcome FileBusyOutcome();
+// "the photo as it was is left beside it in the hidden file .nv-...
+// (unlink failed: ...)"
+std::string LeftCopyMessage(const std::string& name, int osError);
 IptcOutcome NotDurableOutcome(int osError);
 
 // A load that failed, or found nothing, only because the file carries no

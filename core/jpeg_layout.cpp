@@ -3,6 +3,12 @@
 
 #include <cstring>
 
+#include "be_bytes.h"
+#include "load_reads.h"
+#include "save_photoshop.h"
+#include "save_pointers.h"
+#include "xmp_packet.h"
+
 namespace {
 
 constexpr char kMpfSignature[] = "MPF"; // and its zero byte
@@ -125,14 +131,14 @@ Step JpegLayout::XmpFound() const
             m_xmpFound = IptcStatus::NeedMore; // a payload the image has not read
             return *m_xmpFound;
         }
-        m_xmp.push_back(App1Segment{s.LengthAt(), s.end, all.substr(kXmpSignature.size())});
+        m_xmp.push_back(KeptPiece{s.LengthAt(), s.end, all.substr(kXmpSignature.size())});
     }
     if (m_stop.why.Is(IptcStatus::NeedMore))
         m_xmpFound = IptcStatus::NeedMore;
     return *m_xmpFound;
 }
 
-const std::vector<App1Segment>& JpegLayout::XmpPackets() const
+const std::vector<KeptPiece>& JpegLayout::XmpPackets() const
 {
     (void)XmpFound();
     return m_xmp;
@@ -144,8 +150,8 @@ Step JpegLayout::ExifFound() const
         return *m_exifFound;
     const JpegSegment* s = First(kMarkerApp1, kExifSignature.data(), kExifSignature.size());
     if (!s) {
-        m_exifFound = m_stop.why.Is(IptcStatus::NeedMore) ? Step(IptcStatus::NeedMore)
-                                                          : Step(IptcStatus::NoIptcData);
+        m_exifFound =
+            m_stop.why.Is(IptcStatus::NeedMore) ? Step(IptcStatus::NeedMore) : Step(IptcStatus::NoIptcData);
         return *m_exifFound;
     }
     ByteCursor payload = Payload(*s);
@@ -154,12 +160,12 @@ Step JpegLayout::ExifFound() const
         m_exifFound = IptcStatus::NeedMore; // a payload the image has not read
         return *m_exifFound;
     }
-    m_exif = App1Segment{s->LengthAt(), s->end, all.substr(kExifSignature.size())};
+    m_exif = KeptPiece{s->LengthAt(), s->end, all}; // with its signature, as Exif readers take it
     m_exifFound = Step();
     return *m_exifFound;
 }
 
-const App1Segment& JpegLayout::Exif() const
+const KeptPiece& JpegLayout::Exif() const
 {
     (void)ExifFound();
     return m_exif;
@@ -202,4 +208,118 @@ Step JpegLayout::NewXmpAt(std::size_t& at) const
         return {};
     }
     return IptcStatus::MalformedSegment;
+}
+
+Step JpegLayout::IimFound(ByteCursor& block) const
+{
+    if (Step s = PhotoshopFound(); s.Failed())
+        return s;
+    block = ByteCursor(m_ps.data);
+    return FindResource(ByteCursor(m_ps.data), kResourceIptc, block);
+}
+
+namespace {
+
+// A segment with a new payload (length field, signature, body) as an edit
+// of the plan.
+Step AddSegment(const KeptPiece& app, std::string_view signature, std::string_view body, SavePlan& plan)
+{
+    const std::size_t length = 2 + signature.size() + body.size();
+    BYTE* out = nullptr;
+    if (!plan.edits.Add(app.at, app.end - app.at, length, out))
+        return IptcStatus::OutOfMemory;
+    PutBe16(out, length);
+    // The Exif segment's body holds its signature: none is given (a null one).
+    if (!signature.empty())
+        std::memcpy(out + 2, signature.data(), signature.size());
+    if (!body.empty())
+        std::memcpy(out + 2 + signature.size(), body.data(), body.size());
+    return {};
+}
+
+} // namespace
+
+Step JpegLayout::PlanXmp(std::size_t i, std::string_view packet, SavePlan& plan) const
+{
+    return AddSegment(XmpPackets().at(i), kXmpSignature, packet, plan);
+}
+
+Step JpegLayout::PlanExif(std::string_view payload, SavePlan& plan) const
+{
+    return AddSegment(Exif(), {}, payload, plan);
+}
+
+Step JpegLayout::PlanNewXmp(std::string_view packet, SavePlan& plan, ULONGLONG& offset) const
+{
+    if (packet.size() > meta::kMaxXmpPacket) {
+        offset = 0;
+        return IptcStatus::XmpTooLarge;
+    }
+    std::size_t at = 0;
+    if (Step s = NewXmpAt(at); s.Failed())
+        return s;
+    const std::size_t length = 2 + kXmpSignature.size() + packet.size();
+    BYTE* out = nullptr;
+    if (!plan.edits.Add(at, 0, 2 + length, out))
+        return IptcStatus::OutOfMemory;
+    out[0] = kMarkerPrefix;
+    out[1] = kMarkerApp1;
+    PutBe16(out + 2, length);
+    std::memcpy(out + 4, kXmpSignature.data(), kXmpSignature.size());
+    std::memcpy(out + 4 + kXmpSignature.size(), packet.data(), packet.size());
+    return {};
+}
+
+Step JpegLayout::PlanIim(const CIptcData& record, bool create, BlockPlan& block, ULONGLONG& offset) const
+{
+    return PlanBlock(record, *this, create, block, offset);
+}
+
+Step JpegLayout::LayOutIim(const BlockPlan& block, SavePlan& plan) const
+{
+    return LayOutPhotoshop(Photoshop(), block.insertAt, block.edits, plan);
+}
+
+Step JpegLayout::PlanPointers(SavePlan& plan) const
+{
+    return PlanMpfOffsets(*this, plan);
+}
+
+namespace {
+
+// A name that ends in .jpg, .jpeg or .jpe, in any case.
+bool IsJpegFileName(std::string_view name)
+{
+    auto endsWith = [&](std::string_view ext) {
+        if (name.size() < ext.size())
+            return false;
+        const std::string_view tail = name.substr(name.size() - ext.size());
+        for (std::size_t i = 0; i < ext.size(); ++i) {
+            const char c = tail[i];
+            if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != ext[i])
+                return false;
+        }
+        return true;
+    };
+    return endsWith(".jpg") || endsWith(".jpeg") || endsWith(".jpe");
+}
+
+class JpegContainer final : public PhotoContainer {
+public:
+    std::string_view Name() const override { return "JPEG"; }
+    bool TakesName(std::string_view fileName) const override { return IsJpegFileName(fileName); }
+    Step CheckStart(const ImageView& image) const override { return CheckJpegStart(image); }
+    WantPayload HeadPayloads() const override { return WalksLookInto; }
+    std::unique_ptr<PhotoLayout> Layout(const ImageView& image) const override
+    {
+        return std::make_unique<JpegLayout>(image);
+    }
+};
+
+} // namespace
+
+const PhotoContainer& JpegPhotos()
+{
+    static const JpegContainer jpeg;
+    return jpeg;
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "jpeg_format.h"
+#include "photo_container.h"
 
 // One segment the walk read whole, by offsets in the image.
 struct JpegSegment {
@@ -31,7 +32,7 @@ struct JpegSegment {
     std::size_t LengthAt() const { return payload - 2; }
 };
 
-class JpegLayout {
+class JpegLayout final : public PhotoLayout {
 public:
     // Walks the image once; the parts are found when first asked for. The
     // image must outlive the layout.
@@ -39,7 +40,7 @@ public:
     JpegLayout(const JpegLayout&) = delete;
     JpegLayout& operator=(const JpegLayout&) = delete;
 
-    const ImageView& Image() const { return m_image; }
+    const ImageView& Image() const override { return m_image; }
     const std::vector<JpegSegment>& Segments() const { return m_segments; }
     // Its payload, bounded by the segment.
     ByteCursor Payload(const JpegSegment& s) const;
@@ -48,19 +49,21 @@ public:
     // segments, none of them Photoshop's; its otherApp13 says where the
     // first stands), NoIptcData (no APP13 before SOS), MalformedSegment or
     // NeedMore when the walk cannot reach an APP13, OutOfMemory.
-    Step PhotoshopFound() const;
-    const PhotoshopData& Photoshop() const;
+    Step PhotoshopFound() const override;
+    const PhotoshopData& Photoshop() const override;
+    // The IPTC resource's block in that data: its length bytes.
+    Step IimFound(ByteCursor& block) const override;
 
     // Every APP1 segment behind the XMP signature, in file order: done
     // (none found is no failure), or NeedMore at the end of a partial image
     // or at a payload the image has not read.
-    Step XmpFound() const;
-    const std::vector<App1Segment>& XmpPackets() const;
+    Step XmpFound() const override;
+    const std::vector<KeptPiece>& XmpPackets() const override;
 
     // The first APP1 segment behind the Exif signature: done, NoIptcData
     // (none before SOS or before a broken segment), or NeedMore.
-    Step ExifFound() const;
-    const App1Segment& Exif() const;
+    Step ExifFound() const override;
+    const KeptPiece& Exif() const override;
 
     // The payload of the first "MPF" APP2 segment: done, NoIptcData (none
     // before SOS or before a broken segment), or NeedMore.
@@ -80,12 +83,22 @@ public:
     // ends before it.
     Step NewXmpAt(std::size_t& at) const;
 
+    // A packet's segment given new bytes, a new segment at NewXmpAt, the
+    // Exif segment given new bytes: each one edit of the plan.
+    Step PlanXmp(std::size_t i, std::string_view packet, SavePlan& plan) const override;
+    Step PlanNewXmp(std::string_view packet, SavePlan& plan, ULONGLONG& offset) const override;
+    Step PlanExif(std::string_view payload, SavePlan& plan) const override;
+    // save_photoshop.h and save_pointers.h.
+    Step PlanIim(const CIptcData& record, bool create, BlockPlan& block, ULONGLONG& offset) const override;
+    Step LayOutIim(const BlockPlan& block, SavePlan& plan) const override;
+    Step PlanPointers(SavePlan& plan) const override;
+
 private:
     // The marker the walk read last but could not read the segment of (SOS
     // included): its code and start.
     struct Stop {
-        Step why;             // done at SOS
-        bool marker = false;  // a marker was read there
+        Step why;            // done at SOS
+        bool marker = false; // a marker was read there
         BYTE code = 0;
         std::size_t start = 0;
     };
@@ -100,7 +113,11 @@ private:
     mutable std::optional<Step> m_psFound;
     mutable PhotoshopData m_ps;
     mutable std::optional<Step> m_xmpFound;
-    mutable std::vector<App1Segment> m_xmp;
+    mutable std::vector<KeptPiece> m_xmp;
     mutable std::optional<Step> m_exifFound;
-    mutable App1Segment m_exif;
+    mutable KeptPiece m_exif;
 };
+
+// JPEG photos: the files named .jpg, .jpeg or .jpe in any case, starting
+// with SOI and a marker.
+const PhotoContainer& JpegPhotos();

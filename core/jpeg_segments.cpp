@@ -4,9 +4,7 @@
 //   FF xx       marker (extra FF fill bytes may stand before it)
 //   LL LL       length, big-endian, counting itself and the payload
 //   ...         payload, LL LL - 2 bytes
-//
-// The Photoshop data is every "Photoshop 3.0" APP13 payload, behind its
-// 14-byte signature, joined in file order.
+
 #include <cstring>
 
 #include "iptc_data.h"
@@ -56,14 +54,4 @@ Step SegmentWalk::Payload(ByteCursor& payload)
     payload = m_c.Sub(payloadLength);
     m_c.Skip(payloadLength);
     return {};
-}
-
-std::size_t PhotoshopData::FileOffset(std::size_t j) const
-{
-    for (const PhotoshopSegment& s : segments) {
-        if (j < s.end - s.data)
-            return s.data + j;
-        j -= s.end - s.data;
-    }
-    return segments.empty() ? 0 : segments.back().end + j;
 }

@@ -4,21 +4,20 @@
 // read. The result is the same as a walk over the whole file, on every
 // input.
 #include <algorithm>
-#include <optional>
+#include <memory>
 
 #include "block_walk.h"
 #include "file.h"
 #include "file_head.h"
 #include "iptc_data.h"
-#include "jpeg_format.h"
-#include "jpeg_layout.h"
-#include "load_reads.h"
+#include "outcome.h"
+#include "photo_container.h"
 #include "xmp_fields.h"
 
 namespace {
 
 // The load's work on the layout of an image that starts like a JPEG.
-BOOL LoadFromLayout(CIptcData& record, const JpegLayout& layout, IptcOutcome* pOutcome)
+BOOL LoadFromLayout(CIptcData& record, const PhotoLayout& layout, IptcOutcome* pOutcome)
 {
     const ImageView& image = layout.Image();
     // A walk that read from a hole of the image concluded nothing.
@@ -61,10 +60,9 @@ BOOL LoadFromLayout(CIptcData& record, const JpegLayout& layout, IptcOutcome* pO
 
 BOOL CIptcData::LoadFromImage(const ImageView& image, IptcOutcome* pOutcome)
 {
-    if (Step s = CheckJpegStart(image); s.Failed())
+    if (Step s = CheckPhotoStart(image); s.Failed())
         return Report(pOutcome, image.MetHole() ? Outcome(IptcStatus::NeedMore) : Outcome(s.Stop()));
-    const JpegLayout layout(image);
-    return LoadFromLayout(*this, layout, pOutcome);
+    return LoadFromLayout(*this, *ContainerOf(image)->Layout(image), pOutcome);
 }
 
 namespace {
@@ -73,7 +71,7 @@ namespace {
 // into the record; all of the file only when the walk needs more than the
 // head. The layout of the head as last read is left in layout. A failing
 // read raises.
-BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, std::optional<JpegLayout>& layout,
+BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, std::unique_ptr<PhotoLayout>& layout,
               IptcOutcome* pOutcome)
 {
     const ULONGLONG length = file.GetLength();
@@ -85,26 +83,29 @@ BOOL LoadFile(CIptcData& record, CFile& file, FileHead& head, std::optional<Jpeg
     const Step read = head.ReadStart(file, length);
     if (read.Is(IptcStatus::OutOfMemory))
         return Report(pOutcome, read.Stop());
-    if (!StartsLikeJpeg(head.StartView()))
+    const PhotoContainer* container = ContainerOf(head.StartView());
+    if (!container)
         return Report(pOutcome, IptcStatus::NotJpeg);
     if (read.Failed())
         return Report(pOutcome, read.Stop());
 
     IptcOutcome outcome;
-    LoadFromLayout(record, layout.emplace(head.View()), &outcome);
+    layout = container->Layout(head.View());
+    LoadFromLayout(record, *layout, &outcome);
     for (int step = 0; outcome.status == IptcStatus::NeedMore && step < 2; ++step) {
         layout.reset(); // its view goes stale with the read
-        const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+        const Step more = step == 0 ? head.ReadToScan(file, container->HeadPayloads()) : head.ReadAll(file);
         if (more.Failed())
             return Report(pOutcome, more.Stop());
-        LoadFromLayout(record, layout.emplace(head.View()), &outcome);
+        layout = container->Layout(head.View());
+        LoadFromLayout(record, *layout, &outcome);
     }
     return Report(pOutcome, outcome);
 }
 
 // The IIM the load read, reconciled with the XMP and Exif of the same head
 // (xmp_fields.h): the record as readers see it.
-IptcOutcome Reconciled(CIptcData& record, CLoadedPhoto& photo, std::optional<JpegLayout>& layout,
+IptcOutcome Reconciled(CIptcData& record, CLoadedPhoto& photo, std::unique_ptr<PhotoLayout>& layout,
                        const IptcOutcome& outcome)
 {
     if (!layout || (outcome.status != IptcStatus::Loaded && !IsNoIptcBlock(outcome.status)))
@@ -131,7 +132,7 @@ BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CL
         // change to the save, never as a stamp of the new bytes.
         photo.m_status = photo.m_file.GetStatus();
         photo.m_stamp = CFileStamp::Of(photo.m_status);
-        std::optional<JpegLayout> layout;
+        std::unique_ptr<PhotoLayout> layout;
         LoadFile(record, photo.m_file, photo.m_head, layout, &outcome);
         outcome = Reconciled(record, photo, layout, outcome);
     } catch (const CFileException& e) {

@@ -27,6 +27,7 @@ inline bool WalksLookInto(BYTE code, const BYTE* first, std::size_t n)
     auto starts = [&](const char* sig, std::size_t size) {
         return n >= size && std::memcmp(first, sig, size) == 0;
     };
-    return code == kMarkerApp13Code || (code == kMarkerApp1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp))) ||
+    return code == kMarkerApp13Code ||
+           (code == kMarkerApp1 && (starts(kExif, 6) || starts(kXmp, sizeof kXmp))) ||
            (code == kMarkerApp2 && starts("MPF\0", 4));
 }

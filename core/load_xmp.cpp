@@ -6,10 +6,9 @@
 #include <new>
 
 #include "block_walk.h"
-#include "jpeg_format.h"
-#include "jpeg_layout.h"
-#include "load_reads.h"
 #include "md5.h"
+#include "outcome.h"
+#include "photo_container.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
 
@@ -171,20 +170,22 @@ const std::vector<meta::XmpProperty>& MoreFieldProperties()
 
 Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources)
 {
-    const JpegLayout layout(image);
-    return ReconcileLayout(record, hasIim, layout, sources);
+    const PhotoContainer* container = ContainerOf(image);
+    if (!container)
+        return IptcStatus::NotJpeg;
+    return ReconcileLayout(record, hasIim, *container->Layout(image), sources);
 }
 
-Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, PhotoSources& sources)
+Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, PhotoSources& sources)
 {
     PhotoSources out;
     if (layout.XmpFound().Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
-    const std::vector<App1Segment>& packets = layout.XmpPackets();
+    const std::vector<KeptPiece>& packets = layout.XmpPackets();
     const Step exifFound = layout.ExifFound();
     if (exifFound.Is(IptcStatus::NeedMore))
         return IptcStatus::NeedMore;
-    const App1Segment& exifSegment = layout.Exif();
+    const KeptPiece& exifSegment = layout.Exif();
     out.digest = meta::DigestState::NoIim;
     if (hasIim && layout.PhotoshopFound().Ok())
         out.digest = DigestOf(layout.Photoshop());
@@ -203,7 +204,7 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, P
         props.push_back(p);
     std::vector<meta::XmpValue> seen(props.size());
     out.packets = packets.size();
-    for (const App1Segment& p : packets) {
+    for (const KeptPiece& p : packets) {
         const meta::XmpReading r = meta::ReadXmpValues(p.body, props);
         if (!r.readable) {
             ++out.unreadable;
@@ -216,10 +217,7 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, P
     }
 
     meta::ExifIfd0 exif;
-    const bool exifRead =
-        exifFound.Ok() &&
-        exif.Walk(std::string_view(exifSegment.body.data() - kExifSignature.size(),
-                                   exifSegment.body.size() + kExifSignature.size())) == meta::MetaStatus::Ok;
+    const bool exifRead = exifFound.Ok() && exif.Walk(exifSegment.body) == meta::MetaStatus::Ok;
 
     CIptcData shown = record;
     for (std::size_t i = 0; i < kTextFields.size(); ++i) {
@@ -286,17 +284,22 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, P
 }
 
 Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head,
-                   std::optional<JpegLayout>& layout, PhotoSources& sources)
+                   std::unique_ptr<PhotoLayout>& layout, PhotoSources& sources)
 {
+    const PhotoContainer* container = ContainerOf(head.StartView());
+    if (!container)
+        return IptcStatus::NotJpeg;
     if (!layout)
-        layout.emplace(head.View());
+        layout = container->Layout(head.View());
     Step s = ReconcileLayout(record, hasIim, *layout, sources);
     for (int step = 0; s.Is(IptcStatus::NeedMore) && step < 2; ++step) {
         layout.reset(); // its view goes stale with the read
-        if (const Step more = step == 0 ? head.ReadToScan(file, WalksLookInto) : head.ReadAll(file);
+        if (const Step more =
+                step == 0 ? head.ReadToScan(file, container->HeadPayloads()) : head.ReadAll(file);
             more.Failed())
             return more;
-        s = ReconcileLayout(record, hasIim, layout.emplace(head.View()), sources);
+        layout = container->Layout(head.View());
+        s = ReconcileLayout(record, hasIim, *layout, sources);
     }
     return s;
 }

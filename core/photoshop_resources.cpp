@@ -8,7 +8,7 @@
 // start anywhere in the payload; the first one wins. Only the walk, which
 // finds where the last resource ends, goes block by block.
 #include "iptc_data.h"
-#include "jpeg_format.h"
+#include "photoshop_data.h"
 
 namespace {
 
@@ -96,6 +96,16 @@ bool ResourceWalk::Next(PhotoshopResource& r)
     if ((r.size & 1) && m_c.Remaining() > 0)
         m_c.Skip(1);
     return true;
+}
+
+std::size_t PhotoshopData::FileOffset(std::size_t j) const
+{
+    for (const PhotoshopSegment& s : segments) {
+        if (j < s.end - s.data)
+            return s.data + j;
+        j -= s.end - s.data;
+    }
+    return segments.empty() ? 0 : segments.back().end + j;
 }
 
 Step LaterIptcResources(const ByteCursor& data, const ByteCursor& first, std::vector<LaterIptc>& later)

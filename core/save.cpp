@@ -30,10 +30,10 @@
 
 #include "file_lock.h"
 #include "file_site.h"
-#include "load_reads.h"
+#include "outcome.h"
+#include "photo_container.h"
 #include "save.h"
 #include "save_meta.h"
-#include "save_photoshop.h"
 #include "save_pointers.h"
 #include "save_replace.h"
 #include "save_steps.h"
@@ -67,7 +67,11 @@ bool ReadHead(const CString& path, CLoadedPhoto& photo, IptcOutcome& why)
         why = Outcome(IptcStatus::FileTooLarge);
         return false;
     }
-    if (Step s = photo.m_head.Read(photo.m_file, photo.m_status.m_size, WalksLookInto); s.Failed()) {
+    Step s = photo.m_head.ReadStart(photo.m_file, photo.m_status.m_size);
+    // What no container takes is refused by the plan, on the whole file.
+    if (const PhotoContainer* c = ContainerOf(photo.m_head.StartView()); s.Ok() && c)
+        s = photo.m_head.ReadToScan(photo.m_file, c->HeadPayloads());
+    if (s.Failed()) {
         why = Outcome(s.Stop());
         return false;
     }
@@ -94,8 +98,9 @@ Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool creat
         return s;
     if (Step t = PlanTrailerOffsets(file, head, plan); t.Failed())
         return t;
-    return plan.edits.Disjoint(static_cast<std::size_t>(head.FileLength())) ? Step()
-                                                                            : Step(IptcStatus::OffsetsNotAdjusted);
+    return plan.edits.Disjoint(static_cast<std::size_t>(head.FileLength()))
+               ? Step()
+               : Step(IptcStatus::OffsetsNotAdjusted);
 }
 
 // Opens the file for writing and proves it unchanged since the read. True,
@@ -121,15 +126,19 @@ bool OpenWritable(const CString& path, const CFileStatus& before, CFile& target,
 Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
               bool replaceUnreadableXmp)
 {
-    const JpegLayout layout(image);
+    // Nothing is added to, or changed in, what may not be a photo at all.
+    const PhotoContainer* container = ContainerOf(image);
+    if (!container)
+        return IptcStatus::NotJpeg;
+    const std::unique_ptr<PhotoLayout> layout = container->Layout(image);
     BlockPlan block;
-    if (Step s = PlanBlock(record, layout, create, block, offset); s.Failed())
+    if (Step s = layout->PlanIim(record, create, block, offset); s.Failed())
         return s;
-    if (Step s = PlanMetadata(record, layout, block, plan, offset, replaceUnreadableXmp); s.Failed())
+    if (Step s = PlanMetadata(record, *layout, block, plan, offset, replaceUnreadableXmp); s.Failed())
         return s;
-    if (Step s = LayOutPhotoshop(layout.Photoshop(), block.insertAt, block.edits, plan); s.Failed())
+    if (Step s = layout->LayOutIim(block, plan); s.Failed())
         return s;
-    if (Step s = PlanMpfOffsets(layout, plan); s.Failed())
+    if (Step s = layout->PlanPointers(plan); s.Failed())
         return s;
     // No piece may be written over another.
     return plan.edits.Disjoint(image.size) ? Step() : Step(IptcStatus::MalformedSegment);
@@ -180,7 +189,8 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
             CFileStamp now;
             if (!CFileStamp::OfPath(strPath, now) || now != photo.m_stamp)
                 return Report(pOutcome, IptcStatus::FileChanged);
-            if (Step s = photo.m_head.ReadToScan(photo.m_file, WalksLookInto); s.Failed())
+            const PhotoContainer* c = ContainerOf(photo.m_head.StartView());
+            if (Step s = c ? photo.m_head.ReadToScan(photo.m_file, c->HeadPayloads()) : Step(); s.Failed())
                 return Report(pOutcome, s.Stop());
         } else if (IptcOutcome why; !ReadHead(strPath, photo, why)) {
             return Report(pOutcome, why);
@@ -263,6 +273,11 @@ int CIptcSave::SyncDirectory()
     return m_state->replace.copy.SyncDirectory();
 }
 
+std::unique_ptr<CLeftCopy> CIptcSave::TakeLeft()
+{
+    return m_state ? m_state->replace.copy.TakeLeft() : nullptr;
+}
+
 bool CIptcSave::DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const
 {
     CFileStatus dir;
@@ -295,6 +310,11 @@ BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOut
         done = NotDurableOutcome(err);
     if (pOutcome)
         done.notes = pOutcome->notes; // from the commit
+    // The end of this one save's run: the last try at an old photo left.
+    if (const auto left = save.TakeLeft(); left && left->Remove() != 0) {
+        done.leftover = left->Name();
+        done.leftoverError = left->Error();
+    }
     return Report(pOutcome, done);
 }
 

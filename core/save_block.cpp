@@ -30,7 +30,7 @@
 #include "be_bytes.h"
 #include "block_walk.h"
 #include "iptc_fields.h"
-#include "jpeg_format.h"
+#include "outcome.h"
 #include "save_block.h"
 #include "text_codec.h"
 

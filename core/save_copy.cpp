@@ -4,8 +4,8 @@
 // (one with a payload the head stepped over, the image data behind the
 // head) is copied from the original file in the kernel (file_copy.h),
 // never passing through this process.
-#include "file_copy.h"
 #include "save_copy.h"
+#include "file_copy.h"
 
 namespace {
 

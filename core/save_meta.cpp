@@ -37,6 +37,7 @@
 #include "iptc_fields.h"
 #include "md5.h"
 #include "mwg_sync.h"
+#include "outcome.h"
 #include "save_meta.h"
 #include "text_codec.h"
 #include "xmp_fields.h"
@@ -60,23 +61,6 @@ std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& aft
                               XmpItems(f, after.m_saMore[i])});
     }
     return fields;
-}
-
-// A segment with a new payload (length field, signature, body) as an edit
-// of the plan.
-Step AddSegment(const App1Segment& app, std::string_view signature, std::string_view body, SavePlan& plan)
-{
-    const std::size_t length = 2 + signature.size() + body.size();
-    BYTE* out = nullptr;
-    if (!plan.edits.Add(app.lengthAt, app.end - app.lengthAt, length, out))
-        return IptcStatus::OutOfMemory;
-    PutBe16(out, length);
-    // The Exif segment's body holds its signature: none is given (a null one).
-    if (!signature.empty())
-        std::memcpy(out + 2, signature.data(), signature.size());
-    if (!body.empty())
-        std::memcpy(out + 2 + signature.size(), body.data(), body.size());
-    return {};
 }
 
 // Why the XMP or Exif side refused the save, as the save's outcome. Every
@@ -217,31 +201,9 @@ Step PlanDigest(const PhotoshopData& ps, BlockPlan& site, const DigestRule& rule
     return AddDigestEdit(ps.data.size, 0, resource, edits);
 }
 
-// A new XMP segment where the layout says one goes.
-Step AddNewXmp(const JpegLayout& layout, const std::string& packet, SavePlan& plan, ULONGLONG& offset)
-{
-    if (packet.size() > meta::kMaxXmpPacket) {
-        offset = 0;
-        return IptcStatus::XmpTooLarge;
-    }
-    std::size_t at = 0;
-    if (Step s = layout.NewXmpAt(at); s.Failed())
-        return s;
-    const std::size_t length = 2 + kXmpSignature.size() + packet.size();
-    BYTE* out = nullptr;
-    if (!plan.edits.Add(at, 0, 2 + length, out))
-        return IptcStatus::OutOfMemory;
-    out[0] = kMarkerPrefix;
-    out[1] = kMarkerApp1;
-    PutBe16(out + 2, length);
-    std::memcpy(out + 4, kXmpSignature.data(), kXmpSignature.size());
-    std::memcpy(out + 4 + kXmpSignature.size(), packet.data(), packet.size());
-    return {};
-}
-
 } // namespace
 
-Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& site, SavePlan& plan,
+Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan& site, SavePlan& plan,
                   ULONGLONG& offset, bool replaceUnreadableXmp)
 {
     try {
@@ -256,11 +218,11 @@ Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& 
         PhotoSources sources;
         (void)ReconcileLayout(before, site.oldBlock.has_value(), layout, sources);
 
-        const std::vector<App1Segment>& xmp = layout.XmpPackets();
+        const std::vector<KeptPiece>& xmp = layout.XmpPackets();
         std::vector<std::string_view> packets;
-        for (const App1Segment& p : xmp)
+        for (const KeptPiece& p : xmp)
             packets.push_back(p.body);
-        const App1Segment& exif = layout.Exif();
+        const KeptPiece& exif = layout.Exif();
         const bool hasXmp = !xmp.empty();
         // A field of XMP alone needs a packet: a photo without one is given
         // one, holding it and every field the IIM has, so that readers of
@@ -272,19 +234,16 @@ Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& 
                     !(before.m_saMore[i] == record.m_saMore[i]))
                     created = true;
         if (created)
-            if (Step s = AddNewXmp(layout, meta::NewPacketOfFields(Fields(before, record)), plan, offset);
+            if (Step s = layout.PlanNewXmp(meta::NewPacketOfFields(Fields(before, record)), plan, offset);
                 s.Failed())
                 return s;
         const bool hasExif = layout.ExifFound().Ok();
-        const meta::MwgResult r = meta::PlanMwgSync(
-            packets,
-            hasExif ? std::optional<std::string_view>(std::string_view(
-                          exif.body.data() - kExifSignature.size(), exif.body.size() + kExifSignature.size()))
-                    : std::nullopt,
-            Fields(before, record), meta::MwgOptions{replaceUnreadableXmp});
+        const meta::MwgResult r =
+            meta::PlanMwgSync(packets, hasExif ? std::optional<std::string_view>(exif.body) : std::nullopt,
+                              Fields(before, record), meta::MwgOptions{replaceUnreadableXmp});
         if (r.refusal != meta::MetaStatus::Ok) {
-            offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.lengthAt
-                     : r.refusedPacket < xmp.size()              ? xmp[r.refusedPacket].lengthAt
+            offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.at
+                     : r.refusedPacket < xmp.size()              ? xmp[r.refusedPacket].at
                                                                  : 0;
             return FromMeta(r.refusal);
         }
@@ -294,7 +253,7 @@ Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& 
                 leftAlone = true;
             written = written || r.packets[i].changed;
             if (r.packets[i].changed)
-                if (Step s = AddSegment(xmp[i], kXmpSignature, r.packets[i].bytes, plan); s.Failed())
+                if (Step s = layout.PlanXmp(i, r.packets[i].bytes, plan); s.Failed())
                     return s;
         }
         // A field that only XMP holds, changed, and no packet that takes it:
@@ -303,7 +262,7 @@ Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& 
             for (std::size_t i = 0; i < kMoreFields.size(); ++i)
                 if (kMoreFields[i].IsWritten() && kMoreFields[i].dataset == 0 &&
                     !(before.m_saMore[i] == record.m_saMore[i])) {
-                    offset = xmp.front().lengthAt;
+                    offset = xmp.front().at;
                     return IptcStatus::XmpFieldNotWritten;
                 }
         if (leftAlone)
@@ -311,7 +270,7 @@ Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& 
         if (hasExif && r.exifStatus != meta::MetaStatus::Ok)
             plan.notes.push_back(IptcStatus::ExifLeftAlone);
         if (r.exifChanged)
-            if (Step s = AddSegment(exif, {}, r.exif, plan); s.Failed())
+            if (Step s = layout.PlanExif(r.exif, plan); s.Failed())
                 return s;
         const bool readable = hasXmp && !leftAlone;
         const bool agree = readable && r.disagreeing.empty();

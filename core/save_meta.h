@@ -3,7 +3,7 @@
 #pragma once
 
 #include "iptc_data.h"
-#include "jpeg_layout.h"
+#include "photo_container.h"
 #include "save_plan.h"
 
 // The XMP packet, the Exif IFD0 and the IPTC digest that go
@@ -14,5 +14,5 @@
 // OutOfMemory).
 // With replaceUnreadableXmp, an XMP packet that cannot be read at all is
 // replaced by one that holds the record's fields.
-Step PlanMetadata(const CIptcData& record, const JpegLayout& layout, BlockPlan& block, SavePlan& plan,
+Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan& block, SavePlan& plan,
                   ULONGLONG& offset, bool replaceUnreadableXmp);

@@ -34,6 +34,8 @@
 #include <vector>
 
 #include "be_bytes.h"
+#include "block_walk.h"
+#include "outcome.h"
 #include "save_block.h"
 #include "save_photoshop.h"
 
@@ -237,10 +239,6 @@ Step LayOutPhotoshop(const PhotoshopData& ps, std::size_t insertAt, const EditLi
 Step PlanBlock(const CIptcData& record, const JpegLayout& layout, bool create, BlockPlan& block,
                ULONGLONG& offset)
 {
-    // Nothing is added to, or changed in, what may not be a JPEG at all.
-    if (CheckJpegStart(layout.Image()).Failed())
-        return IptcStatus::NotJpeg;
-
     const PhotoshopData& ps = layout.Photoshop();
     const Step found = layout.PhotoshopFound();
     if (found.Is(IptcStatus::NoIptcData) || found.Is(IptcStatus::NotPhotoshop)) {

@@ -31,6 +31,7 @@
 #include <span>
 
 #include "be_bytes.h"
+#include "outcome.h"
 #include "save_pointers.h"
 
 namespace {

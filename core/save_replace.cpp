@@ -20,8 +20,9 @@
 #include <cstring>
 #include <string>
 
+#include "copy_names.h"
 #include "file_replace.h"
-#include "jpeg_format.h"
+#include "outcome.h"
 #include "save_copy.h"
 #include "save_replace.h"
 
@@ -77,6 +78,9 @@ IptcOutcome StepFailed(const CReplaceResult& r)
 
 IptcOutcome BeginReplace(PendingReplace& r)
 {
+    // What a save of this photo killed before its end left beside it goes
+    // first; the lock held says no save of it is under way.
+    (void)copy_names::RemoveStrays(r.site->Directory(), r.site->Name());
     InPlaceReason why = CReplacement::Check(*r.site, r.before);
     if (why == InPlaceReason::None) {
         const CReplaceResult created = r.copy.Create(*r.site);

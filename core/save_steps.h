@@ -9,6 +9,7 @@
 #include <ctime>
 #include <memory>
 
+#include "file_replace.h"
 #include "file_stamp.h"
 #include "iptc_data.h"
 
@@ -62,6 +63,9 @@ public:
     int SyncDirectory();
     // Which directory that is, to sync each one once.
     bool DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const;
+    // After the commit: the old photo left under a hidden name because it
+    // could not be removed there, for another try; null when there is none.
+    std::unique_ptr<CLeftCopy> TakeLeft();
 
 private:
     struct State;

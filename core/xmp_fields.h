@@ -6,7 +6,7 @@
 // before SOS; extended XMP in further segments is not read.
 #pragma once
 
-#include <optional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,24 +17,24 @@
 #include "iptc_fields.h"
 #include "step.h"
 
-class JpegLayout;
+class PhotoLayout;
 
 // Reconciles the IIM the record holds (as a load of this image left it;
 // hasIim when the image has a block) with the image's XMP and Exif: each
 // field the record should show otherwise is set, and sources says where
 // every value came from. NeedMore when the image does not hold all the
-// walks need (a partial image, or a walk that met a hole); the record is
-// then as it was.
+// walks need (a partial image, or a walk that met a hole), NotJpeg where no
+// container takes the image's start; the record is then as it was.
 Step ReconcileImage(CIptcData& record, bool hasIim, const ImageView& image, PhotoSources& sources);
 // The same on the image's layout.
-Step ReconcileLayout(CIptcData& record, bool hasIim, const JpegLayout& layout, PhotoSources& sources);
+Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, PhotoSources& sources);
 
 // The same on the head of an open file, reading on as far as the walks
 // need: first on layout when it holds one (of the head's view), then on a
 // new one of each read's view, which is left in layout. A failing read
 // raises.
 Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head,
-                   std::optional<JpegLayout>& layout, PhotoSources& sources);
+                   std::unique_ptr<PhotoLayout>& layout, PhotoSources& sources);
 
 // Where XMP holds each row of kMoreFields, by row: the property, or for a
 // member of a structure the toolkit's path to it

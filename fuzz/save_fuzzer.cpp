@@ -40,7 +40,7 @@
 #include "fuzz_segments.h"
 #include "fuzz_temp.h"
 #include "iptc_data.h"
-#include "jpeg_format.h"
+#include "photoshop_data.h"
 #include "text_codec.h"
 
 namespace {

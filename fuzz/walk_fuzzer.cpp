@@ -8,7 +8,6 @@
 #include "block_walk.h"
 #include "fuzz_check.h"
 #include "iptc_data.h"
-#include "jpeg_format.h"
 
 namespace {
 

@@ -51,6 +51,13 @@ void Said(const IptcOutcome& o, FileReport& report)
         report.warnings.push_back(StatusMessage(note));
 }
 
+// A copy that found no room: alone, with the room the batch's other copies
+// held given back, it may fit.
+bool NoRoom(const IptcOutcome& o)
+{
+    return !IsSaved(o.status) && (o.osError == ENOSPC || o.osError == EDQUOT);
+}
+
 } // namespace
 
 SyncPool::SyncPool(unsigned threads) : m_size(threads) {}
@@ -139,6 +146,34 @@ void BatchSave::BeforeLoad(const std::string& path)
         }
 }
 
+CFileLock::Result BatchSave::Lock(const std::string& path, CFileLock& lock)
+{
+    std::optional<CFileLock::Key> top;
+    for (const auto& p : m_queue)
+        if (!p->done && p->request && p->request->lock && p->request->lock->IsLocked())
+            top = std::max(top.value_or(CFileLock::Key{}), p->request->lock->Photo());
+    const CFileLock::Result r =
+        lock.Lock(CString(path), CFileLock::kDefaultWaitMs, nullptr, top ? &*top : nullptr);
+    if (r != CFileLock::Result::WouldWait)
+        return r;
+    Flush();
+    DeliverDone();
+    return lock.Lock(CString(path), CFileLock::kDefaultWaitMs);
+}
+
+std::size_t BatchSave::Waiting() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_queue.begin(), m_queue.end(), [](const auto& q) { return !q->done; }));
+}
+
+bool BatchSave::HeldWanted() const
+{
+    return std::any_of(m_queue.begin(), m_queue.end(), [](const auto& p) {
+        return !p->done && p->request && p->request->lock && p->request->lock->Wanted();
+    });
+}
+
 void BatchSave::Report(FileReport report)
 {
     auto p = std::make_unique<Pending>();
@@ -148,17 +183,34 @@ void BatchSave::Report(FileReport report)
     DeliverDone();
 }
 
+bool BatchSave::Prepare(Pending& p, IptcOutcome& outcome)
+{
+    SaveRequest& r = *p.request;
+    p.save.reset(); // a copy that failed gives its room back first
+    p.save = std::make_unique<CIptcSave>();
+    p.save->ReplaceUnreadableXmp(r.replaceXmp);
+    outcome = IptcOutcome();
+    return p.save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
+                           r.photo.get()) != FALSE;
+}
+
 void BatchSave::Save(SaveRequest request, FileReport report)
 {
     auto p = std::make_unique<Pending>();
     p->report = std::move(report);
     p->request = std::make_unique<SaveRequest>(std::move(request));
     SaveRequest& r = *p->request;
-    p->save = std::make_unique<CIptcSave>();
-    p->save->ReplaceUnreadableXmp(r.replaceXmp);
     IptcOutcome outcome;
-    if (!p->save->Prepare(r.record, CString(r.path), &outcome, r.create ? TRUE : FALSE, &r.loaded, m_dryRun,
-                          r.photo.get()))
+    bool prepared = Prepare(*p, outcome);
+    if (!prepared && NoRoom(outcome) && Waiting() > 0) {
+        // The copies waiting hold the room: they go in place (and their old
+        // photos' room is freed), then the batch goes on one photo at a time.
+        p->save.reset();
+        m_oneByOne = true;
+        Flush();
+        prepared = Prepare(*p, outcome);
+    }
+    if (!prepared)
         p->report.Fail(outcome);
     else if (m_dryRun) {
         p->report.notes.push_back("would be saved");
@@ -190,9 +242,9 @@ void BatchSave::Save(SaveRequest request, FileReport report)
         }
     }
     m_queue.push_back(std::move(p));
-    const std::size_t waiting = static_cast<std::size_t>(
-        std::count_if(m_queue.begin(), m_queue.end(), [](const auto& q) { return !q->done; }));
-    if (waiting >= kGroupFiles || m_waitingBytes >= kGroupBytes)
+    // Another thread of the process waiting for a photo held here is not
+    // kept waiting for the rest of the group.
+    if (m_oneByOne || Waiting() >= kGroupFiles || m_waitingBytes >= kGroupBytes || HeldWanted())
         Flush();
     DeliverDone();
 }
@@ -202,6 +254,17 @@ void BatchSave::Finish()
     Flush();
     DeliverDone();
     SyncDirectories();
+    // An old photo still under its hidden name is a failure of the run: it
+    // holds what the save was to change.
+    for (auto& [path, left] : m_left)
+        if (left->Remove() != 0) {
+            FileReport r;
+            r.path = path;
+            r.afterward = true;
+            r.errors.push_back("saved, but " + LeftCopyMessage(left->Name(), left->Error()));
+            m_deliver(r);
+        }
+    m_left.clear();
 }
 
 void BatchSave::SyncDirectories()
@@ -267,34 +330,57 @@ void BatchSave::Flush()
     std::vector<IptcOutcome> synced(group.size());
     m_syncs.Run(group.size(), [&](std::size_t i) { group[i]->save->Sync(&synced[i]); });
 
+    std::vector<Pending*> again;
     for (std::size_t i = 0; i < group.size(); ++i) {
         Pending& p = *group[i];
         IptcOutcome outcome = synced[i];
+        if (NoRoom(outcome) && group.size() > 1) {
+            again.push_back(&p);
+            continue;
+        }
         if (IsSaved(outcome.status) && p.save->Pending())
             p.save->Commit(&outcome);
-        if (!IsSaved(outcome.status)) {
-            p.report.Fail(outcome);
-        } else {
-            Said(outcome, p.report);
-            KeepTimes(*p.request, p.report);
-        }
-        ULONGLONG dev = 0, ino = 0;
-        if (p.save->Committed() && p.save->DirectoryOf(dev, ino)) {
-            auto d = std::find_if(m_directories.begin(), m_directories.end(),
-                                  [&](const Directory& x) { return x.dev == dev && x.ino == ino; });
-            if (d == m_directories.end())
-                d = m_directories.insert(m_directories.end(), {dev, ino, std::move(p.save), {}});
-            d->files.push_back(p.request->path);
-        }
-        p.save.reset(); // discards a copy that was not put in place
-        p.request.reset();
-        p.done = true;
+        Settle(p, outcome);
+    }
+    // A copy with no room for its sync among the group's, now alone.
+    for (Pending* p : again) {
+        m_oneByOne = true;
+        IptcOutcome outcome;
+        if (Prepare(*p, outcome) && p->save->Pending() && p->save->Sync(&outcome) && p->save->Pending())
+            p->save->Commit(&outcome);
+        Settle(*p, outcome);
     }
     // A walk over many folders would hold a handle on each: a bounded number.
     if (m_directories.size() >= kGroupFiles) {
         DeliverDone();
         SyncDirectories();
     }
+}
+
+void BatchSave::Settle(Pending& p, const IptcOutcome& outcome)
+{
+    if (!IsSaved(outcome.status)) {
+        p.report.Fail(outcome);
+    } else {
+        Said(outcome, p.report);
+        KeepTimes(*p.request, p.report);
+    }
+    if (auto left = p.save->TakeLeft()) {
+        p.report.warnings.push_back(LeftCopyMessage(left->Name(), left->Error()) +
+                                    "; tried again at the end of the run");
+        m_left.push_back({p.request->path, std::move(left)});
+    }
+    ULONGLONG dev = 0, ino = 0;
+    if (p.save->Committed() && p.save->DirectoryOf(dev, ino)) {
+        auto d = std::find_if(m_directories.begin(), m_directories.end(),
+                              [&](const Directory& x) { return x.dev == dev && x.ino == ino; });
+        if (d == m_directories.end())
+            d = m_directories.insert(m_directories.end(), {dev, ino, std::move(p.save), {}});
+        d->files.push_back(p.request->path);
+    }
+    p.save.reset(); // discards a copy that was not put in place
+    p.request.reset();
+    p.done = true;
 }
 
 void BatchSave::DeliverDone()

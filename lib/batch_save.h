@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The saves of one set run, done together: the new files are written a
 // bounded number at a time, made durable together, then put in place one
-// by one, and each directory is synced once. What each file's save gives
+// by one, and each directory is synced once. A disk found full on the way
+// ends the grouping: what is written goes in place, and the rest of the
+// run saves one photo at a time, as single saves would. What each file's save gives
 // is reported in the order of the files, as a save one after another would.
 #pragma once
 
@@ -32,7 +34,7 @@ struct FileReport {
     std::vector<std::string> notes;          // on standard output (a dry run's)
     bool unchanged = false;                  // nothing to write: the photo holds it all already
     IptcStatus failure = IptcStatus::NotRun; // of the first error a save gave
-    bool afterward = false;                  // a word about a file reported before (its directory's sync)
+    bool afterward = false; // a word about a file reported before (its directory's sync, an old copy left)
 
     void Fail(const IptcOutcome& outcome)
     {
@@ -95,6 +97,12 @@ public:
     // Call before loading a file: when a save of the same file is pending,
     // it is finished first, so that the load sees it.
     void BeforeLoad(const std::string& path);
+    // Takes the lock of the photo path names, to be held to its save. The
+    // batch waits only for a photo above every one it holds (device, then
+    // inode): one below is only tried, and when another holds it the saves
+    // pending are finished first (and their photos let go), so that two
+    // batches never wait on each other in a circle.
+    CFileLock::Result Lock(const std::string& path, CFileLock& lock);
     // A file with nothing to save: a failure before the save, or no change.
     void Report(FileReport report);
     void Save(SaveRequest request, FileReport report);
@@ -103,6 +111,10 @@ public:
 
 private:
     struct Pending;
+    bool Prepare(Pending& p, IptcOutcome& outcome);
+    void Settle(Pending& p, const IptcOutcome& outcome);
+    std::size_t Waiting() const;
+    bool HeldWanted() const;
     void Flush();
     void SyncDirectories();
     void DeliverDone();
@@ -118,6 +130,9 @@ private:
     };
     std::vector<Directory> m_directories;
     std::size_t m_waitingBytes = 0;
+    bool m_oneByOne = false; // the disk was found full: one photo at a time
+    // Old photos a swap could not remove from their hidden names.
+    std::vector<std::pair<std::string, std::unique_ptr<CLeftCopy>>> m_left;
     SyncPool m_syncs;
 };
 

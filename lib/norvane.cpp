@@ -11,33 +11,46 @@
 
 namespace norvane {
 
-// The public statuses are the outcomes' own, in their order, and one more.
-#define NORVANE_X(name, message)                                                                             \
-    static_assert(static_cast<int>(Status::name) == static_cast<int>(IptcStatus::name));
-NORVANE_IPTC_STATUSES(NORVANE_X)
-#undef NORVANE_X
-#define NORVANE_X(name, message) +1
-static_assert(static_cast<int>(Status::InvalidEdit) == 0 NORVANE_IPTC_STATUSES(NORVANE_X),
-              "a status of the outcomes' list is missing from the public one");
-#undef NORVANE_X
-
 namespace {
 
 constexpr const char* kInvalidEditMessage = "the edit is not one a field takes";
 
-bool IsCoreStatus(Status s)
+// The public statuses by name: an outcome without one of the same name does
+// not compile, and the public numbers stay where a caller built them in.
+Status PublicStatus(IptcStatus status)
 {
-    return static_cast<int>(s) >= 0 && s < Status::InvalidEdit;
+    switch (status) {
+#define NORVANE_X(name, message)                                                                             \
+    case IptcStatus::name: return Status::name;
+        NORVANE_IPTC_STATUSES(NORVANE_X)
+#undef NORVANE_X
+    }
+    return Status::NotRun;
+}
+
+std::optional<IptcStatus> CoreStatus(Status status)
+{
+#define NORVANE_X(name, message)                                                                             \
+    if (status == Status::name)                                                                              \
+        return IptcStatus::name;
+    NORVANE_IPTC_STATUSES(NORVANE_X)
+#undef NORVANE_X
+    return std::nullopt;
 }
 
 Error ErrorOf(const std::string& path, const IptcOutcome& outcome)
 {
-    return {static_cast<Status>(outcome.status), path, outcome.Message()};
+    return {PublicStatus(outcome.status), path, outcome.Message(), outcome.osError, {}};
 }
 
 Error InvalidEdit(const std::string& path, std::string message)
 {
-    return {Status::InvalidEdit, path, std::move(message)};
+    return {Status::InvalidEdit, path, std::move(message), 0, {}};
+}
+
+Error NotReached(const std::string& path)
+{
+    return {Status::NotRun, path, kNotReached, 0, {}};
 }
 
 Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
@@ -46,7 +59,7 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
     photo.path = path;
     photo.iptc = read.iptc;
     for (const auto& f : ops::AllFields()) {
-        Field field{f.Key(), f.IsList(), {}, {}};
+        Field field{f.Key(), f.IsList(), {}, {}, {}};
         if (f.IsList())
             field.items = ops::ItemsOf(read.record, f);
         else
@@ -58,18 +71,22 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
         std::vector<Field> xmp;
         for (std::size_t i = 0; i < src.text.size() && i < kTextFields.size(); ++i)
             if (src.text[i].xmpHas)
-                xmp.push_back({kTextFields[i].key, false, ops::XmpShownText(src.text[i].xmp), {}});
+                xmp.push_back({kTextFields[i].key, false, ops::XmpShownText(src.text[i].xmp), {}, {}});
         for (std::size_t i = 0; i < src.lists.size() && i < kListFields.size(); ++i)
             if (src.lists[i].xmpHas)
-                xmp.push_back({kListFields[i].key, true, {}, src.lists[i].xmp});
+                xmp.push_back({kListFields[i].key, true, {}, src.lists[i].xmp, {}});
         for (std::size_t i = 0; i < src.more.size() && i < kMoreFields.size(); ++i)
             if (src.more[i].present) {
                 const bool list = kMoreFields[i].IsList();
-                xmp.push_back({kMoreFields[i].key, list, list ? std::string() : src.more[i].text,
-                               list ? src.more[i].items : std::vector<std::string>()});
+                xmp.push_back({kMoreFields[i].key,
+                               list,
+                               list ? std::string() : src.more[i].text,
+                               list ? src.more[i].items : std::vector<std::string>(),
+                               {}});
             }
         photo.xmp = std::move(xmp);
     }
+    photo.warnings = ops::ReadWarnings(read);
     return photo;
 }
 
@@ -120,12 +137,16 @@ bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std
 
 const char* StatusName(Status status)
 {
-    switch (status) {
+    if (status == Status::InvalidEdit)
+        return "InvalidEdit";
+    const auto core = CoreStatus(status);
+    if (!core)
+        return "";
+    switch (*core) {
 #define NORVANE_X(name, message)                                                                             \
-    case Status::name: return #name;
+    case IptcStatus::name: return #name;
         NORVANE_IPTC_STATUSES(NORVANE_X)
 #undef NORVANE_X
-    case Status::InvalidEdit: return "InvalidEdit";
     }
     return "";
 }
@@ -134,9 +155,8 @@ const char* StatusMessage(Status status)
 {
     if (status == Status::InvalidEdit)
         return kInvalidEditMessage;
-    if (!IsCoreStatus(status))
-        return "";
-    return ::StatusMessage(static_cast<IptcStatus>(status));
+    const auto core = CoreStatus(status);
+    return core ? ::StatusMessage(*core) : "";
 }
 
 const Field* Photo::Find(std::string_view key) const
@@ -178,10 +198,19 @@ Result<Photo> Read(const std::string& path)
 
 std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths)
 {
+    return ReadMany(paths, StopToken());
+}
+
+std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths, const StopToken& stop)
+{
     std::vector<Result<Photo>> results;
     results.reserve(paths.size());
     ops::PhotoRead read;
     for (const auto& path : paths) {
+        if (stop.StopRequested()) {
+            results.emplace_back(NotReached(path));
+            continue;
+        }
         ops::ReadPhoto(path, read);
         if (!read.error.empty())
             results.emplace_back(ErrorOf(path, read.outcome));
@@ -198,6 +227,12 @@ Result<Written> Write(const std::string& path, const std::vector<Edit>& edits, c
 
 std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const WriteOptions& options)
 {
+    return WriteMany(jobs, options, StopToken());
+}
+
+std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const WriteOptions& options,
+                                       const StopToken& stop)
+{
     std::vector<std::optional<Result<Written>>> results(jobs.size());
     std::vector<Written> written(jobs.size());
     std::vector<std::size_t> delivered; // the job of each report, in the batch's order
@@ -205,13 +240,14 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
     // A photo whose edits change a field a save does not write: an invalid
     // edit, with the field's own words.
     std::vector<std::optional<std::string>> refused(jobs.size());
+    std::vector<int> loadErrors(jobs.size()); // the system's error where a photo's load failed
     auto finish = [&](std::size_t i, const ops::FileReport& r) {
         if (refused[i]) {
             results[i] = InvalidEdit(jobs[i].path, *refused[i]);
             return;
         }
         if (!r.errors.empty()) {
-            results[i] = Error{static_cast<Status>(r.failure), jobs[i].path, r.errors.front()};
+            results[i] = Error{PublicStatus(r.failure), jobs[i].path, r.errors.front(), loadErrors[i], {}};
             return;
         }
         Written& w = written[i];
@@ -226,6 +262,7 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
                 if (jobs[delivered[k]].path == r.path && results[delivered[k]]->ok()) {
                     auto& w = results[delivered[k]]->value();
                     w.warnings.insert(w.warnings.end(), r.notices.begin(), r.notices.end());
+                    w.warnings.insert(w.warnings.end(), r.errors.begin(), r.errors.end()); // saved, and more
                     break;
                 }
             return;
@@ -235,6 +272,10 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
 
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const WriteJob& job = jobs[i];
+        if (stop.StopRequested()) {
+            results[i] = NotReached(job.path);
+            continue;
+        }
         written[i].path = job.path;
         ops::FileReport report;
         report.path = job.path;
@@ -250,6 +291,7 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
         request.create = options.create;
         IptcOutcome why;
         if (!ops::LoadForSave(batch, request, options.keepTimes, why)) {
+            loadErrors[i] = why.osError;
             report.Fail(why);
             batch.Report(std::move(report));
             continue;

@@ -3,7 +3,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "copy_names.h"
 #include "file_lock.h"
+#include "file_site.h"
 
 namespace norvane::ops {
 
@@ -13,6 +17,33 @@ std::string XmpShownText(const std::vector<std::string>& items)
     for (const auto& item : items)
         out += (out.empty() ? "" : "; ") + item;
     return out;
+}
+
+std::vector<std::string> CopiesLeftBeside(const std::string& path)
+{
+    CFileSite site;
+    if (!site.Open(CString(path)))
+        return {};
+    if (copy_names::Strays(site.Directory(), site.Name()).empty())
+        return {};
+    // A save under way holds the photo, and its copy is no stray.
+    CFileLock lock;
+    const auto r = lock.Lock(CString(path), 0);
+    if (r != CFileLock::Result::Locked && r != CFileLock::Result::Unsupported)
+        return {};
+    return copy_names::Strays(site.Directory(), site.Name());
+}
+
+std::vector<std::string> ReadWarnings(const PhotoRead& read)
+{
+    // A block read only up to a broken dataset: what stands behind it is
+    // not shown, and a save refuses rather than keep it beside new values.
+    const auto& notes = read.outcome.notes;
+    if (!read.error.empty() ||
+        std::find(notes.begin(), notes.end(), IptcStatus::BlockCutShort) == notes.end())
+        return {};
+    return {std::string(StatusMessage(IptcStatus::BlockCutShort)) + " at offset " +
+            std::to_string(read.outcome.offset) + "; the fields behind it are not shown"};
 }
 
 void ReadPhoto(const std::string& path, PhotoRead& read)
@@ -54,7 +85,8 @@ bool LoadForSave(BatchSave& batch, SaveRequest& request, bool keepTimes, IptcOut
     }
     batch.BeforeLoad(request.path);
     request.lock = std::make_unique<CFileLock>();
-    if (request.lock->Lock(CString(request.path), CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy) {
+    if (const auto r = batch.Lock(request.path, *request.lock);
+        r == CFileLock::Result::Busy || r == CFileLock::Result::WouldWait) {
         outcome = FileBusyOutcome();
         return false;
     }

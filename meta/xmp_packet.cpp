@@ -11,6 +11,7 @@
 namespace meta {
 
 using toolkit::Doc;
+using toolkit::Lib;
 using toolkit::Session;
 using toolkit::String;
 
@@ -26,14 +27,14 @@ constexpr std::string_view kRdfNamespace = "http://www.w3.org/1999/02/22-rdf-syn
 bool KnownNamespace(const char* ns)
 {
     String prefix;
-    return ns && *ns && xmp_namespace_prefix(ns, prefix.get());
+    return ns && *ns && Lib().namespace_prefix(ns, prefix.get());
 }
 
 std::int32_t ItemCount(XmpPtr doc, const char* ns, const char* name)
 {
     String v;
     std::int32_t n = 0;
-    while (xmp_get_array_item(doc, ns, name, n + 1, v.get(), nullptr))
+    while (Lib().get_array_item(doc, ns, name, n + 1, v.get(), nullptr))
         ++n;
     return n;
 }
@@ -46,13 +47,13 @@ std::int32_t ItemCount(XmpPtr doc, const char* ns, const char* name)
 // dc:description; those are harmless.)
 bool HasMergeableXDefault(XmpPtr doc)
 {
-    XmpIteratorPtr it = xmp_iterator_new(doc, nullptr, nullptr, XmpIterOptions(0));
+    XmpIteratorPtr it = Lib().iterator_new(doc, nullptr, nullptr, XmpIterOptions(0));
     if (!it)
         return false;
     String schema, path, value;
     bool found = false;
     static constexpr std::string_view kLang = "]/?xml:lang";
-    while (!found && xmp_iterator_next(it, schema.get(), path.get(), value.get(), nullptr)) {
+    while (!found && Lib().iterator_next(it, schema.get(), path.get(), value.get(), nullptr)) {
         const std::string p = path.str();
         if (value.str() != kXDefault || p.size() < kLang.size() ||
             p.compare(p.size() - kLang.size(), kLang.size(), kLang) != 0)
@@ -62,19 +63,19 @@ bool HasMergeableXDefault(XmpPtr doc)
             continue;
         found = ItemCount(doc, schema.str().c_str(), p.substr(0, open).c_str()) == 2;
     }
-    xmp_iterator_free(it);
+    Lib().iterator_free(it);
     return found;
 }
 
 // Whether the document holds anything at all.
 bool HasAnyNode(XmpPtr doc)
 {
-    XmpIteratorPtr it = xmp_iterator_new(doc, nullptr, nullptr, XmpIterOptions(0));
+    XmpIteratorPtr it = Lib().iterator_new(doc, nullptr, nullptr, XmpIterOptions(0));
     if (!it)
         return false;
     String schema, path, value;
-    const bool any = xmp_iterator_next(it, schema.get(), path.get(), value.get(), nullptr);
-    xmp_iterator_free(it);
+    const bool any = Lib().iterator_next(it, schema.get(), path.get(), value.get(), nullptr);
+    Lib().iterator_free(it);
     return any;
 }
 
@@ -89,7 +90,7 @@ std::vector<std::string> SimpleItems(XmpPtr doc, const char* ns, const char* nam
     std::vector<std::string> items;
     String v;
     std::uint32_t opts = 0;
-    for (std::int32_t i = 1; xmp_get_array_item(doc, ns, name, i, v.get(), &opts); ++i)
+    for (std::int32_t i = 1; Lib().get_array_item(doc, ns, name, i, v.get(), &opts); ++i)
         if (XMP_IS_PROP_SIMPLE(opts))
             items.push_back(v.str());
     return items;
@@ -100,9 +101,9 @@ std::vector<std::string> SimpleItems(XmpPtr doc, const char* ns, const char* nam
 std::int32_t XDefaultIndex(XmpPtr doc, const char* ns, const char* name, const std::string& xDefault)
 {
     String v;
-    for (std::int32_t i = 1; xmp_get_array_item(doc, ns, name, i, v.get(), nullptr); ++i) {
+    for (std::int32_t i = 1; Lib().get_array_item(doc, ns, name, i, v.get(), nullptr); ++i) {
         String lang;
-        if (xmp_get_property(doc, ns, (ItemPath(name, i) + "/?xml:lang").c_str(), lang.get(), nullptr) &&
+        if (Lib().get_property(doc, ns, (ItemPath(name, i) + "/?xml:lang").c_str(), lang.get(), nullptr) &&
             (lang.str() == xDefault || lang.str() == kXDefault))
             return i;
     }
@@ -197,7 +198,7 @@ XmpValue XmpPacket::Read(const XmpProperty& p) const
             return out;
         String v;
         std::uint32_t opts = 0;
-        if (!xmp_get_property(doc, p.ns, p.name, v.get(), &opts))
+        if (!Lib().get_property(doc, p.ns, p.name, v.get(), &opts))
             return out;
         out.present = true;
         const std::string& standIn = m_impl->standIn;
@@ -211,7 +212,7 @@ XmpValue XmpPacket::Read(const XmpProperty& p) const
             } else if (p.form == XmpForm::LangAlt && XMP_IS_ARRAY_ALTTEXT(opts)) {
                 const std::int32_t xd = XDefaultIndex(doc, p.ns, p.name, standIn);
                 String item;
-                if (xmp_get_array_item(doc, p.ns, p.name, xd ? xd : 1, item.get(), nullptr))
+                if (Lib().get_array_item(doc, p.ns, p.name, xd ? xd : 1, item.get(), nullptr))
                     out.text = shown(item.str());
             } else if (!items.empty()) {
                 out.text = shown(std::move(items.front()));
@@ -233,7 +234,7 @@ bool XmpPacket::Has(const XmpProperty& p) const
     if (!Parsed())
         return false;
     Session s;
-    return KnownNamespace(p.ns) && xmp_has_property(m_impl->doc.get(), p.ns, p.name);
+    return KnownNamespace(p.ns) && Lib().has_property(m_impl->doc.get(), p.ns, p.name);
 }
 
 std::vector<XmpNode> XmpPacket::Nodes() const
@@ -242,14 +243,14 @@ std::vector<XmpNode> XmpPacket::Nodes() const
     if (!Parsed())
         return out;
     Session s;
-    XmpIteratorPtr it = xmp_iterator_new(m_impl->doc.get(), nullptr, nullptr, XmpIterOptions(0));
+    XmpIteratorPtr it = Lib().iterator_new(m_impl->doc.get(), nullptr, nullptr, XmpIterOptions(0));
     if (!it)
         return out;
     String schema, path, value;
     std::uint32_t opts = 0;
-    while (xmp_iterator_next(it, schema.get(), path.get(), value.get(), &opts))
+    while (Lib().iterator_next(it, schema.get(), path.get(), value.get(), &opts))
         out.push_back({schema.str(), path.str(), ReplaceAll(value.str(), m_impl->standIn, kXDefault), opts});
-    xmp_iterator_free(it);
+    Lib().iterator_free(it);
     return out;
 }
 
@@ -303,7 +304,8 @@ MetaStatus XmpPacket::Remove(const XmpProperty& p)
     Session s;
     if (!KnownNamespace(p.ns))
         return MetaStatus::XmpUnknownNamespace;
-    return xmp_delete_property(m_impl->doc.get(), p.ns, p.name) ? MetaStatus::Ok : MetaStatus::XmpEditFailed;
+    return Lib().delete_property(m_impl->doc.get(), p.ns, p.name) ? MetaStatus::Ok
+                                                                  : MetaStatus::XmpEditFailed;
 }
 
 MetaStatus XmpPacket::SetText(const XmpProperty& p, std::string_view utf8)
@@ -325,7 +327,7 @@ MetaStatus XmpPacket::SetText(const XmpProperty& p, std::string_view utf8)
         const std::string value(utf8);
         String old;
         std::uint32_t opts = 0;
-        const bool present = xmp_get_property(doc, p.ns, p.name, old.get(), &opts);
+        const bool present = Lib().get_property(doc, p.ns, p.name, old.get(), &opts);
         bool ok = false;
         const char* xDefault = m_impl->standIn.c_str();
         const std::string firstLang = ItemPath(p.name, 1) + "/?xml:lang";
@@ -334,22 +336,22 @@ MetaStatus XmpPacket::SetText(const XmpProperty& p, std::string_view utf8)
             // which also rewrites other items that hold the same text.
             if (present && XMP_IS_ARRAY_ALTTEXT(opts)) {
                 if (const std::int32_t xd = XDefaultIndex(doc, p.ns, p.name, m_impl->standIn)) {
-                    ok = xmp_set_array_item(doc, p.ns, p.name, xd, value.c_str(), 0);
+                    ok = Lib().set_array_item(doc, p.ns, p.name, xd, value.c_str(), 0);
                 } else {
-                    ok = xmp_set_array_item(doc, p.ns, p.name, 1, value.c_str(),
-                                            XMP_PROP_ARRAY_INSERT_BEFORE) &&
-                         xmp_set_property(doc, p.ns, firstLang.c_str(), xDefault, 0);
+                    ok = Lib().set_array_item(doc, p.ns, p.name, 1, value.c_str(),
+                                              XMP_PROP_ARRAY_INSERT_BEFORE) &&
+                         Lib().set_property(doc, p.ns, firstLang.c_str(), xDefault, 0);
                 }
             } else {
                 constexpr std::uint32_t kAltText = XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_ARRAY_IS_ORDERED |
                                                    XMP_PROP_ARRAY_IS_ALT | XMP_PROP_ARRAY_IS_ALTTEXT;
-                ok = (!present || xmp_delete_property(doc, p.ns, p.name)) &&
-                     xmp_append_array_item(doc, p.ns, p.name, kAltText, value.c_str(), 0) &&
-                     xmp_set_property(doc, p.ns, firstLang.c_str(), xDefault, 0);
+                ok = (!present || Lib().delete_property(doc, p.ns, p.name)) &&
+                     Lib().append_array_item(doc, p.ns, p.name, kAltText, value.c_str(), 0) &&
+                     Lib().set_property(doc, p.ns, firstLang.c_str(), xDefault, 0);
             }
         } else {
-            ok = (!present || XMP_IS_PROP_SIMPLE(opts) || xmp_delete_property(doc, p.ns, p.name)) &&
-                 xmp_set_property(doc, p.ns, p.name, value.c_str(), 0);
+            ok = (!present || XMP_IS_PROP_SIMPLE(opts) || Lib().delete_property(doc, p.ns, p.name)) &&
+                 Lib().set_property(doc, p.ns, p.name, value.c_str(), 0);
         }
         return ok ? MetaStatus::Ok : MetaStatus::XmpEditFailed;
     });
@@ -369,13 +371,13 @@ MetaStatus XmpPacket::SetItems(const XmpProperty& p, const std::vector<std::stri
         XmpPtr doc = m_impl->doc.get();
         if (!KnownNamespace(p.ns))
             return MetaStatus::XmpUnknownNamespace;
-        if (!xmp_delete_property(doc, p.ns, p.name))
+        if (!Lib().delete_property(doc, p.ns, p.name))
             return MetaStatus::XmpEditFailed;
         const std::uint32_t arrayOpts = p.form == XmpForm::Seq
                                             ? XMP_PROP_VALUE_IS_ARRAY | XMP_PROP_ARRAY_IS_ORDERED
                                             : XMP_PROP_VALUE_IS_ARRAY;
         for (const auto& item : utf8)
-            if (!xmp_append_array_item(doc, p.ns, p.name, arrayOpts, item.c_str(), 0))
+            if (!Lib().append_array_item(doc, p.ns, p.name, arrayOpts, item.c_str(), 0))
                 return MetaStatus::XmpEditFailed;
         return MetaStatus::Ok;
     });
@@ -391,10 +393,10 @@ MetaStatus XmpPacket::Serialize(std::string& out, std::size_t limit) const
         // Padding 0 asks for the toolkit's usual amount; 1 is the least it
         // writes.
         for (const std::uint32_t padding : {0u, 1u}) {
-            if (!xmp_serialize(m_impl->doc.get(), text.get(), 0, padding))
+            if (!Lib().serialize(m_impl->doc.get(), text.get(), 0, padding))
                 return MetaStatus::XmpSerializeFailed;
             // The stand-in is as long as "x-default": the size holds.
-            if (xmp_string_len(text.get()) <= limit) {
+            if (Lib().string_len(text.get()) <= limit) {
                 // The toolkit does not escape everything it writes (a
                 // quote in a namespace URI, say): a packet that does not
                 // parse again is never handed out.

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <streambuf>
 
+#include "shared_library.h"
+
 namespace meta::toolkit {
 
 namespace {
@@ -21,14 +23,37 @@ protected:
     std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
 };
 
+Functions g_lib;
+
+// Opens the library by the name it was built against and finds every
+// function; false when any is missing or the toolkit does not start.
+// Never terminated, since a later use would need it again.
+bool Open()
+{
+    void* library = shared_library::Open(NORVANE_EXEMPI_SONAME, nullptr);
+    if (library == nullptr)
+        return false;
+    bool found = true;
+#define NORVANE_EXEMPI_FIND(name)                                                                            \
+    g_lib.name = reinterpret_cast<decltype(g_lib.name)>(shared_library::Find(library, "xmp_" #name));        \
+    found = found && g_lib.name;
+    NORVANE_EXEMPI_FUNCTIONS(NORVANE_EXEMPI_FIND)
+#undef NORVANE_EXEMPI_FIND
+    return found && g_lib.init();
+}
+
 } // namespace
+
+const Functions& Lib()
+{
+    return g_lib;
+}
 
 Session::Session() : m_lock(ToolkitMutex())
 {
     static NullBuffer sink;
-    // Started once for the life of the process, under the lock; never
-    // terminated, since a later use would need it again.
-    static const bool ready = xmp_init();
+    // The first Session opens the library, under the lock.
+    static const bool ready = Open();
     m_ready = ready;
     m_saved = std::cerr.rdbuf(&sink);
 }
@@ -41,11 +66,11 @@ Session::~Session()
 
 XmpPtr ParseNew(std::string_view packet)
 {
-    XmpPtr doc = xmp_new_empty();
+    XmpPtr doc = g_lib.new_empty();
     if (!doc)
         return nullptr;
-    if (!xmp_parse(doc, packet.data(), packet.size())) {
-        xmp_free(doc);
+    if (!g_lib.parse(doc, packet.data(), packet.size())) {
+        g_lib.free(doc);
         return nullptr;
     }
     return doc;

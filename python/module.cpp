@@ -5,6 +5,8 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <chrono>
+
 #include "norvane/norvane.h"
 
 namespace py = pybind11;
@@ -94,38 +96,69 @@ norvane::WriteOptions Options(bool create, bool dryRun, bool preserveTime)
     return {create, dryRun, preserveTime};
 }
 
-// Each result as a dictionary, or as (status, message) for a failure.
-py::list ReadMany(const std::vector<std::string>& paths, const py::list& files)
+// A batch's stop by the interpreter's signal handlers: between photos, at
+// most every 50 ms, they run (on the main thread) as between two lines of
+// Python, and what one raises (Ctrl-C's KeyboardInterrupt) stops the batch
+// and is kept in raised, for the caller to raise with the results so far.
+norvane::StopToken SignalStop(py::object& raised)
+{
+    using Clock = std::chrono::steady_clock;
+    return norvane::StopToken([last = Clock::now(), &raised]() mutable {
+        if (Clock::now() - last < std::chrono::milliseconds(50))
+            return false;
+        last = Clock::now();
+        py::gil_scoped_acquire gil;
+        if (PyErr_CheckSignals() == 0)
+            return false;
+        PyObject *type = nullptr, *value = nullptr, *trace = nullptr;
+        PyErr_Fetch(&type, &value, &trace);
+        PyErr_NormalizeException(&type, &value, &trace);
+        if (trace)
+            PyException_SetTraceback(value, trace);
+        raised = py::reinterpret_steal<py::object>(value);
+        Py_XDECREF(type);
+        Py_XDECREF(trace);
+        return true;
+    });
+}
+
+// Each result as a dictionary, or as (status, message) for a failure; and
+// what a signal handler raised (None when none did).
+py::tuple ReadMany(const std::vector<std::string>& paths, const py::list& files)
 {
     std::vector<norvane::Result<norvane::Photo>> results;
+    py::object raised = py::none();
     {
+        const norvane::StopToken stop = SignalStop(raised);
         py::gil_scoped_release release;
-        results = norvane::ReadMany(paths);
+        results = norvane::ReadMany(paths, stop);
     }
     py::list out;
     for (std::size_t i = 0; i < results.size(); ++i)
         out.append(results[i] ? py::object(PhotoDict(files[i], *results[i]))
                               : py::object(ErrorTuple(results[i].error())));
-    return out;
+    return py::make_tuple(out, raised);
 }
 
-py::list WriteMany(const std::vector<std::string>& paths, const py::list& files, const py::list& fields,
-                   bool create, bool dryRun, bool preserveTime)
+py::tuple WriteMany(const std::vector<std::string>& paths, const py::list& files, const py::list& fields,
+                    bool create, bool dryRun, bool preserveTime)
 {
     std::vector<norvane::WriteJob> jobs;
     jobs.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i)
         jobs.push_back({paths[i], EditsOf(fields[i].cast<py::dict>())});
     std::vector<norvane::Result<norvane::Written>> results;
+    py::object raised = py::none();
     {
+        const norvane::StopToken stop = SignalStop(raised);
         py::gil_scoped_release release;
-        results = norvane::WriteMany(jobs, Options(create, dryRun, preserveTime));
+        results = norvane::WriteMany(jobs, Options(create, dryRun, preserveTime), stop);
     }
     py::list out;
     for (std::size_t i = 0; i < results.size(); ++i)
         out.append(results[i] ? py::object(WrittenDict(files[i], *results[i]))
                               : py::object(ErrorTuple(results[i].error())));
-    return out;
+    return py::make_tuple(out, raised);
 }
 
 } // namespace
@@ -134,7 +167,8 @@ PYBIND11_MODULE(_norvane, m)
 {
     m.doc() = "libnorvane: the IPTC caption fields of JPEG photos";
     py::enum_<norvane::Status> status(m, "Status");
-    for (int s = 0; s <= static_cast<int>(norvane::Status::InvalidEdit); ++s) {
+    // Every status has a name, up to the last one added.
+    for (int s = 0; s <= static_cast<int>(norvane::Status::XmpFieldNotWritten); ++s) {
         const auto value = static_cast<norvane::Status>(s);
         status.value(norvane::StatusName(value), value);
     }

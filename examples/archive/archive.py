@@ -16,10 +16,17 @@ array of text, as show --csv writes an item that holds either). Rows of one phot
 merged, in their order, so that each photo is written once.
 
 The photos are handed out in chunks, each one task that reads or writes its
-photos with norvane.read_many or norvane.write_many; no task is retried, so
-each photo is read or written exactly once. A photo that fails is listed on
-standard error (and with --failures in a CSV file) and the others go on;
-the exit status is 1 when any failed.
+photos with norvane.read_many or norvane.write_many, by their absolute
+paths (a worker's working directory is not the client's), and named in the
+catalogue and the reports as they were given. A task whose worker dies is
+run again on another (Dask's own rule, up to its allowed failures); the
+edits are idempotent, so a photo the first try saved is found as the edits
+want it by the second, which writes it no more, and each photo is counted
+once. A chunk that fails on every try is listed with all its photos and the
+rest of the run goes on. A photo that fails is listed on standard error
+(and with --failures in a CSV file) and the others go on; the exit status
+is 1 when any failed. File names in any bytes are written back in their own
+bytes (as os.fsencode gives them).
 
 Without --scheduler the work runs on a LocalCluster of --workers processes
 on this machine; with it, on the cluster whose scheduler has that address
@@ -73,25 +80,33 @@ def chunks(items, size, path=lambda item: item):
     return out
 
 
-# The tasks: module-level functions, so that workers can unpickle them. A
-# read task formats its own rows, so that the client only writes them out.
-def read_chunk(paths, form):
+# The tasks: module-level functions, so that workers can unpickle them. Each
+# takes (absolute path, path as given) pairs. A read task formats its own
+# rows, so that the client only writes them out.
+def read_chunk(photos, form):
     """The chunk's catalogue text, and its failures as (path, status, message)."""
     writer = JsonLinesCatalogue() if form == "jsonl" else CsvCatalogue()
     failures = []
-    for r in norvane.read_many(paths):
+    for (_, given), r in zip(photos, norvane.read_many([path for path, _ in photos])):
         if isinstance(r, norvane.Error):
-            failures.append((r.path, r.status.name, r.message))
-            writer.failure(r.path, r.message)
+            failures.append((given, r.status.name, r.message))
+            writer.failure(given, r.message)
         else:
+            r["file"] = given
             writer.row(r)
     return writer.text(), failures
 
 
 def write_chunk(jobs, create, dry_run):
+    """Each photo's (path as given, "changed" or "unchanged"), or its
+    failure as (path, status, message)."""
     out = []
-    for r in norvane.write_many(jobs, create=create, dry_run=dry_run):
-        out.append((r.path, r.status.name, r.message) if isinstance(r, norvane.Error) else r)
+    results = norvane.write_many([(path, fields) for (path, _), fields in jobs], create=create, dry_run=dry_run)
+    for ((_, given), _), r in zip(jobs, results):
+        if isinstance(r, norvane.Error):
+            out.append((given, r.status.name, r.message))
+        else:
+            out.append((given, "changed" if r["changed"] else "unchanged"))
     return out
 
 
@@ -179,8 +194,8 @@ def read_edits(name, root):
                 if key not in keys:
                     raise SystemExit(f'{name}: line {line}: "{key}" is no field')
                 fields[key] = list_of_cell(cell) if keys[key] else cell
-            path = os.path.join(root, row["file"])
-            per_photo.setdefault(os.path.normpath(path), {}).update(fields)
+            path = os.path.normpath(os.path.join(root, row["file"]))
+            per_photo.setdefault((os.path.abspath(path), path), {}).update(fields)
     return list(per_photo.items())
 
 
@@ -195,16 +210,33 @@ def connect(args):
     return Client(cluster), cluster
 
 
+# Results fetched this many chunks at a time: one round trip for many, and
+# the client's memory bounded all the same.
+GATHER = 64
+
+
 def run(args, tasks, func, *extra):
-    """Runs func over the tasks' chunks and yields each chunk's result, in
-    the chunks' order."""
+    """Runs func over the tasks' chunks and yields, in the chunks' order,
+    (chunk, result, None), or (chunk, None, reason) for a chunk whose task
+    failed on every try (its worker killed each time, or the task raised)."""
+    from dask.distributed import wait
+
     client, cluster = connect(args)
     started = time.monotonic()
     try:
         futures = client.map(func, tasks, *[[e] * len(tasks) for e in extra], pure=False, retries=0)
-        for future in futures:
-            yield future.result()
-            future.release()
+        for first in range(0, len(futures), GATHER):
+            batch = futures[first:first + GATHER]
+            wait(batch)
+            done = [f for f in batch if f.status == "finished"]
+            results = dict(zip((f.key for f in done), client.gather(done)))
+            for chunk, future in zip(tasks[first:first + GATHER], batch):
+                if future.key in results:
+                    yield chunk, results[future.key], None
+                else:
+                    error = future.exception()
+                    yield chunk, None, f"the task failed on every try: {type(error).__name__}: {error}"
+                future.release()
         args.seconds = time.monotonic() - started
     finally:
         client.close()
@@ -216,20 +248,35 @@ def report(failures, name):
     for path, status, message in failures:
         print(f"archive.py: {path}: {message} ({status})", file=sys.stderr)
     if name:
-        with open(name, "w", newline="", encoding="utf-8") as f:
+        with open(name, "w", newline="", encoding="utf-8", errors="surrogateescape") as f:
             w = csv.writer(f)
             w.writerow(["file", "status", "error"])
             w.writerows(failures)
+
+
+# What stands for each photo of a chunk that failed on every try.
+TASK_FAILED = "TaskFailed"
 
 
 def catalogue(args):
     paths = photos_of(args.tree)
     form = "jsonl" if args.out.endswith((".jsonl", ".json")) else "csv"
     failures = []
-    with open(args.out, "w", newline="", encoding="utf-8") as out:
+    photos = [(os.path.abspath(p), p) for p in paths]
+    # A name in any bytes goes back out in its own bytes.
+    with open(args.out, "w", newline="", encoding="utf-8", errors="surrogateescape") as out:
         if form == "csv":
             out.write(CSV_HEADER)
-        for text, failed in run(args, chunks(paths, args.chunk), read_chunk, form):
+        lost = JsonLinesCatalogue() if form == "jsonl" else CsvCatalogue()
+        for chunk, result, reason in run(args, chunks(photos, args.chunk, lambda p: p[1]), read_chunk, form):
+            if result is None:
+                for _, given in chunk:
+                    failures.append((given, TASK_FAILED, reason))
+                    lost.failure(given, reason)
+                out.write(lost.text())
+                lost.lines.clear()
+                continue
+            text, failed = result
             out.write(text)
             failures.extend(failed)
     report(failures, args.failures)
@@ -240,16 +287,23 @@ def catalogue(args):
 
 def apply(args):
     jobs = sorted(read_edits(args.edits, args.root))
-    failures, changed = [], 0
-    results = (r for chunk in run(args, chunks(jobs, args.chunk, lambda job: job[0]), write_chunk, args.create, args.dry_run) for r in chunk)
-    for result in results:
-        if isinstance(result, tuple):
-            failures.append(result)
-        elif result["changed"]:
-            changed += 1
+    # Each photo's outcome, once: a chunk run twice reports its photos twice.
+    outcome = {}
+    for chunk, result, reason in run(args, chunks(jobs, args.chunk, lambda job: job[0][1]), write_chunk,
+                                     args.create, args.dry_run):
+        if result is None:
+            result = [(given, TASK_FAILED, reason) for (_, given), _ in chunk]
+        for r in result:
+            outcome[r[0]] = r
+    failures = [r for r in outcome.values() if len(r) == 3]
+    changed = sum(1 for r in outcome.values() if r[1:] == ("changed",))
+    unchanged = len(outcome) - changed - len(failures)
     report(failures, args.failures)
     verb = "would be changed" if args.dry_run else "changed"
-    print(f"archive.py: {len(jobs)} photos, {changed} {verb}, {len(failures)} failed, "
+    # A photo a dead worker's try saved is found as the edits want it by the
+    # task's next try: among those "already as the edits say".
+    already = f", {unchanged} already as the edits say" if unchanged else ""
+    print(f"archive.py: {len(jobs)} photos, {changed} {verb}{already}, {len(failures)} failed, "
           f"{args.seconds:.2f} s from the cluster's start", file=sys.stderr)
     return 1 if failures else 0
 

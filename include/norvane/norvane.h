@@ -16,9 +16,17 @@
 //
 // Field keys are those of `norvane-iptc show --json` ("byline", "caption",
 // "keywords", ..., "altText", "digitalSourceType", ...; FieldKeys() lists
-// them). Text is UTF-8.
+// them). Text is UTF-8. The header needs C++17.
+//
+// What a later version of the library adds keeps the interface of this one
+// (soname 1): statuses keep their numbers, new ones come at the end, and a
+// struct grows through its `more`, which the library fills and its own
+// functions read, so that a struct's size and layout stay as they are.
 #pragma once
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,9 +39,10 @@
 namespace norvane {
 
 // What a read or a write came to; a failure's status says which failure.
-// The order and the names are those of the command line's outcomes, and
-// InvalidEdit, the library's own, is an edit that the command line refuses
-// as a usage error (a key that is no field, a date that is no date).
+// The names are those of the command line's outcomes, and InvalidEdit, the
+// library's own, is an edit that the command line refuses as a usage error
+// (a key that is no field, a date that is no date). The numbers never
+// change: a status added later comes after the last.
 enum class Status : int {
     NotRun,
     Loaded,
@@ -71,13 +80,19 @@ enum class Status : int {
     WriteFailed,
     BlockCutShort,
     OffsetsNotAdjusted,
-    XmpFieldNotWritten,
     InvalidEdit,
+    XmpFieldNotWritten,
 };
 
 // "CannotOpen", and its sentence without the file name: "cannot open the file".
 NORVANE_API const char* StatusName(Status status);
 NORVANE_API const char* StatusMessage(Status status);
+
+// Room for what a later version adds to a struct: the library hangs it
+// here (copies of the struct share it) and reads it in functions of its
+// own. A caller leaves it alone.
+struct Extension;
+using Extensions = std::shared_ptr<const Extension>;
 
 struct Error {
     Status status = Status::NotRun;
@@ -85,6 +100,27 @@ struct Error {
     // What norvane-iptc says after "norvane-iptc: FILE: ", such as "cannot
     // open the file: No such file or directory".
     std::string message;
+    // The system's error number where the failure is the system's (ENOENT,
+    // EACCES, ...), else 0.
+    int systemError = 0;
+    Extensions more = nullptr;
+};
+
+// What value() of a failure throws: the failure, and "PATH: MESSAGE" as
+// its what(). It is a std::bad_variant_access, as value() threw before it
+// had a name. (error() of a value throws std::bad_variant_access itself.)
+class BadResultAccess : public std::bad_variant_access {
+public:
+    explicit BadResultAccess(Error error)
+        : m_error(std::move(error)), m_what(m_error.path + ": " + m_error.message)
+    {
+    }
+    const char* what() const noexcept override { return m_what.c_str(); }
+    const Error& error() const noexcept { return m_error; }
+
+private:
+    Error m_error;
+    std::string m_what;
 };
 
 // A value or the failure that stands in its place.
@@ -95,8 +131,19 @@ public:
 
     bool ok() const { return m_v.index() == 0; }
     explicit operator bool() const { return ok(); }
-    const T& value() const { return std::get<0>(m_v); }
-    T& value() { return std::get<0>(m_v); }
+    // The value; on a failure, throws BadResultAccess.
+    const T& value() const
+    {
+        if (!ok())
+            throw BadResultAccess(error());
+        return std::get<0>(m_v);
+    }
+    T& value()
+    {
+        if (!ok())
+            throw BadResultAccess(error());
+        return std::get<0>(m_v);
+    }
     const T* operator->() const { return &value(); }
     T* operator->() { return &value(); }
     const T& operator*() const { return value(); }
@@ -112,6 +159,7 @@ struct Field {
     bool list = false;
     std::string text;
     std::vector<std::string> items;
+    Extensions more = nullptr;
 };
 
 // A photo's fields as `show --json` prints them.
@@ -122,6 +170,10 @@ struct Photo {
     // The fields the file's XMP packet holds ("xmp" in show --json), when it
     // has one that can be read.
     std::optional<std::vector<Field>> xmp;
+    // What norvane-iptc show warns of for the photo: an IPTC block read only
+    // up to a broken dataset, whose fields behind it are not there.
+    std::vector<std::string> warnings;
+    Extensions more = nullptr;
 
     // The field with this key, or null.
     NORVANE_API const Field* Find(std::string_view key) const;
@@ -133,9 +185,34 @@ struct Photo {
 // Every field's key, in show's order, and whether it is a list.
 NORVANE_API std::vector<std::pair<std::string, bool>> FieldKeys();
 
+// A batch's request to stop between photos: from another thread, or from a
+// signal handler (RequestStop only stores to a lock-free atomic), or by the
+// answer of poll, which the batch asks between photos on its own thread.
+// Copies share the request. A photo a stopped batch did not reach has the
+// status NotRun and the message kNotReached in its place.
+class StopToken {
+public:
+    StopToken() = default;
+    explicit StopToken(std::function<bool()> poll) : m_poll(std::move(poll)) {}
+    void RequestStop() const noexcept { m_stop->store(true); }
+    bool StopRequested() const
+    {
+        if (!m_stop->load() && m_poll && m_poll())
+            RequestStop();
+        return m_stop->load();
+    }
+
+private:
+    std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
+    std::function<bool()> m_poll;
+};
+inline constexpr const char* kNotReached = "not reached: the batch was stopped before it";
+
 NORVANE_API Result<Photo> Read(const std::string& path);
 // One result for each path, in their order; a failure stands in its place.
 NORVANE_API std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths);
+// The same, stopping between photos when stop asks.
+NORVANE_API std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths, const StopToken& stop);
 
 // One change of one field, as `set` makes it.
 struct Edit {
@@ -150,6 +227,7 @@ struct Edit {
     std::string value;              // Set of a text field, Add, Remove
     std::vector<std::string> items; // Set of a list
     bool list = false;              // Set: the value is items
+    Extensions more = nullptr;
 
     static Edit Set(std::string key, std::string value)
     {
@@ -174,6 +252,7 @@ struct WriteOptions {
     bool create = false;    // give a photo without IPTC data a block (--create)
     bool dryRun = false;    // everything but the write (-n)
     bool keepTimes = false; // keep the photo's modification time (-P)
+    Extensions more = nullptr;
 };
 
 // What a write did to a photo that did not fail.
@@ -186,6 +265,7 @@ struct Written {
     // What norvane-iptc prints as warnings for the photo: a value longer
     // than IIM allows, a save in place, XMP or Exif left as they were.
     std::vector<std::string> warnings;
+    Extensions more = nullptr;
 };
 
 NORVANE_API Result<Written> Write(const std::string& path, const std::vector<Edit>& edits,
@@ -194,6 +274,7 @@ NORVANE_API Result<Written> Write(const std::string& path, const std::vector<Edi
 struct WriteJob {
     std::string path;
     std::vector<Edit> edits;
+    Extensions more = nullptr;
 };
 // The writes of many photos, saved as `set` saves many: the new copies a
 // number at a time, synced together, each directory synced once. Every
@@ -201,6 +282,10 @@ struct WriteJob {
 // their order.
 NORVANE_API std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs,
                                                    const WriteOptions& options = {});
+// The same, stopping between photos when stop asks: the photos saved by
+// then are durable when it returns, as in a whole batch.
+NORVANE_API std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs,
+                                                   const WriteOptions& options, const StopToken& stop);
 
 // "1.0.0.1".
 NORVANE_API const char* Version();

@@ -141,7 +141,8 @@ enum class Op {
     Exchange,
     CopyRange,
     CopyShort,
-    SyncFileSystem
+    SyncFileSystem,
+    Unlink
 };
 using Hook = int (*)(Op op, const CString& path);
 void SetHook(Hook hook);

@@ -4,39 +4,45 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
-#include <vector>
 
 #include "file.h"
 
 namespace {
 
-// The files this process holds a lock on: flock locks belong to one open
-// file, so a second open of the same file by the same process would wait
-// for its own lock.
-std::mutex g_heldMutex;
-std::vector<std::pair<ULONGLONG, ULONGLONG>> g_held;
+using Clock = std::chrono::steady_clock;
 
-bool IsHeld(ULONGLONG dev, ULONGLONG ino)
-{
-    std::lock_guard<std::mutex> guard(g_heldMutex);
-    return std::find(g_held.begin(), g_held.end(), std::pair{dev, ino}) != g_held.end();
-}
+// One photo this process holds or is taking. flock locks belong to one
+// open file, so the table, not a second flock, keeps this process's
+// threads apart; the thread that holds a photo may take it again.
+struct Entry {
+    std::thread::id owner;
+    int depth = 0;                        // locks held by the owner
+    bool taking = false;                  // the owner waits for the file lock
+    int fd = -1;                          // the open file the flock is on; -1 without flock
+    std::deque<unsigned long long> queue; // threads waiting, first come first served
 
-void SetHeld(ULONGLONG dev, ULONGLONG ino, bool held)
+    bool Free() const { return depth == 0 && !taking; }
+};
+
+std::mutex g_mutex;
+std::condition_variable g_turn;
+std::map<CFileLock::Key, Entry> g_table;
+unsigned long long g_tickets = 0;
+
+void Forget(std::map<CFileLock::Key, Entry>::iterator it)
 {
-    std::lock_guard<std::mutex> guard(g_heldMutex);
-    const auto it = std::find(g_held.begin(), g_held.end(), std::pair{dev, ino});
-    if (held && it == g_held.end())
-        g_held.emplace_back(dev, ino);
-    else if (!held && it != g_held.end())
-        g_held.erase(it);
+    if (it->second.Free() && it->second.queue.empty())
+        g_table.erase(it);
+    g_turn.notify_all();
 }
 
 CFileLock::Result Fail(int* pError, int err)
@@ -55,21 +61,35 @@ CFileLock::~CFileLock()
 
 void CFileLock::Unlock()
 {
-    if (m_fd >= 0) {
-        SetHeld(m_dev, m_ino, false);
-        ::close(m_fd); // the lock goes with the last descriptor of the open file
-    }
-    m_fd = -1;
-    m_nested = false;
+    if (!m_held)
+        return;
+    m_held = false;
+    std::lock_guard<std::mutex> guard(g_mutex);
+    const auto it = g_table.find(m_key);
+    if (it == g_table.end() || --it->second.depth > 0)
+        return;
+    if (it->second.fd >= 0)
+        ::close(it->second.fd); // the lock goes with the last descriptor of the open file
+    it->second.fd = -1;
+    Forget(it);
 }
 
-CFileLock::Result CFileLock::Lock(const CString& path, int waitMs, int* pError)
+bool CFileLock::Wanted() const
+{
+    if (!m_held)
+        return false;
+    std::lock_guard<std::mutex> guard(g_mutex);
+    const auto it = g_table.find(m_key);
+    return it != g_table.end() && !it->second.queue.empty();
+}
+
+CFileLock::Result CFileLock::Lock(const CString& path, int waitMs, int* pError, const Key* waitAbove)
 {
     Unlock();
     if (int err = file_faults::Check(file_faults::Op::Lock, path))
         return Fail(pError, err);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-    auto pause = std::chrono::milliseconds(1);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+    const std::thread::id me = std::this_thread::get_id();
     for (;;) {
         // Read access is all flock needs; a FIFO must not block the open.
         const int fd = ::open(path.GetString(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
@@ -81,40 +101,87 @@ CFileLock::Result CFileLock::Lock(const CString& path, int waitMs, int* pError)
             ::close(fd);
             return Fail(pError, err);
         }
-        const auto dev = static_cast<ULONGLONG>(locked.st_dev);
-        const auto ino = static_cast<ULONGLONG>(locked.st_ino);
-        if (IsHeld(dev, ino)) {
+        m_key = {static_cast<ULONGLONG>(locked.st_dev), static_cast<ULONGLONG>(locked.st_ino)};
+        const bool mayWait = !waitAbove || *waitAbove < m_key;
+
+        // This process's turn first.
+        std::unique_lock<std::mutex> guard(g_mutex);
+        auto it = g_table.try_emplace(m_key).first;
+        Entry& e = it->second;
+        if (e.depth > 0 && e.owner == me) {
+            ++e.depth;
             ::close(fd);
-            m_nested = true;
+            m_held = true;
             return Result::Locked;
         }
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const int err = errno;
-            ::close(fd);
+        if (!e.Free() || !e.queue.empty()) {
+            if (!mayWait) {
+                ::close(fd);
+                Forget(it);
+                return Result::WouldWait;
+            }
+            const unsigned long long ticket = ++g_tickets;
+            e.queue.push_back(ticket);
+            const bool turn =
+                g_turn.wait_until(guard, deadline, [&] { return e.Free() && e.queue.front() == ticket; });
+            e.queue.erase(std::find(e.queue.begin(), e.queue.end(), ticket));
+            if (!turn) {
+                ::close(fd);
+                Forget(it);
+                return Result::Busy;
+            }
+        }
+        e.owner = me;
+        e.taking = true;
+        guard.unlock();
+
+        // Then the other processes'.
+        auto pause = std::chrono::milliseconds(1);
+        int err = 0;
+        bool busy = false;
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            err = errno;
             if (err == EINTR)
                 continue;
             if (err != EWOULDBLOCK)
-                return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL ? Result::Unsupported
-                                                                           : Fail(pError, err);
-            if (std::chrono::steady_clock::now() >= deadline)
-                return Result::Busy;
+                break;
+            if (!mayWait || Clock::now() >= deadline) {
+                busy = true;
+                break;
+            }
             std::this_thread::sleep_for(pause);
             pause = std::min(pause * 2, std::chrono::milliseconds(32));
+            err = 0;
+        }
+        const bool unsupported = err == ENOLCK || err == EOPNOTSUPP || err == EINVAL;
+        bool replaced = false;
+        if (!busy && (!err || unsupported)) {
+            // The holder before us may have replaced the file: then the path
+            // names another one, and that is the one to lock.
+            struct stat now {};
+            replaced = ::stat(path.GetString(), &now) != 0 || now.st_dev != locked.st_dev ||
+                       now.st_ino != locked.st_ino;
+        }
+        guard.lock();
+        e.taking = false;
+        if (busy || (err && !unsupported) || replaced) {
+            ::close(fd);
+            Forget(it);
+            guard.unlock();
+            if (busy)
+                return mayWait ? Result::Busy : Result::WouldWait;
+            if (!replaced)
+                return Fail(pError, err);
+            if (Clock::now() >= deadline)
+                return Result::Busy;
             continue;
         }
-        // The holder before us may have replaced the file: then the path
-        // names another one, and that is the one to lock.
-        struct stat now {};
-        if (::stat(path.GetString(), &now) == 0 && now.st_dev == locked.st_dev &&
-            now.st_ino == locked.st_ino) {
-            m_fd = fd;
-            m_dev = dev;
-            m_ino = ino;
-            SetHeld(dev, ino, true);
-            return Result::Locked;
-        }
-        ::close(fd);
-        if (std::chrono::steady_clock::now() >= deadline)
-            return Result::Busy;
+        e.depth = 1;
+        if (unsupported)
+            ::close(fd); // nothing to hold open: only this process's threads wait
+        else
+            e.fd = fd;
+        m_held = true;
+        return unsupported ? Result::Unsupported : Result::Locked;
     }
 }

@@ -1,19 +1,17 @@
 // SPDX-License-Identifier: MIT
 #include "file_replace.h"
 
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
+#include "copy_names.h"
 #include "file_xattrs.h"
 #include "temp_names.h"
 
@@ -41,25 +39,6 @@ bool InGroup(gid_t gid)
         if (groups[static_cast<std::size_t>(i)] == gid)
             return true;
     return false;
-}
-
-// ".nv-" and 12 hex digits: short enough beside a name of any length.
-std::string NewName()
-{
-    static std::atomic<unsigned> counter{0};
-    unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        const auto tick =
-            static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
-        const unsigned long long mix =
-            tick ^ (static_cast<unsigned long long>(::getpid()) << 24) ^ (counter++ * 0x9E3779B97F4A7C15ull);
-        for (std::size_t i = 0; i < sizeof bytes; ++i)
-            bytes[i] = static_cast<unsigned char>(mix >> (8 * i));
-    }
-    char name[20];
-    std::snprintf(name, sizeof name, ".nv-%02x%02x%02x%02x%02x%02x", bytes[0], bytes[1], bytes[2], bytes[3],
-                  bytes[4], bytes[5]);
-    return name;
 }
 
 CReplaceResult Failed(const char* operation, int err)
@@ -186,7 +165,7 @@ CReplaceResult CReplacement::Create(const CFileSite& site)
             return refused(err);
     }
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = NewName();
+        const std::string name = copy_names::ForAttempt(site.Name(), attempt);
         // The name is registered before a signal can come between.
         temp_names::CHoldSignals hold;
         int err = file_faults::Check(file_faults::Op::Create, CString(name));
@@ -274,7 +253,7 @@ CReplaceResult CReplacement::LinkName()
 {
     const int dir = m_site->Directory();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string name = NewName();
+        const std::string name = copy_names::ForAttempt(m_site->Name(), attempt);
         int err = file_faults::Check(file_faults::Op::Link, CString(name));
         if (!err) {
             int r = ::linkat(m_file.Handle(), "", dir, name.c_str(), AT_EMPTY_PATH);
@@ -296,13 +275,65 @@ CReplaceResult CReplacement::LinkName()
     return Failed("link", EEXIST);
 }
 
+int CReplacement::RemoveName()
+{
+    if (m_tempName.empty() || !m_site)
+        return 0;
+    int err = file_faults::Check(file_faults::Op::Unlink, m_site->Path());
+    if (!err && ::unlinkat(m_site->Directory(), m_tempName.c_str(), 0) != 0)
+        err = errno;
+    return err;
+}
+
 void CReplacement::DropName()
 {
-    if (!m_tempName.empty() && m_site)
-        ::unlinkat(m_site->Directory(), m_tempName.c_str(), 0);
+    // A copy of our own that goes: one that cannot be removed is the next
+    // save's to remove (copy_names.h).
+    (void)RemoveName();
     temp_names::Forget(m_slot);
     m_slot = -1;
     m_tempName.clear();
+}
+
+std::unique_ptr<CLeftCopy> CReplacement::TakeLeft()
+{
+    if (!m_leftError)
+        return nullptr;
+    auto left = std::make_unique<CLeftCopy>(m_site->Directory(), m_tempName, m_leftError);
+    m_leftError = 0;
+    temp_names::Forget(m_slot);
+    m_slot = -1;
+    m_tempName.clear();
+    return left;
+}
+
+CLeftCopy::CLeftCopy(int dirFd, std::string name, int error)
+    : m_dir(::fcntl(dirFd, F_DUPFD_CLOEXEC, 0)), m_name(std::move(name)), m_error(error)
+{
+    if (m_dir >= 0)
+        m_slot = temp_names::Register(m_dir, m_name.c_str());
+}
+
+CLeftCopy::~CLeftCopy()
+{
+    temp_names::Forget(m_slot);
+    if (m_dir >= 0)
+        ::close(m_dir);
+}
+
+int CLeftCopy::Remove()
+{
+    if (m_dir < 0)
+        return m_error;
+    int err = file_faults::Check(file_faults::Op::Unlink, CString(m_name));
+    if (!err && ::unlinkat(m_dir, m_name.c_str(), 0) != 0 && errno != ENOENT)
+        err = errno;
+    if (err)
+        return m_error = err;
+    temp_names::Forget(m_slot);
+    m_slot = -1;
+    m_error = 0;
+    return 0;
 }
 
 CReplaceResult CReplacement::Commit(const CFileStamp& expected)
@@ -342,8 +373,18 @@ CReplaceResult CReplacement::Commit(const CFileStamp& expected)
         CFileStamp old;
         int lookErr = 0;
         const bool looked = StampAt(*m_site, m_tempName, old, lookErr);
-        if (looked && old == expected)
-            return drop({});
+        if (looked && old == expected) {
+            if (const int err = RemoveName()) {
+                // The swap is done; the old file stays under the short name,
+                // for the caller to say so and to try again (TakeLeft).
+                m_leftError = err;
+                return {};
+            }
+            temp_names::Forget(m_slot);
+            m_slot = -1;
+            m_tempName.clear();
+            return {};
+        }
         // Another program wrote to it or put a file of its own there since
         // the look (or the look failed and nobody can tell): that one goes
         // back.
@@ -385,6 +426,7 @@ int CReplacement::SyncDirectory()
 
 void CReplacement::Discard()
 {
+    m_leftError = 0;
     m_file.Abort();
     DropName();
     m_unnamed = false;

@@ -4,7 +4,7 @@
 //
 //   Create     an unnamed file (O_TMPFILE), mode 0600, that nobody else can
 //              open; where the file system has none, a new 0600 file named
-//              ".nv-" and 12 hex digits
+//              ".nv-" and 12 hex digits (copy_names.h)
 //   File()     the caller writes the new contents and syncs them
 //   Carry      the original's owner, group, extended attributes and ACL, and
 //              last its mode (setuid and setgid survive no write), then sync
@@ -15,12 +15,15 @@
 //              program changed it; a plain rename where there is no exchange
 //   SyncDirectory  makes the rename durable; after the rename its failure
 //              is only a warning
+//   TakeLeft   after a swap whose old file could not be removed from the
+//              short name: that name, to say so and to try again later
 //
 // Whatever keeps the replace from giving the file all it had (or keeps the
 // directory from allowing it) is told as an InPlaceReason: the caller then
 // rewrites the file in place, as it does for a hard-linked file.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "byte_string.h"
@@ -44,6 +47,28 @@ struct CReplaceResult {
     std::string detail;         // the attribute that could not be copied
 
     bool Ok() const { return kind == Done; }
+};
+
+// The old file a swap left under its short name because it could not be
+// removed there: removed again later, and by a terminating signal
+// meanwhile. The directory is held open for it.
+class CLeftCopy {
+public:
+    CLeftCopy(int dirFd, std::string name, int error);
+    ~CLeftCopy();
+    CLeftCopy(const CLeftCopy&) = delete;
+    CLeftCopy& operator=(const CLeftCopy&) = delete;
+
+    // Another try: 0 once it is gone, else the errno (kept in Error()).
+    int Remove();
+    const std::string& Name() const { return m_name; }
+    int Error() const { return m_error; }
+
+private:
+    int m_dir = -1;
+    std::string m_name;
+    int m_error = 0;
+    int m_slot = -1;
 };
 
 class CReplacement {
@@ -79,6 +104,9 @@ public:
     // Closes and removes the new file.
     void Discard();
 
+    // After a Commit that swapped: the old file it could not remove, or null.
+    std::unique_ptr<CLeftCopy> TakeLeft();
+
     // True when the new file was made without a name (O_TMPFILE).
     bool Unnamed() const { return m_unnamed; }
     // The short name of a named new file (empty while it has none).
@@ -86,11 +114,13 @@ public:
 
 private:
     CReplaceResult LinkName();
+    int RemoveName();
     void DropName();
 
     const CFileSite* m_site = nullptr;
     CFile m_file;
     bool m_unnamed = false;
     std::string m_tempName;
-    int m_slot = -1; // in temp_names
+    int m_slot = -1;     // in temp_names
+    int m_leftError = 0; // the old file's name could not be removed
 };

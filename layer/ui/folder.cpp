@@ -7,8 +7,6 @@
 #include <QLocale>
 #include <algorithm>
 
-#include "jpeg_name.h"
-
 namespace {
 
 QString Decode(const CString& bytes)
@@ -57,13 +55,13 @@ CString NameOf(const CString& path)
     return CString(slash == std::string::npos ? s : s.substr(slash + 1));
 }
 
-std::vector<CString> ListJpegFiles(const CString& folder)
+std::vector<CString> ListPhotoFiles(const CString& folder, TakesPhotoNameFn takes)
 {
     QDir dir(Decode(folder));
     dir.setFilter(QDir::Files | QDir::Readable);
     dir.setSorting(QDir::Unsorted);
     QStringList names = dir.entryList();
-    names.removeIf([](const QString& n) { return !IsJpegFileName(QFile::encodeName(n).toStdString()); });
+    names.removeIf([takes](const QString& n) { return !takes(QFile::encodeName(n).toStdString()); });
     std::sort(names.begin(), names.end(), Before);
     std::vector<CString> paths;
     paths.reserve(static_cast<std::size_t>(names.size()));

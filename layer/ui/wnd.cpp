@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStringListModel>
 
 #include "dialog.h"
 #include "file.h"
@@ -280,13 +281,36 @@ LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent)
+namespace {
+
+QStringList WordList(const std::vector<CString>& words)
 {
     QStringList list;
     for (const CString& w : words)
         list << ToQt(w);
     list.removeDuplicates();
-    auto* completer = new QCompleter(list, parent);
+    return list;
+}
+
+// A box's completer keeps its model and takes the new words into it: making
+// a new completer for each of the sixteen boxes at every photo shown was
+// nine tenths of a step to the next photo. False when it has none to fill.
+bool Refill(QCompleter* completer, const std::vector<CString>& words)
+{
+    auto* model = completer != nullptr ? qobject_cast<QStringListModel*>(completer->model()) : nullptr;
+    if (model == nullptr)
+        return false;
+    QStringList list = WordList(words);
+    if (model->stringList() != list)
+        model->setStringList(list);
+    return true;
+}
+
+} // namespace
+
+QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent)
+{
+    auto* completer = new QCompleter(WordList(words), parent);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     // Inline, as the path box completes: a popup would take Enter and
     // Escape from the dialog.
@@ -296,9 +320,8 @@ QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent)
 
 void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words)
 {
-    if (edit->completer() != nullptr)
-        edit->completer()->deleteLater();
-    edit->setCompleter(CompletionOf(words, edit));
+    if (!Refill(edit->completer(), words))
+        edit->setCompleter(CompletionOf(words, edit));
 }
 
 } // namespace ui_detail
@@ -467,7 +490,8 @@ void CWnd::SetCompletionWords(const std::vector<CString>& words)
     QWidget* w = Widget(m_hWnd);
     if (auto* edit = qobject_cast<QLineEdit*>(w))
         ui_detail::OfferCompletion(edit, words);
-    else if (auto* lines = dynamic_cast<LinesEdit*>(w))
+    else if (auto* lines = dynamic_cast<LinesEdit*>(w);
+             lines && !ui_detail::Refill(lines->Completer(), words))
         lines->SetCompleter(ui_detail::CompletionOf(words, lines));
 }
 

@@ -10,6 +10,12 @@ prints them and written as ``norvane-iptc set --json`` sets them.
 A failure raises :class:`norvane.Error`; the batches ``read_many`` and
 ``write_many`` put each failure in its photo's place instead of raising it.
 The files are read and written with the GIL released.
+
+A batch honours Ctrl-C between photos: the ``KeyboardInterrupt`` (or what
+another SIGINT handler raises) comes within a fraction of a second and
+carries in ``results`` the results of the photos done by then, in their
+order (those a ``write_many`` saved are durable); the photos after them were
+not touched.
 """
 
 import os
@@ -42,8 +48,14 @@ def _paths(paths):
     return [os.fsencode(f) for f in files], files
 
 
-def _results(raw, files):
-    return [r if isinstance(r, dict) else Error(r[0], files[i], r[1]) for i, r in enumerate(raw)]
+def _results(answer, files):
+    raw, raised = answer
+    results = [r if isinstance(r, dict) else Error(r[0], files[i], r[1]) for i, r in enumerate(raw)]
+    if raised is not None:
+        # The photos not reached have no result.
+        raised.results = [r for r in results if not (isinstance(r, Error) and r.status == Status.NotRun)]
+        raise raised
+    return results
 
 
 def read_many(paths):

@@ -45,8 +45,8 @@ class Status(enum.Enum):
     WriteFailed: int
     BlockCutShort: int
     OffsetsNotAdjusted: int
-    XmpFieldNotWritten: int
     InvalidEdit: int
+    XmpFieldNotWritten: int
     @property
     def name(self) -> str: ...
     @property

@@ -6,7 +6,8 @@
 # hardening-check and are stripped, their debugging symbols are in the
 # -dbgsym packages, and the packages (norvane, libnorvane1, libnorvane-dev,
 # python3-norvane) hold together exactly the files that the build installs,
-# plus each one's copyright file and changelog. Then a small program is
+# plus each one's copyright file and changelog; the library's interface is
+# its first release's (abidiff), additions aside. Then a small program is
 # built against the packaged library, through its pkg-config file and
 # through its CMake package, and run, and the packaged Python module is
 # imported and used.
@@ -112,6 +113,18 @@ readelf -d "$lib/libnorvane.so.1" | grep -q 'SONAME.*\[libnorvane\.so\.1\]' || f
 # The library exports its public interface alone.
 others="$(nm -DC --defined-only "$lib/libnorvane.so.1" | awk '$2 != "A"' | grep -v ' norvane::[A-Z]' || true)"
 [ -z "$others" ] || fail "libnorvane exports more than its interface:"$'\n'"$others"
+# The library's interface is the first release's, or more: abidiff of the
+# packaged library (its debugging information from libnorvane1-dbgsym)
+# against the stored one, additions aside, finds no change.
+dpkg-deb -x "$(echo "$build"/src/libnorvane1-dbgsym_*.deb)" "$work/dbg"
+xz -dc dist/abi/libnorvane.so.1.abi.xz >"$work/release.abi"
+if abidiff --no-added-syms --debug-info-dir2 "$work/dbg/usr/lib/debug" "$work/release.abi" "$lib/libnorvane.so.1" \
+    >"$work/abidiff.txt" 2>&1; then
+    echo "abidiff: the interface of the first release, no change"
+else
+    cat "$work/abidiff.txt" >&2
+    fail "libnorvane.so.1's interface differs from its first release's (above)"
+fi
 # The packaged Python module, in Debian's Python.
 PYTHONPATH="$work/root/usr/lib/python3/dist-packages" LD_LIBRARY_PATH="$lib" /usr/bin/python3 -c '
 import sys, norvane

@@ -2,12 +2,16 @@
 // The lock that makes saves of one photo by several processes run one
 // after the other: a bounded wait, the re-check that follows a replace of
 // the file by its holder, and a second lock in the same process.
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include "fault_hooks.h"
@@ -135,6 +139,62 @@ TEST(FileLock, ASecondLockInTheSameProcessIsGrantedAtOnce)
     EXPECT_FALSE(FreeInChild(path)) << "the inner lock let go of the outer one";
     outer.Unlock();
     EXPECT_TRUE(FreeInChild(path));
+}
+
+// Threads of one process take turns as processes do; the thread that holds
+// the photo is the one granted a second lock.
+TEST(FileLock, AnotherThreadWaitsItsTurn)
+{
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, "x");
+    CFileLock held;
+    ASSERT_EQ(held.Lock(CString(path), 100), CFileLock::Result::Locked);
+    std::thread([&] {
+        CFileLock lock;
+        EXPECT_EQ(lock.Lock(CString(path), 100), CFileLock::Result::Busy);
+        EXPECT_FALSE(lock.IsLocked());
+    }).join();
+    EXPECT_FALSE(held.Wanted());
+    std::atomic<bool> got{false};
+    std::thread waiter([&] {
+        CFileLock lock;
+        got = lock.Lock(CString(path), 5000) == CFileLock::Result::Locked;
+        EXPECT_FALSE(FreeInChild(path));
+    });
+    while (!held.Wanted())
+        std::this_thread::yield();
+    EXPECT_FALSE(got);
+    held.Unlock();
+    waiter.join();
+    EXPECT_TRUE(got);
+    EXPECT_TRUE(FreeInChild(path));
+}
+
+// A holder of a higher photo only tries a lower one: it is told so at once
+// rather than wait, and waits for a higher one as ever.
+TEST(FileLock, BelowTheOrderGivenItIsOnlyTried)
+{
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, "x");
+    Holder holder(path);
+    const CFileLock::Key key = [&] {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        return CFileLock::Key{static_cast<ULONGLONG>(st.st_dev), static_cast<ULONGLONG>(st.st_ino)};
+    }();
+    CFileLock lock;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(lock.Lock(CString(path), 5000, nullptr, &key), CFileLock::Result::WouldWait);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
+    const CFileLock::Key below{key.dev, key.ino - 1};
+    std::thread release([&] {
+        ::usleep(50000);
+        holder.Release();
+    });
+    EXPECT_EQ(lock.Lock(CString(path), 5000, nullptr, &below), CFileLock::Result::Locked);
+    release.join();
 }
 
 TEST(FileLock, FailuresSayWhy)

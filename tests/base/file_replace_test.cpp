@@ -30,6 +30,7 @@ const Bytes kNew = "the new contents, a little longer than the old";
 struct Outcome {
     CReplaceResult create, carry, commit;
     CReplaceResult last; // the first step that was not Done
+    std::string left;    // the old file a swap could not remove, kept
 };
 
 // The whole replace of path with bytes, as a save goes through it.
@@ -54,6 +55,8 @@ Outcome Replace(const std::string& path, const Bytes& bytes, const std::function
         o.last = o.carry = r.Carry(original, before);
         if (o.carry.Ok())
             o.last = o.commit = r.Commit(CFileStamp::Of(before));
+        if (const auto left = r.TakeLeft())
+            o.left = left->Name();
     }
     ::close(original);
     return o;
@@ -387,6 +390,16 @@ TEST(FileReplace, EveryFailingStepLeavesTheOriginal)
         } catch (const CFileException& e) {
             EXPECT_EQ(e.m_lOsError, EIO); // the write itself, through CFile
             o.last.kind = CReplaceResult::Failed;
+        }
+        if (clean[k] == Op::Unlink) {
+            // After the swap: the new file is in place, and the old one,
+            // under the name it could not be removed from, is told.
+            EXPECT_TRUE(o.commit.Ok());
+            EXPECT_EQ(ReadFile(path), kNew);
+            ASSERT_EQ(ListDir(dir.Path()), (std::vector<std::string>{o.left, "photo.jpg"}));
+            EXPECT_EQ(ReadFile(dir.File(o.left)), kOld);
+            std::remove(dir.File(o.left).c_str());
+            continue;
         }
         EXPECT_FALSE(o.last.Ok());
         EXPECT_EQ(ReadFile(path), kOld);

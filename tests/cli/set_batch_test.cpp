@@ -9,6 +9,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "child_process.h"
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
@@ -234,6 +235,39 @@ TEST(SetBatch, AKillAtAnyMomentLeavesEveryPhotoOldOrNew)
         }
     }
     EXPECT_GT(killedEarly, 0); // the kills did land in the middle of runs
+}
+
+TEST(SetBatch, AnInterruptStopsBetweenPhotosAndSaysWhatWasWritten)
+{
+    constexpr int kFiles = 1500;
+    TempDir dir;
+    const Bytes oldBytes = Photo();
+    std::vector<std::string> args = {kTool, "set", "--caption=after"};
+    for (int i = 0; i < kFiles; ++i) {
+        const std::string name = dir.File(std::to_string(i) + ".jpg");
+        WriteFile(name, oldBytes);
+        args.push_back(name);
+    }
+    const pid_t pid = Spawn(args, dir.File("err.txt"));
+    ASSERT_GT(pid, 0);
+    // The interrupt once the first photo is in: the batch is under way.
+    while (ReadFile(dir.File("0.jpg")) == oldBytes && ::kill(pid, 0) == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGINT);
+    EXPECT_EQ(Wait(pid), 128 + SIGINT) << "ended by the interrupt, as the shell should see";
+    const std::string err = ReadFile(dir.File("err.txt"));
+    int written = 0, notReached = 0;
+    ASSERT_EQ(std::sscanf(err.c_str(), "%d image files updated; interrupted: %d not reached", &written,
+                          &notReached),
+              2)
+        << err;
+    EXPECT_LT(notReached, kFiles - 1) << "the run was interrupted after it began";
+    EXPECT_GT(notReached, 0) << "the interrupt came before the run ended (the machine was too fast)";
+    EXPECT_EQ(written + notReached, kFiles);
+    // The photos written are the first ones, every one whole; the rest untouched.
+    for (int i = 0; i < kFiles; ++i)
+        EXPECT_EQ(ReadFile(dir.File(std::to_string(i) + ".jpg")) == oldBytes, i >= written) << i;
+    EXPECT_EQ(ListDir(dir.Path()).size(), static_cast<std::size_t>(kFiles + 1)) << "no copy left behind";
 }
 
 } // namespace

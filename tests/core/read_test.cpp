@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "block_walk.h"
 #include "fault_hooks.h"
 #include "format_case.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "jpeg_format.h"
 #include "load_reads.h"
+#include "photoshop_data.h"
 #include "temp_dir.h"
 
 using namespace fixture;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "jpeg_builder.h"
-#include "jpeg_format.h"
+#include "photoshop_data.h"
 
 using namespace fixture;
 

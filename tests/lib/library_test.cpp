@@ -2,6 +2,7 @@
 // libnorvane through its public header: reads and writes give what
 // norvane-iptc show and set give, failures the command line's statuses and
 // words.
+#include <algorithm>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -59,10 +60,11 @@ TEST(LibraryRead, FailuresCarryTheCommandLinesStatusAndWords)
     const struct {
         std::string path;
         Status status;
+        int systemError;
     } rows[] = {
-        {dir.File("notes.txt"), Status::NotJpeg},
-        {dir.File("missing.jpg"), Status::CannotOpen},
-        {dir.Path(), Status::NotRegularFile},
+        {dir.File("notes.txt"), Status::NotJpeg, 0},
+        {dir.File("missing.jpg"), Status::CannotOpen, ENOENT},
+        {dir.Path(), Status::NotRegularFile, 0},
     };
     std::vector<std::string> paths;
     for (const auto& row : rows) {
@@ -71,6 +73,7 @@ TEST(LibraryRead, FailuresCarryTheCommandLinesStatusAndWords)
         ASSERT_FALSE(read.ok()) << row.path;
         EXPECT_EQ(read.error().status, row.status) << row.path;
         EXPECT_EQ(read.error().path, row.path);
+        EXPECT_EQ(read.error().systemError, row.systemError) << row.path;
         // The words norvane-iptc prints after "norvane-iptc: FILE: ".
         const auto shown = fixture::RunTool(dir.Path(), "show " + fixture::Quoted(row.path));
         EXPECT_EQ(shown.err, "norvane-iptc: " + row.path + ": " + read.error().message + "\n");
@@ -87,12 +90,65 @@ TEST(LibraryRead, FailuresCarryTheCommandLinesStatusAndWords)
     EXPECT_EQ(many.back()->Text("caption"), "");
 }
 
+TEST(LibraryRead, WarnsAsShowWarns)
+{
+    TempDir dir;
+    // A keyword whose length runs over the next dataset: the block is read
+    // up to it.
+    WriteFile(dir.File("a.jpg"),
+              JfifWithIptc({fixture::Cat({Ds(120, "cap"), fixture::Bytes("\x1C\x02\x19\x00\x03kw", 7),
+                                          Ds(25, "next"), Ds(120, "more")})}));
+    WriteFile(dir.File("b.jpg"), kCaptioned);
+    const auto many = norvane::ReadMany({dir.File("a.jpg"), dir.File("b.jpg")});
+    ASSERT_TRUE(many[0].ok() && many[1].ok());
+    const auto shown = fixture::RunTool(dir.Path(), "show a.jpg");
+    ASSERT_EQ(many[0]->warnings.size(), 1u);
+    EXPECT_EQ(shown.err, "norvane-iptc: a.jpg: warning: " + many[0]->warnings[0] + "\n");
+    EXPECT_EQ(many[1]->warnings, std::vector<std::string>());
+}
+
 TEST(LibraryStatus, NamesAndSentencesAreTheOutcomes)
 {
     EXPECT_STREQ(norvane::StatusName(Status::CannotOpen), "CannotOpen");
     EXPECT_STREQ(norvane::StatusMessage(Status::NoBlockToReplace), "no IPTC block to replace");
     EXPECT_STREQ(norvane::StatusName(Status::InvalidEdit), "InvalidEdit");
     EXPECT_STREQ(norvane::Version(), NORVANE_VERSION);
+    // Programs built against the library hold these numbers: they never move.
+    const struct {
+        Status status;
+        int number;
+        const char* name;
+    } pinned[] = {
+        {Status::NotRun, 0, "NotRun"},
+        {Status::Loaded, 1, "Loaded"},
+        {Status::CannotOpen, 3, "CannotOpen"},
+        {Status::Saved, 13, "Saved"},
+        {Status::WriteFailed, 33, "WriteFailed"},
+        {Status::InvalidEdit, 36, "InvalidEdit"},
+    };
+    for (const auto& p : pinned) {
+        EXPECT_EQ(static_cast<int>(p.status), p.number) << p.name;
+        EXPECT_STREQ(norvane::StatusName(p.status), p.name);
+    }
+    EXPECT_STREQ(norvane::StatusName(static_cast<Status>(1000)), "");
+}
+
+TEST(LibraryResult, ValueOfAFailureThrowsTheFailure)
+{
+    const auto read = norvane::Read("/nonexistent/photo.jpg");
+    ASSERT_FALSE(read.ok());
+    try {
+        (void)read.value();
+        FAIL() << "value() of a failure returned";
+    } catch (const norvane::BadResultAccess& e) {
+        EXPECT_EQ(e.error().status, Status::CannotOpen);
+        EXPECT_EQ(std::string(e.what()), "/nonexistent/photo.jpg: " + read.error().message);
+    }
+    // Callers that caught what value() threw before it had a name still do.
+    EXPECT_THROW((void)*read, std::bad_variant_access);
+    const auto photo = norvane::Read(NORVANE_FIXTURES "/plain_jfif.jpg");
+    ASSERT_TRUE(photo.ok());
+    EXPECT_THROW((void)photo.error(), std::bad_variant_access);
 }
 
 // Each edit applied by the library and by norvane-iptc set to a copy of the
@@ -263,6 +319,46 @@ TEST(LibraryWriteMany, GivesEachPhotoItsOwnResultInOrder)
         EXPECT_TRUE(results[i]->saved);
         EXPECT_EQ(norvane::Read(jobs[i].path)->Text("caption"), jobs[i].edits[0].value);
     }
+}
+
+// A stop asked between photos: by another thread, or by the token's poll.
+TEST(LibraryBatch, StopsBetweenPhotosAndGivesWhatWasDone)
+{
+    TempDir dir;
+    std::vector<std::string> paths;
+    std::vector<norvane::WriteJob> jobs;
+    for (int i = 0; i < 10; ++i) {
+        paths.push_back(dir.File(std::to_string(i) + ".jpg"));
+        WriteFile(paths.back(), kCaptioned);
+        jobs.push_back({paths.back(), {Edit::Set("caption", "new")}});
+    }
+    const auto stopAt = [](int asked) {
+        return norvane::StopToken([n = 0, asked]() mutable { return ++n > asked; });
+    };
+    const auto reads = norvane::ReadMany(paths, stopAt(4));
+    const auto writes = norvane::WriteMany(jobs, {}, stopAt(6));
+    ASSERT_EQ(reads.size(), paths.size());
+    ASSERT_EQ(writes.size(), jobs.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(reads[i].ok(), i < 4);
+        EXPECT_EQ(writes[i].ok(), i < 6);
+        for (const norvane::Error* e :
+             {reads[i].ok() ? nullptr : &reads[i].error(), writes[i].ok() ? nullptr : &writes[i].error()})
+            if (e) {
+                EXPECT_EQ(e->status, Status::NotRun);
+                EXPECT_STREQ(e->message.c_str(), norvane::kNotReached);
+                EXPECT_EQ(e->path, paths[i]);
+            }
+        // What a stopped batch saved is saved; what it did not reach is as it was.
+        EXPECT_EQ(ReadFile(paths[i]) == kCaptioned, i >= 6);
+    }
+    // A stop asked before the batch: nothing is done.
+    norvane::StopToken stopped;
+    stopped.RequestStop();
+    const auto none = norvane::WriteMany(jobs, {}, stopped);
+    EXPECT_TRUE(std::none_of(none.begin(), none.end(), [](const auto& r) { return r.ok(); }));
+    EXPECT_EQ(ReadFile(paths.back()), kCaptioned);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 import json
 import os
 import shutil
+import signal
 import threading
 
 import pytest
@@ -197,3 +198,39 @@ def test_the_stubs_name_every_status():
     assert [line.split(":")[0].strip() for line in text.splitlines() if line.strip()] == [
         s.name for s in norvane.Status.__members__.values()
     ]
+
+
+def interrupted_after(seconds, batch):
+    """batch() interrupted by a SIGINT after the seconds: the
+    KeyboardInterrupt it raised."""
+    signal.setitimer(signal.ITIMER_REAL, seconds)
+    old = signal.signal(signal.SIGALRM, lambda *_: os.kill(os.getpid(), signal.SIGINT))
+    try:
+        with pytest.raises(KeyboardInterrupt) as raised:
+            batch()
+    finally:
+        signal.setitimer(signal.ITIMER_REAL, 0)
+        signal.signal(signal.SIGALRM, old)
+    return raised.value
+
+
+def test_a_batch_stops_at_ctrl_c_with_the_results_so_far(tmp_path, fixtures):
+    # One photo read many times over: a batch far longer than the wait.
+    photo = os.path.join(os.environ["NORVANE_FIXTURES"], "exif_iptc.jpg")
+    paths = [photo] * 200_000
+    stop = interrupted_after(0.3, lambda: norvane.read_many(paths))
+    assert 0 < len(stop.results) < len(paths)
+    assert all(r == stop.results[0] for r in stop.results) and stop.results[0]["file"] == photo
+
+    names = []
+    for i in range(3000):
+        names.append(tmp_path / f"{i}.jpg")
+        shutil.copy(photo, names[-1])
+    original = names[0].read_bytes()
+    stop = interrupted_after(0.3, lambda: norvane.write_many((n, {"caption": "new"}) for n in names))
+    done = len(stop.results)
+    assert 0 < done < len(names)
+    assert [r["file"] for r in stop.results] == [str(n) for n in names[:done]]
+    # What it saved is saved, whole; what it did not reach is as it was.
+    assert all(norvane.read(n)["caption"] == "new" for n in names[:done])
+    assert all(n.read_bytes() == original for n in names[done:])

@@ -28,6 +28,7 @@
 #include "folder.h"
 #include "icon_file.h"
 #include "input_box.h"
+#include "photo_container.h"
 #include "preview.h"
 #include "question.h"
 #include "resource.h"
@@ -599,7 +600,7 @@ void UiFacilitiesTest::folderListing()
         QVERIFY(QFile(QString::fromStdString(dir.File(name))).open(QIODevice::WriteOnly));
     QVERIFY(QDir().mkdir(QString::fromStdString(dir.File("folder.jpg"))));
 
-    const std::vector<CString> listing = ListJpegFiles(CString(dir.Path()));
+    const std::vector<CString> listing = ListPhotoFiles(CString(dir.Path()), TakesPhotoName);
     QStringList names;
     for (const CString& p : listing) {
         QCOMPARE(QString::fromStdString(FolderOf(p).Str()), QString::fromStdString(dir.Path()));
@@ -620,7 +621,7 @@ void UiFacilitiesTest::folderListing()
         QCOMPARE(FolderPosition(listing, CString(dir.File(w.name)), &found), w.index);
         QCOMPARE(found, w.found);
     }
-    QVERIFY(ListJpegFiles(CString(dir.File("missing"))).empty());
+    QVERIFY(ListPhotoFiles(CString(dir.File("missing")), TakesPhotoName).empty());
 
     struct Split {
         const char* path;

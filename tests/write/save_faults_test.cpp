@@ -49,6 +49,7 @@ const char* OpName(Op op)
     case Op::CopyRange: return "kernel copy";
     case Op::CopyShort: return "short kernel copy";
     case Op::SyncFileSystem: return "file system sync";
+    case Op::Unlink: return "unlink";
     }
     return "?";
 }
@@ -172,6 +173,15 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
                     EXPECT_EQ(a.after, expectedNew);
                     continue;
                 }
+                if (op == Op::Unlink) {
+                    // After the swap the old photo's hidden name stays; the
+                    // try again at the end of the save removes it.
+                    EXPECT_TRUE(a.ok);
+                    EXPECT_EQ(a.outcome.status, IptcStatus::Saved);
+                    EXPECT_EQ(a.outcome.leftover, "");
+                    EXPECT_EQ(a.after, expectedNew);
+                    continue;
+                }
                 if (op == Op::SyncDirectory) {
                     // After the rename: the photo is the new one, and the
                     // save a success with a warning.
@@ -277,13 +287,20 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
         // The new copy has no name until just before the swap: only a kill
         // in those few system calls leaves a name behind, and what it names
         // is a whole file (the new copy, or the old file swapped out).
+        bool left = false;
         for (const auto& name : ListDir(dir.Path()))
             if (name != "big.jpg") {
                 ++leftovers;
-                const Bytes left = ReadFile(dir.File(name));
-                EXPECT_TRUE(left == old || left == fresh) << name << " is " << left.size() << " bytes";
-                std::remove(dir.File(name).c_str());
+                left = true;
+                const Bytes bytes = ReadFile(dir.File(name));
+                EXPECT_TRUE(bytes == old || bytes == fresh) << name << " is " << bytes.size() << " bytes";
             }
+        // The next save of the photo removes what the killed one left.
+        if (left) {
+            CIptcData r = NewRecord();
+            EXPECT_TRUE(r.SaveToFile(CString(path)));
+            EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"big.jpg"});
+        }
     }
     std::cout << "[ figures  ] crash runs=" << runs << " old=" << olds << " new=" << news << " torn=" << torn
               << " temporary files left by a kill=" << leftovers << " (save took "

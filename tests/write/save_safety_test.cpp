@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <random>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <unistd.h>
 
 #include "child_process.h"
+#include "copy_names.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
@@ -515,6 +517,116 @@ TEST(SaveSafety, AFullDiskIsRefused)
         return ReadFile(path) == photo && ListDir(d).size() == 1 ? 0 : 73;
     });
     EXPECT_EQ(rc, 0) << "71: not refused, 72: another reason, 73: the photo changed or a file was left";
+}
+
+// A batch on a nearly full disk: room for a copy or two, not for a group
+// of them. Every photo a save one at a time manages is saved.
+TEST(SaveSafety, ABatchOnANearlyFullDiskSavesWhatSingleSavesWould)
+{
+    if (!Privileged())
+        GTEST_SKIP() << "needs root to mount a small file system";
+    TempDir top;
+    const std::string d = top.File("d");
+    ASSERT_EQ(::mkdir(d.c_str(), 0777), 0);
+    const int rc = InChild(OwnMounts(), [&] {
+        if (::mount("tmpfs", d.c_str(), "tmpfs", 0, "size=1m") != 0)
+            return 70;
+        const Bytes photo = SmallPhoto() + Bytes(80 * 1024, '\0');
+        std::vector<std::string> args{kTool, "set", "--caption=new"};
+        for (int i = 0; i < 10; ++i) {
+            args.push_back(d + "/" + std::to_string(i) + ".jpg");
+            WriteFile(args.back(), photo);
+        }
+        const SetRun r = RunSet(top, args);
+        if (r.status != 0 || r.err != "10 image files updated\n") {
+            std::cerr << r.err;
+            return 71;
+        }
+        for (std::size_t i = 3; i < args.size(); ++i)
+            if (Load(args[i]).m_strCaption != CString("new"))
+                return 72;
+        return ListDir(d).size() == 10 ? 0 : 73;
+    });
+    EXPECT_EQ(rc, 0) << "71: a photo failed, 72: not saved, 73: a file was left";
+}
+
+// Copies a save cut short left beside a photo, under the photo's own
+// hidden names: `show` names them and the next save of the photo removes
+// them; a file that is not such a copy stays, and `show` says nothing.
+TEST(SaveSafety, CopiesACutShortSaveLeftAreNamedAndRemovedByTheNextSave)
+{
+    const std::string own = copy_names::ForAttempt("photo.jpg", 0);
+    const std::string second = copy_names::ForAttempt("photo.jpg", 1);
+    struct Case {
+        const char* name;
+        std::string file;
+        std::function<void(const std::string&)> make; // on the file's path
+        bool stray;
+    };
+    const auto plain = [](const std::string& f) { WriteFile(f, SmallPhoto()); };
+    std::vector<Case> cases = {
+        {"the first of the photo's names", own, plain, true},
+        {"another of them", second, plain, true},
+        {"a name of another photo's", copy_names::ForAttempt("other.jpg", 0), plain, false},
+        {"a symbolic link", own,
+         [](const std::string& f) { ASSERT_EQ(::symlink("photo.jpg", f.c_str()), 0); }, false},
+        {"a file with another name too", own,
+         [&](const std::string& f) {
+             plain(f);
+             ASSERT_EQ(::link(f.c_str(), (f + ".also").c_str()), 0);
+         },
+         false},
+    };
+    if (Privileged())
+        cases.push_back({"another user's file", own,
+                         [&](const std::string& f) {
+                             plain(f);
+                             ASSERT_EQ(::chown(f.c_str(), kOtherUid, kOtherGid), 0);
+                         },
+                         false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("photo.jpg");
+        WriteFile(path, SmallPhoto());
+        c.make(dir.File(c.file));
+        const auto before = ListDir(dir.Path());
+        const std::string warning =
+            "norvane-iptc: " + path + ": warning: " + c.file +
+            " beside it is a copy left by a save that was cut short (the next save of "
+            "the photo removes it)\n";
+        const SetRun shown = RunSet(dir, {kTool, "show", path});
+        EXPECT_EQ(shown.status, 0);
+        EXPECT_EQ(shown.err, c.stray ? warning : "");
+        const SetRun set = RunSet(dir, SetArgs({"--caption=new"}, path));
+        EXPECT_EQ(set.status, 0) << set.err;
+        EXPECT_EQ(set.err, "");
+        auto after = before;
+        if (c.stray)
+            after.erase(std::find(after.begin(), after.end(), c.file));
+        EXPECT_EQ(ListDir(dir.Path()), after);
+        EXPECT_EQ(Load(path).m_strCaption, CString("new"));
+    }
+}
+
+// A copy a live save holds is no stray, even under the photo's own name:
+// the old photo it swapped out is locked until it is removed.
+TEST(SaveSafety, ACopyALiveSaveHoldsIsLeftAlone)
+{
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    WriteFile(path, SmallPhoto());
+    const std::string copy = dir.File(copy_names::ForAttempt("photo.jpg", 0));
+    WriteFile(copy, SmallPhoto());
+    const int fd = ::open(copy.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    const SetRun shown = RunSet(dir, {kTool, "show", path});
+    EXPECT_EQ(shown.err, "");
+    const SetRun set = RunSet(dir, SetArgs({"--caption=new"}, path));
+    EXPECT_EQ(set.status, 0) << set.err;
+    EXPECT_EQ(ReadFile(copy), SmallPhoto());
+    ::close(fd);
 }
 
 // The photo's metadata after a save: extended attributes and the ACL as

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+#include "photo_container.h"
+
+#include <array>
+
+#include "jpeg_layout.h"
+
+std::span<const PhotoContainer* const> Containers()
+{
+    // A new container is one more row, behind the ones whose start is
+    // stricter.
+    static const std::array<const PhotoContainer*, 1> all = {&JpegPhotos()};
+    return all;
+}
+
+const PhotoContainer* ContainerOf(const ImageView& image)
+{
+    for (const PhotoContainer* c : Containers())
+        if (c->CheckStart(image).Ok())
+            return c;
+    return nullptr;
+}
+
+Step CheckPhotoStart(const ImageView& image)
+{
+    Step first;
+    for (const PhotoContainer* c : Containers()) {
+        const Step s = c->CheckStart(image);
+        if (s.Ok())
+            return s;
+        if (c == Containers().front())
+            first = s;
+    }
+    return first;
+}
+
+bool TakesPhotoName(std::string_view fileName)
+{
+    for (const PhotoContainer* c : Containers())
+        if (c->TakesName(fileName))
+            return true;
+    return false;
+}
