@@ -133,6 +133,6 @@ struct LaterIptc {
 // The IPTC resources the walk over the joined data finds behind the end of
 // the block the scan found (first, at its length bytes), in their order
 // (photoshop_resources.cpp). exiftool reads each of them: a field from the
-// first that holds it. Done, or NeedMore when the walk ran past the end of
+// first that holds it. Done, or NeedMore when the walk reached the end of
 // data that goes on in the file.
 Step LaterIptcResources(const ByteCursor& data, const ByteCursor& first, std::vector<LaterIptc>& later);

@@ -127,7 +127,9 @@ Step LaterIptcResources(const ByteCursor& data, const ByteCursor& first, std::ve
         const std::size_t pad = (r.size & 1) && r.dataAt + r.size < data.End() ? 1 : 0;
         later.push_back({ByteCursor(data.Image(), r.sizeLowAt), r.start, r.dataAt + r.size + pad});
     }
-    if (walk.How() == ResourceWalk::Ended::Overrun && !data.AtFileEnd())
+    // Data that goes on in the file may hold more resources, unless the walk
+    // met bytes that are none, which more data does not change.
+    if (walk.How() != ResourceWalk::Ended::Stray && !data.AtFileEnd())
         return IptcStatus::NeedMore;
     return {};
 }
