@@ -56,17 +56,29 @@ bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string&
 {
     out = InputEdits{};
     out.byFile.resize(files.size());
+    out.failures.resize(files.size());
     if (all && objects.size() != 1)
         return Fail(error,
                     "--all takes an input of one object; this one has " + std::to_string(objects.size()));
     for (const auto& object : objects) {
         std::vector<Edit> edits;
-        if (!EditsOfObject(object, inputName, edits, error))
-            return false;
+        std::string failure;
+        if (!EditsOfObject(object, inputName, edits, &failure))
+            edits.clear();
         const std::size_t index = out.objects.size();
         out.objects.push_back(std::move(edits));
+        auto give = [&](std::size_t i) {
+            if (failure.empty())
+                out.byFile[i].push_back(index);
+            else if (out.failures[i].empty())
+                out.failures[i] = failure;
+        };
         if (!object.file || all) {
-            out.everyFile.push_back(index);
+            if (failure.empty())
+                out.everyFile.push_back(index);
+            else
+                for (std::size_t i = 0; i < files.size(); ++i)
+                    give(i);
             continue;
         }
         const FileId id = IdOf(*object.file);
@@ -74,7 +86,7 @@ bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string&
         for (std::size_t i = 0; i < files.size(); ++i)
             if (files[i] == id) {
                 matched = true;
-                out.byFile[i].push_back(index);
+                give(i);
             }
         if (matched)
             continue;

@@ -46,6 +46,9 @@ struct InputEdits {
     std::vector<std::vector<Edit>> objects;
     std::vector<std::size_t> everyFile;           // objects without a file
     std::vector<std::vector<std::size_t>> byFile; // by the files' order
+    // By the files' order: why an object for the file gives a value that
+    // cannot be written ("--json: object 2: ..."), which fails that file.
+    std::vector<std::string> failures;
 
     // The edits of file i, in the input's order.
     std::vector<Edit> For(std::size_t i) const;
@@ -57,7 +60,9 @@ struct InputEdits {
 // file whatever it names. The input's edits come before the options' on
 // every file, so an option has the last word. A single object for a file
 // not given is a usage error (a copy of one photo's fields is --copy-from);
-// among several, such an object is unmatched.
+// among several, such an object is unmatched. An object with a value that
+// cannot be written (a date that is no date) fails its files, and gives the
+// others nothing.
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
                       const std::vector<FileId>& files, bool all, InputEdits& edits,
                       std::vector<UnmatchedObject>& unmatched, std::string* error);

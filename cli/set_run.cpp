@@ -129,6 +129,7 @@ int RunSetCommand(SetRun run)
 
     InputEdits fromInput;
     fromInput.byFile.resize(listed.size());
+    fromInput.failures.resize(listed.size());
     std::vector<UnmatchedObject> unmatched;
     if (inputs == 0 && run.all)
         return Usage("--all goes with --json or --csv");
@@ -216,6 +217,11 @@ int RunSetCommand(SetRun run)
         report.path = listed[i].path;
         if (!listed[i].error.empty()) {
             report.errors.push_back(listed[i].error);
+            batch.Report(std::move(report));
+            continue;
+        }
+        if (!fromInput.failures[i].empty()) {
+            report.errors.push_back(fromInput.failures[i]);
             batch.Report(std::move(report));
             continue;
         }
