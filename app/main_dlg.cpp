@@ -22,25 +22,25 @@ namespace {
 // The edit box of each text field of the record, in the template's order.
 struct FieldControl {
     int id;
-    CString CIptcData::*member;
+    std::size_t row; // of the field table
 };
 constexpr FieldControl kFieldControls[] = {
-    {IDC_BYLINE, &CIptcData::m_strByline},
-    {IDC_BYLINE_TITLE, &CIptcData::m_strBylineTitle},
-    {IDC_CREDITS, &CIptcData::m_strCredits},
-    {IDC_SOURCE, &CIptcData::m_strSource},
-    {IDC_CAPTION, &CIptcData::m_strCaption},
-    {IDC_CAPTION_WRITER, &CIptcData::m_strCaptionWriter},
-    {IDC_HEADLINE, &CIptcData::m_strHeadline},
-    {IDC_SPECIAL_INSTRUCTIONS, &CIptcData::m_strSpecialInstructions},
-    {IDC_OBJECT_NAME, &CIptcData::m_strObjectName},
-    {IDC_DATE_CREATED, &CIptcData::m_strDateCreated},
-    {IDC_CITY, &CIptcData::m_strCity},
-    {IDC_STATE, &CIptcData::m_strState},
-    {IDC_COUNTRY, &CIptcData::m_strCountry},
-    {IDC_ORIG_TR, &CIptcData::m_strOrigTR},
-    {IDC_CATEGORY, &CIptcData::m_strCategory},
-    {IDC_COPYRIGHT, &CIptcData::m_strCopyright},
+    {IDC_BYLINE, KeyRow("byline")},
+    {IDC_BYLINE_TITLE, KeyRow("bylineTitle")},
+    {IDC_CREDITS, KeyRow("credits")},
+    {IDC_SOURCE, KeyRow("source")},
+    {IDC_CAPTION, KeyRow("caption")},
+    {IDC_CAPTION_WRITER, KeyRow("captionWriter")},
+    {IDC_HEADLINE, KeyRow("headline")},
+    {IDC_SPECIAL_INSTRUCTIONS, KeyRow("specialInstructions")},
+    {IDC_OBJECT_NAME, KeyRow("objectName")},
+    {IDC_DATE_CREATED, KeyRow("dateCreated")},
+    {IDC_CITY, KeyRow("city")},
+    {IDC_STATE, KeyRow("state")},
+    {IDC_COUNTRY, KeyRow("country")},
+    {IDC_ORIG_TR, KeyRow("origTR")},
+    {IDC_CATEGORY, KeyRow("category")},
+    {IDC_COPYRIGHT, KeyRow("copyright")},
 };
 
 } // namespace
@@ -49,39 +49,42 @@ constexpr FieldControl kFieldControls[] = {
 struct CMainDlg::ListControl {
     int id;
     CListBox CMainDlg::*box;
-    CStringArray CIptcData::*member;
+    std::size_t row; // of the field table
 };
 
 namespace {
 
 constexpr CMainDlg::ListControl kListControls[] = {
-    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords},
-    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
-     &CIptcData::m_saSupplementalCategories},
+    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, KeyRow("keywords")},
+    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories, KeyRow("supplementalCategories")},
 };
 
-// True when each row of the field table has exactly one control, each
-// control its own id.
-template <typename Control, typename Field, std::size_t N, std::size_t M>
-constexpr bool EachFieldOnce(const Control (&controls)[N], const std::array<Field, M>& fields)
+// True when each row of the window's first page has exactly one control
+// of its kind, each control its own id.
+template <typename Control, std::size_t N>
+constexpr bool EachFieldOnce(const Control (&controls)[N], bool lists)
 {
-    if (N != M)
-        return false;
-    for (const Field& f : fields) {
+    std::size_t rows = 0;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        if (kFields[row].IsList() != lists)
+            continue;
+        ++rows;
         int n = 0;
         for (const Control& c : controls)
-            n += c.member == f.member ? 1 : 0;
+            n += c.row == row ? 1 : 0;
         if (n != 1)
             return false;
     }
+    if (rows != N)
+        return false;
     for (std::size_t i = 0; i < N; ++i)
         for (std::size_t j = i + 1; j < N; ++j)
             if (controls[i].id == controls[j].id)
                 return false;
     return true;
 }
-static_assert(EachFieldOnce(kFieldControls, kTextFields), "every text field needs exactly one edit box");
-static_assert(EachFieldOnce(kListControls, kListFields), "every list needs exactly one list box");
+static_assert(EachFieldOnce(kFieldControls, false), "every text field needs exactly one edit box");
+static_assert(EachFieldOnce(kListControls, true), "every list needs exactly one list box");
 
 // The keys of the window and of its boxes.
 constexpr ACCEL kWindowKeys[] = {
@@ -112,23 +115,6 @@ constexpr MenuCommand kCategoryMenu[] = {{"Add…", ID_CATEGORY_ADD, false},
                                          {"Remove", ID_CATEGORY_REMOVE, true}};
 constexpr MenuCommand kCaptionMenu[] = {{"Edit in a larger box…", ID_CAPTION_EDIT, false}};
 constexpr MenuCommand kInstructionsMenu[] = {{"Edit in a larger box…", ID_INSTRUCTIONS_EDIT, false}};
-
-const IptcTextField& FieldOf(CString CIptcData::*member)
-{
-    for (const auto& f : kTextFields)
-        if (f.member == member)
-            return f;
-    return kTextFields.front();
-}
-
-// The list's row in the field table.
-std::size_t ListRow(CStringArray CIptcData::*member)
-{
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (kListFields[i].member == member)
-            return i;
-    return 0;
-}
 
 } // namespace
 
@@ -249,14 +235,14 @@ void CMainDlg::PullBoxes()
     for (const auto& c : kFieldControls) {
         CString text;
         GetDlgItem(c.id)->GetWindowText(text);
-        m_session.SetText(c.member, text);
+        m_session.SetText(c.row, text);
     }
 }
 
 void CMainDlg::ShowRecord()
 {
     for (const auto& c : kFieldControls)
-        SetDlgItemText(c.id, m_session.Edited().*c.member);
+        SetDlgItemText(c.id, m_session.Edited().Text(c.row));
     ShowLists();
 }
 
@@ -264,7 +250,7 @@ void CMainDlg::ShowLists()
 {
     for (const auto& c : kListControls) {
         CListBox& box = this->*c.box;
-        const CStringArray& list = m_session.Edited().*c.member;
+        const CStringArray& list = m_session.Edited().Items(c.row);
         box.ResetContent();
         for (int i = 0; i < list.GetSize(); i++)
             box.AddString(list.GetAt(i));
@@ -289,9 +275,17 @@ bool CMainDlg::KeepTypedWork()
     }
 }
 
-CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where)
+CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where, bool step)
 {
-    const CSession::LoadResult r = m_session.Load(path);
+    const CSession::LoadResult r = step ? m_session.StepTo(path) : m_session.Load(path);
+    if (!r.ok && step) {
+        // The file stepped to is the one shown, empty, with why.
+        ShowRecord();
+        m_strFilePath = path;
+        SetDlgItemText(IDC_FILE_PATH, path);
+        m_preview.ShowFile(path);
+        ShowInStrip(path);
+    }
     if (r.ok) {
         ShowRecord();
         m_strFilePath = path;
@@ -434,7 +428,7 @@ void CMainDlg::Step(int direction)
         return;
     m_desk.SteppedTo(listing[step.to]);
     SetDlgItemText(IDC_FILE_PATH, listing[step.to]);
-    LoadFile(listing[step.to], step.status);
+    LoadFile(listing[step.to], step.status, true);
 }
 
 void CMainDlg::OnPasteStationery()
@@ -449,9 +443,9 @@ void CMainDlg::OnPasteStationery()
     // the session's already; what they say of the change is no news.
     m_showing = true;
     for (const auto& c : kFieldControls)
-        for (const auto member : r.filled)
-            if (member == c.member)
-                GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().*c.member);
+        for (const std::size_t row : r.filled)
+            if (row == c.row)
+                GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().Text(c.row));
     m_showing = false;
     if (r.listsChanged)
         ShowLists();
@@ -463,29 +457,44 @@ void CMainDlg::ShowListEdit(const ListEditResult& r)
 {
     if (!r.status.empty())
         SetStatus(r.status);
-    if (r.changed)
+    if (r.changed) {
         MarkCurrent();
+        SayWhatIsEdited();
+    }
+}
+
+std::vector<CString> CMainDlg::Selected() const
+{
+    std::vector<CString> photos;
+    for (const int i : m_strip.GetSelection())
+        photos.push_back(m_strip.GetPath(i));
+    return photos;
+}
+
+void CMainDlg::SayWhatIsEdited()
+{
+    if (const std::string note = CDesk::SelectionNote(m_session.Path(), Selected()); !note.empty())
+        SetStatus(note);
 }
 
 ListWords CMainDlg::WordsOf(const ListControl& c)
 {
-    return status_text::ListItemWords(c.member);
+    return status_text::ListItemWords(c.row);
 }
 
 void CMainDlg::AddListItem(const ListControl& c)
 {
-    ShowListEdit(::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c),
-                               m_desk.ListWords(ListRow(c.member))));
+    ShowListEdit(::AddListItem(this, this->*c.box, m_session, c.row, WordsOf(c), m_desk.Words(c.row)));
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
 {
-    ShowListEdit(::EditListItem(this, this->*c.box, m_session, c.member, WordsOf(c)));
+    ShowListEdit(::EditListItem(this, this->*c.box, m_session, c.row, WordsOf(c)));
 }
 
 void CMainDlg::RemoveListItems(const ListControl& c)
 {
-    ShowListEdit(::RemoveListItems(this->*c.box, m_session, c.member, WordsOf(c)));
+    ShowListEdit(::RemoveListItems(this->*c.box, m_session, c.row, WordsOf(c)));
 }
 
 void CMainDlg::OnAddKeyword()
@@ -518,7 +527,7 @@ void CMainDlg::EditInLargerBox(int id)
     for (const auto& c : kFieldControls) {
         if (c.id != id)
             continue;
-        const IptcTextField& field = FieldOf(c.member);
+        const IptcField& field = kFields[c.row];
         CWnd* edit = GetDlgItem(id);
         CString text;
         edit->GetWindowText(text);
@@ -551,15 +560,16 @@ void CMainDlg::OnBoxChanged()
     PullBoxes();
     // A code is replaced as soon as its closing delimiter is typed.
     for (const auto& c : kFieldControls) {
-        CString text = m_session.Edited().*c.member;
+        CString text = m_session.Edited().Text(c.row);
         if (!m_desk.ReplaceCodes(text))
             continue;
         m_showing = true;
         GetDlgItem(c.id)->ReplaceWindowText(text, true);
         m_showing = false;
-        m_session.SetText(c.member, text);
+        m_session.SetText(c.row, text);
     }
     MarkCurrent();
+    SayWhatIsEdited();
 }
 
 void CMainDlg::ShowInStrip(const CString& path)
@@ -606,16 +616,19 @@ void CMainDlg::OnStripCurrent()
     m_desk.SteppedTo(path);
     SetDlgItemText(IDC_FILE_PATH, path);
     // The selection the user made with the click stays.
-    LoadFile(path, status_text::StepPosition(static_cast<std::size_t>(at) + 1,
-                                             static_cast<std::size_t>(m_strip.GetCount())));
+    LoadFile(path,
+             status_text::StepPosition(static_cast<std::size_t>(at) + 1,
+                                       static_cast<std::size_t>(m_strip.GetCount())),
+             true);
 }
 
 void CMainDlg::OnPad()
 {
     CPadDlg pad(
         this, m_desk, [this](const std::string& status) { SetStatus(status); }, [this] { OfferWords(); });
+    // The pad's own button was the choice: no question.
     if (pad.Run() == CPadDlg::Result::Apply)
-        OnApplyPad();
+        ApplyPad(false);
 }
 
 void CMainDlg::OnMoreFields()
@@ -638,17 +651,25 @@ void CMainDlg::OnMoreFields()
 
 void CMainDlg::OnApplyPad()
 {
+    ApplyPad(true);
+}
+
+void CMainDlg::ApplyPad(bool ask)
+{
     if (!m_desk.pad.AnyChecked()) {
         SetStatus(status_text::kPadEmpty);
         return;
     }
-    std::vector<CString> photos;
-    for (const int i : m_strip.GetSelection())
-        photos.push_back(m_strip.GetPath(i));
+    std::vector<CString> photos = Selected();
     if (photos.empty() && m_session.HasPhoto())
         photos.push_back(m_session.Path());
     if (photos.empty()) {
         SetStatus(status_text::kLoadFirst);
+        return;
+    }
+    if (ask && AskQuestion(this, m_desk.ApplyQuestion(photos.size()), {{"Apply", IDOK}, {"Cancel", IDCANCEL}},
+                           IDCANCEL) != IDOK) {
+        SetStatus(status_text::kPadNotApplied);
         return;
     }
     // What was typed into the photo shown goes first, or the batch would
@@ -673,10 +694,8 @@ void CMainDlg::OfferWords()
 {
     // The values of the record shown and saved join the lists.
     m_desk.OfferValues(m_session.Shown());
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        for (const auto& c : kFieldControls)
-            if (c.member == kTextFields[i].member)
-                GetDlgItem(c.id)->SetCompletionWords(m_desk.TextWords(i));
+    for (const auto& c : kFieldControls)
+        GetDlgItem(c.id)->SetCompletionWords(m_desk.Words(c.row));
 }
 
 CString CMainDlg::ProfileSettings::Get(const char* section, const char* key, const CString& fallback) const

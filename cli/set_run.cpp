@@ -47,10 +47,8 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
         EditObject object;
         object.where = "the photo";
         // Every field a save writes.
-        for (const auto& f : AllFields()) {
-            if (!f.IsWritten())
-                continue;
-            FieldEdit e{f, {}, {}};
+        for (const IptcField& f : kFields) {
+            FieldEdit e{&f, {}, {}};
             if (f.IsList())
                 e.items = ops::ItemsOf(source, f);
             else
@@ -85,9 +83,9 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
 std::string XmpOnlyChanges(const CIptcData& before, const CIptcData& after)
 {
     std::string names;
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (kMoreFields[i].dataset == 0 && !(before.m_saMore[i] == after.m_saMore[i]))
-            names += (names.empty() ? "" : ", ") + std::string(kMoreFields[i].label);
+    for (std::size_t row = 0; row < kFieldCount; ++row)
+        if (kFields[row].dataset == 0 && !before.SameRow(after, row))
+            names += (names.empty() ? "" : ", ") + std::string(kFields[row].label);
     return names;
 }
 
@@ -110,10 +108,7 @@ int RunSetCommand(SetRun run)
 
     std::string usage;
     for (auto& edit : run.optionEdits)
-        if (!CheckEditValue(
-                edit,
-                std::string(edit.field.more ? edit.field.more->options[0].name : "--date-created") + ": ",
-                &usage))
+        if (!CheckEditValue(edit, std::string(OptionsOf(*edit.field).options[0].name) + ": ", &usage))
             return Usage(usage);
 
     // Every file first: an input's object for a file not among them is a
@@ -235,6 +230,8 @@ int RunSetCommand(SetRun run)
             batch.Report(std::move(report));
             continue;
         }
+        if (const std::string found = PutBackMessage(why); !found.empty())
+            report.warnings.push_back(found);
         const CIptcData before = request.record;
         std::vector<Edit> edits = fromInput.For(i);
         edits.insert(edits.end(), run.optionEdits.begin(), run.optionEdits.end());
@@ -246,12 +243,8 @@ int RunSetCommand(SetRun run)
             batch.Report(std::move(report));
             continue;
         }
-        report.errors = ops::UnwrittenChanges(before, request.record);
-        if (!report.errors.empty()) {
-            batch.Report(std::move(report));
-            continue;
-        }
-        report.warnings = LengthWarnings(before, request.record);
+        for (auto& w : LengthWarnings(before, request.record))
+            report.warnings.push_back(std::move(w));
         xmpOnly[request.path] = XmpOnlyChanges(before, request.record);
         batch.Save(std::move(request), std::move(report));
     }

@@ -121,16 +121,13 @@ Step WalkLaterBlocks(const ByteCursor& data, const ByteCursor& first, CIptcData&
         if (Step s = WalkBlock(copy.block, &more); s.Failed())
             return s;
         const std::bitset<256> there = Held(copy.block);
-        auto take = [&](BYTE n) { return n != 0 && !held.test(n) && there.test(n); };
-        for (const auto& f : kTextFields)
-            if (take(f.dataset))
-                record.*f.member = more.*f.member;
-        for (const auto& f : kListFields)
-            if (take(f.dataset))
-                record.*f.member = more.*f.member;
-        for (std::size_t m = 0; m < kMoreFields.size(); ++m)
-            if (take(kMoreFields[m].dataset))
-                record.m_saMore[m] = more.m_saMore[m];
+        for (std::size_t row = 0; row < kFieldCount; ++row) {
+            const BYTE n = kFields[row].dataset;
+            if (n != 0 && !held.test(n) && there.test(n)) {
+                record.Text(row) = more.Text(row);
+                record.Items(row) = more.Items(row);
+            }
+        }
         held |= there;
     }
     return {};

@@ -52,14 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char ch : v.View())
             ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
     };
-    for (std::size_t l : kListWriteOrder)
-        for (const CString& item : record.*kListFields[l].member)
-            add(kListFields[l].dataset, item, false);
-    for (std::size_t t : kTextWriteOrder)
-        add(kTextFields[t].dataset, record.*kTextFields[t].member, true);
-    for (std::size_t m : kMoreWriteOrder)
-        for (const CString& item : record.m_saMore[m])
-            add(kMoreFields[m].dataset, item, !kMoreFields[m].IsList());
+    for (const std::size_t row : kWriteOrder) {
+        const IptcField& f = kFields[row];
+        if (f.IsList()) {
+            for (const CString& item : record.Items(row))
+                add(f.dataset, item, false);
+        } else if (WritesEmptyText(row) || !record.Text(row).IsEmpty()) {
+            add(f.dataset, record.Text(row), true);
+        }
+    }
     FUZZ_CHECK(RecordDatasets(record) == want);
 
     BlockContent content;
@@ -90,12 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(got == version + plain);
         CIptcData back;
         FUZZ_CHECK(WalkBlock(ByteCursor(ImageView{block.data(), block.size(), true}), &back).Ok());
-        // A single value left empty gives no dataset, so none comes back.
-        CIptcData held = record;
-        for (std::size_t m = 0; m < kMoreFields.size(); ++m)
-            if (!kMoreFields[m].IsList() && held.m_saMore[m].GetSize() == 1 && held.m_saMore[m][0].IsEmpty())
-                held.m_saMore[m].RemoveAll();
-        FUZZ_CHECK(fuzz::SameRecord(back, held));
+        FUZZ_CHECK(fuzz::SameRecord(back, record));
     }
     return 0;
 }

@@ -30,9 +30,9 @@ Bytes RecordDatasets(const CIptcData& record, const Bytes& oldDatasets)
     for (const CString& c : record.m_saSupplementalCategories)
         out += Ds(20, Bytes(c.View()));
     for (const BYTE n : kOrder)
-        for (const auto& f : kTextFields)
-            if (f.dataset == n && (!(record.*f.member).IsEmpty() || (n != 55 && held(n))))
-                out += Ds(n, Bytes((record.*f.member).View()));
+        for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+            if (kFields[row].dataset == n && (!record.Text(row).IsEmpty() || (n != 55 && held(n))))
+                out += Ds(n, Bytes(record.Text(row).View()));
     return out;
 }
 
