@@ -590,8 +590,16 @@ void CMainDlg::EditInLargerBox(int id)
         CString text;
         edit->GetWindowText(text);
         const CString before = text;
-        if (EditLongText(this, field.label, text, field.maxBytes) && text != before)
-            edit->SetWindowText(text);
+        if (!EditLongText(this, field.label, text, field.maxBytes))
+            return;
+        // Codes typed there are replaced as in the box itself.
+        m_desk.ReplaceCodes(text);
+        if (text != before) {
+            // One step of Ctrl+Z takes it back; the box says it changed.
+            edit->ReplaceWindowText(text);
+            PullBoxes();
+            MarkCurrent();
+        }
         return;
     }
 }

@@ -287,6 +287,15 @@ std::string ItemAdded(const ItemWords& w, const CString& item)
     return "Added the " + w.item + " \"" + item.Str() + "\"; \"Save\" writes it";
 }
 
+std::string ItemsAdded(const ItemWords& w, const std::vector<CString>& items)
+{
+    std::string names;
+    for (const CString& item : items)
+        names += (names.empty() ? "" : ", ") + item.Str();
+    return "Added " + Count(items.size(), w.item.c_str(), w.items.c_str()) + ": " + names +
+           "; \"Save\" writes them";
+}
+
 std::string ItemAlreadyThere(const ItemWords& w, const CString& item)
 {
     return "\"" + item.Str() + "\" is already a " + w.item;

@@ -86,6 +86,8 @@ ItemWords ListItemWords(std::size_t row);
 
 // A list edited in its list box.
 std::string ItemAdded(const ItemWords& w, const CString& item);
+// "Added 2 keywords: stalls, crowd; \"Save\" writes them".
+std::string ItemsAdded(const ItemWords& w, const std::vector<CString>& items);
 std::string ItemAlreadyThere(const ItemWords& w, const CString& item);
 std::string SelectItemToEdit(const ItemWords& w);
 std::string ItemCannotBeEmpty(const ItemWords& w);

@@ -557,7 +557,13 @@ void DeskTest::codesReplacedWhileTyping()
         Click(again, IDC_SHOW_ME);
         Type(Edit(again, IDC_HEADLINE), "=cc8=");
         QCOMPARE(Edit(again, IDC_HEADLINE)->text(), "Daren Bram");
+        // In F2's larger box too.
+        Answer(nullptr, "OK", "=cc8= at the =osl= market");
+        Key(Lines(again, IDC_CAPTION), Qt::Key_F2);
+        QCOMPARE(BoxText(again, IDC_CAPTION), "Daren Bram at the Oslo market");
+        Key(Lines(again, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier);
     });
+    QCOMPARE(Exiftool(f.b).value("IPTC:Caption-Abstract").toString(), "Daren Bram at the Oslo market");
 }
 
 // A box offers its word list and the values used before in a list under
@@ -627,7 +633,8 @@ void DeskTest::completionOffersWords()
 
 // The box that adds a keyword or a category offers the list's word list
 // and the items of the photos loaded before; OK adds what the box holds,
-// a word taken by Tab or what was typed.
+// a word taken by Tab or what was typed; a keyword box takes several
+// keywords separated by "," or ";".
 void DeskTest::addBoxCompletesItems()
 {
     Folder f;
@@ -655,6 +662,11 @@ void DeskTest::addBoxCompletesItems()
         add(IDC_KEYWORDS, "Nor");                  // offered, not taken
         add(IDC_SUPPLEMENTAL_CATEGORIES, "Nat\t"); // a.jpg's, loaded before
         QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"fjord", "harbour", "Nor", "Norway", "Oslo"}));
+        // Several keywords in one box, each offered its words.
+        add(IDC_KEYWORDS, "stalls; North C\t, crowd ,");
+        QCOMPARE(Status(dlg), "Added 3 keywords: stalls, North Cape, crowd; \"Save\" writes them");
+        QCOMPARE(Items(dlg, IDC_KEYWORDS),
+                 QStringList({"crowd", "fjord", "harbour", "Nor", "North Cape", "Norway", "Oslo", "stalls"}));
         QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"Nature"}));
     });
     ui_testing::SetChooseFileHook(nullptr);
