@@ -503,7 +503,7 @@ inline constexpr std::array<IptcField, 51> kFields = {{
      "XMP-plus:ModelReleaseID",
      FieldValues::Any},
     {"minorModelAgeDisclosure",
-     "Minor Model Age Disclosure",
+     "Minor Model Age",
      FieldKind::Text,
      0,
      0,
