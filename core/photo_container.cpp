@@ -5,6 +5,33 @@
 
 #include "jpeg_layout.h"
 
+namespace {
+
+bool Same(const std::vector<meta::XmpProperty>& a, const std::vector<meta::XmpProperty>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i].ns != b[i].ns || a[i].name != b[i].name || a[i].form != b[i].form)
+            return false;
+    return true;
+}
+
+} // namespace
+
+const std::vector<meta::XmpReading>&
+PhotoLayout::XmpReadings(const std::vector<meta::XmpProperty>& properties) const
+{
+    if (m_read && Same(m_readFor, properties))
+        return m_readings;
+    m_readings.clear();
+    for (const KeptPiece& p : XmpPackets())
+        m_readings.push_back(meta::ReadXmpValues(p.body, properties));
+    m_readFor = properties;
+    m_read = true;
+    return m_readings;
+}
+
 std::span<const PhotoContainer* const> Containers()
 {
     // A new container is one more row, behind the ones whose start is

@@ -19,6 +19,7 @@
 #include "image_view.h"
 #include "iptc_data.h"
 #include "kept_piece.h"
+#include "mwg_sync.h"
 #include "photoshop_data.h"
 #include "save_plan.h"
 #include "step.h"
@@ -73,6 +74,16 @@ public:
     // moves (a JPEG's Multi-Picture index). Done, NeedMore, or
     // OffsetsNotAdjusted.
     virtual Step PlanPointers(SavePlan& plan) const = 0;
+
+    // What each packet of XmpPackets holds for these properties (as
+    // meta::ReadXmpValues reads it), read once per layout for the same
+    // properties: the load and the plan of the save behind it share it.
+    const std::vector<meta::XmpReading>& XmpReadings(const std::vector<meta::XmpProperty>& properties) const;
+
+private:
+    mutable std::vector<meta::XmpProperty> m_readFor;
+    mutable std::vector<meta::XmpReading> m_readings;
+    mutable bool m_read = false;
 };
 
 // A kind of file.
