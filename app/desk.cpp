@@ -121,12 +121,9 @@ std::string CDesk::Start()
     std::string status = status_text::kStart;
     if (const CString codes = CodesFile(); !codes.IsEmpty())
         status = LoadCodes(codes).status;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (const CString list = m_settings.Get(kWordLists, kTextFields[i].key); !list.IsEmpty())
-            LoadWordList(m_words[i], list);
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (const CString list = m_settings.Get(kWordLists, kListFields[i].key); !list.IsEmpty())
-            LoadWordList(m_listWords[i], list);
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (const CString list = m_settings.Get(kWordLists, kFields[row].key); !list.IsEmpty())
+            LoadWordList(m_words[row], list);
     // A file of codes that gives none says nothing at the start.
     return m_codes.Size() == 0 ? std::string(status_text::kStart) : status;
 }
@@ -169,16 +166,10 @@ bool CDesk::ReplaceCodes(CString& text) const
 CDesk::Said CDesk::AddWordList(const CString& path)
 {
     std::size_t fields = 0;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (pad.text[i].checked) {
-            LoadWordList(m_words[i], path);
-            m_settings.Put(kWordLists, kTextFields[i].key, path);
-            ++fields;
-        }
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (pad.lists[i].checked) {
-            LoadWordList(m_listWords[i], path);
-            m_settings.Put(kWordLists, kListFields[i].key, path);
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (pad.fields[row].checked) {
+            LoadWordList(m_words[row], path);
+            m_settings.Put(kWordLists, kFields[row].key, path);
             ++fields;
         }
     return {true, status_text::WordsOffered(path, fields)};
@@ -186,16 +177,17 @@ CDesk::Said CDesk::AddWordList(const CString& path)
 
 void CDesk::OfferValues(const CIptcData& shown)
 {
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const CString& value = shown.*kTextFields[i].member;
-        auto& words = m_words[i];
-        if (!value.IsEmpty() && std::find(words.begin(), words.end(), value) == words.end())
-            words.push_back(value);
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        auto& words = m_words[row];
+        const auto offer = [&](const CString& value) {
+            if (std::find(words.begin(), words.end(), value) == words.end())
+                words.push_back(value);
+        };
+        if (!kFields[row].IsList() && !shown.Text(row).IsEmpty())
+            offer(shown.Text(row));
+        for (const CString& item : shown.Items(row))
+            offer(item);
     }
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        for (const CString& item : shown.*kListFields[i].member)
-            if (auto& words = m_listWords[i]; std::find(words.begin(), words.end(), item) == words.end())
-                words.push_back(item);
 }
 
 std::vector<CString> CDesk::RecentTemplates() const
@@ -268,30 +260,19 @@ CDesk::Step CDesk::StepIn(const CString& from, std::size_t photos, std::size_t a
 std::vector<PadRow> CDesk::PadRows() const
 {
     std::vector<PadRow> rows;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const PadField& f = pad.text[i];
-        rows.push_back({kTextFields[i].label, f.checked, f.action, CString(f.text), false});
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i) {
-        const PadField& f = pad.lists[i];
-        rows.push_back({kListFields[i].label, f.checked, f.action, CString(Lines(f.items)), true});
-    }
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const PadField& f = pad.more[i];
-        const bool list = kMoreFields[i].IsList();
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        const PadField& f = pad.fields[row];
+        const bool list = kFields[row].IsList();
         rows.push_back(
-            {kMoreFields[i].label, f.checked, f.action, CString(list ? Lines(f.items) : f.text), list});
+            {kFields[row].label, f.checked, f.action, CString(list ? Lines(f.items) : f.text), list});
     }
     return rows;
 }
 
 void CDesk::TakePadRows(const std::vector<PadRow>& rows)
 {
-    constexpr std::size_t kLists = kTextFields.size() + kListFields.size();
-    for (std::size_t i = 0; i < rows.size() && i < kLists + kMoreFields.size(); ++i) {
-        PadField& f = i < kTextFields.size() ? pad.text[i]
-                      : i < kLists           ? pad.lists[i - kTextFields.size()]
-                                             : pad.more[i - kLists];
+    for (std::size_t i = 0; i < rows.size() && i < kFieldCount; ++i) {
+        PadField& f = pad.fields[i];
         f.checked = rows[i].checked;
         f.action = rows[i].action;
         if (!rows[i].lines) {

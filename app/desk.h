@@ -101,10 +101,10 @@ public:
     bool ReplaceCodes(CString& text) const;
 
     // A field's words for completion: its word list and the values shown.
-    const std::vector<CString>& TextWords(std::size_t row) const { return m_words[row]; }
-    const std::vector<CString>& ListWords(std::size_t row) const { return m_listWords[row]; }
-    // The file's words for each of the pad's checked fields (the sixteen
-    // and the two lists), kept for the next start.
+    // By the rows of the window's first page.
+    const std::vector<CString>& Words(std::size_t row) const { return m_words[row]; }
+    // The file's words for each of the pad's checked fields of the first
+    // page, kept for the next start.
     Said AddWordList(const CString& path);
     // The values of a record shown or saved join the word lists.
     void OfferValues(const CIptcData& shown);
@@ -115,8 +115,7 @@ public:
     // The last five templates loaded or saved, the last first.
     std::vector<CString> RecentTemplates() const;
 
-    // The pad as its form shows it: the sixteen, the two lists, then the
-    // rows of kMoreFields.
+    // The pad as its form shows it: a row for each row of the field table.
     std::vector<PadRow> PadRows() const;
     void TakePadRows(const std::vector<PadRow>& rows);
 
@@ -142,7 +141,6 @@ private:
     DeskSettings& m_settings;
     CodeTable m_codes;
     char m_codeDelimiter = '=';
-    std::array<std::vector<CString>, kTextFields.size()> m_words;
-    std::array<std::vector<CString>, kListFields.size()> m_listWords;
+    std::array<std::vector<CString>, kFirstMoreRow> m_words;
     CString m_stepPath;
 };

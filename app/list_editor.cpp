@@ -42,25 +42,25 @@ void SelectOnly(CListBox& box, int entry)
 
 } // namespace
 
-ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list, const ListWords& w,
+ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, std::size_t row, const ListWords& w,
                            const std::vector<CString>& words)
 {
     CString item;
     if (!InputBox(owner, "Add " + w.item, "New " + w.item + ":", item, words) || item.IsEmpty())
         return {};
-    if (session.AddItem(list, item) == CSession::ListChange::AlreadyThere)
+    if (session.AddItem(row, item) == CSession::ListChange::AlreadyThere)
         return {status_text::ItemAlreadyThere(w, item), false};
     SelectOnly(box, box.AddString(item));
     return {status_text::ItemAdded(w, item), true};
 }
 
-ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list,
+ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, std::size_t row,
                             const ListWords& w)
 {
     const std::vector<int> selected = Selection(box);
     if (selected.empty())
         return {status_text::SelectItemToEdit(w), false};
-    const CStringArray& items = list.Of(session.Edited());
+    const CStringArray& items = session.Edited().Items(row);
     const int entry = selected.front();
     const int index = RecordIndex(box, items, entry);
     if (index < 0)
@@ -69,7 +69,7 @@ ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, Recor
     CString item = before;
     if (!InputBox(owner, "Edit " + w.item, w.title + ":", item))
         return {};
-    switch (session.EditItem(list, index, item)) {
+    switch (session.EditItem(row, index, item)) {
     case CSession::ListChange::Done: break;
     case CSession::ListChange::Empty: return {status_text::ItemCannotBeEmpty(w), false};
     case CSession::ListChange::AlreadyThere: return {status_text::ItemAlreadyThere(w, item), false};
@@ -80,7 +80,7 @@ ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, Recor
     return {status_text::ItemChanged(w, before, item), true};
 }
 
-ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list, const ListWords& w)
+ListEditResult RemoveListItems(CListBox& box, CSession& session, std::size_t row, const ListWords& w)
 {
     const std::vector<int> selected = Selection(box);
     if (selected.empty())
@@ -88,8 +88,8 @@ ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list
     // The record's indexes of the entries, all taken before any goes.
     std::vector<int> indexes;
     for (const int entry : selected)
-        indexes.push_back(RecordIndex(box, list.Of(session.Edited()), entry));
-    session.RemoveItems(list, indexes);
+        indexes.push_back(RecordIndex(box, session.Edited().Items(row), entry));
+    session.RemoveItems(row, indexes);
     for (auto it = selected.rbegin(); it != selected.rend(); ++it)
         box.DeleteString(*it);
     return {status_text::ItemsRemoved(w, selected.size()), true};

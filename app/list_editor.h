@@ -22,9 +22,9 @@ struct ListEditResult {
 };
 
 // Asks for a new item (the words offered as completion) and adds it.
-ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list, const ListWords& w,
+ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, std::size_t row, const ListWords& w,
                            const std::vector<CString>& words);
 // Asks for the first selected item's new text.
-ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, RecordList list,
+ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, std::size_t row,
                             const ListWords& w);
-ListEditResult RemoveListItems(CListBox& box, CSession& session, RecordList list, const ListWords& w);
+ListEditResult RemoveListItems(CListBox& box, CSession& session, std::size_t row, const ListWords& w);

@@ -22,25 +22,25 @@ namespace {
 // The edit box of each text field of the record, in the template's order.
 struct FieldControl {
     int id;
-    CString CIptcData::*member;
+    std::size_t row; // of the field table
 };
 constexpr FieldControl kFieldControls[] = {
-    {IDC_BYLINE, &CIptcData::m_strByline},
-    {IDC_BYLINE_TITLE, &CIptcData::m_strBylineTitle},
-    {IDC_CREDITS, &CIptcData::m_strCredits},
-    {IDC_SOURCE, &CIptcData::m_strSource},
-    {IDC_CAPTION, &CIptcData::m_strCaption},
-    {IDC_CAPTION_WRITER, &CIptcData::m_strCaptionWriter},
-    {IDC_HEADLINE, &CIptcData::m_strHeadline},
-    {IDC_SPECIAL_INSTRUCTIONS, &CIptcData::m_strSpecialInstructions},
-    {IDC_OBJECT_NAME, &CIptcData::m_strObjectName},
-    {IDC_DATE_CREATED, &CIptcData::m_strDateCreated},
-    {IDC_CITY, &CIptcData::m_strCity},
-    {IDC_STATE, &CIptcData::m_strState},
-    {IDC_COUNTRY, &CIptcData::m_strCountry},
-    {IDC_ORIG_TR, &CIptcData::m_strOrigTR},
-    {IDC_CATEGORY, &CIptcData::m_strCategory},
-    {IDC_COPYRIGHT, &CIptcData::m_strCopyright},
+    {IDC_BYLINE, KeyRow("byline")},
+    {IDC_BYLINE_TITLE, KeyRow("bylineTitle")},
+    {IDC_CREDITS, KeyRow("credits")},
+    {IDC_SOURCE, KeyRow("source")},
+    {IDC_CAPTION, KeyRow("caption")},
+    {IDC_CAPTION_WRITER, KeyRow("captionWriter")},
+    {IDC_HEADLINE, KeyRow("headline")},
+    {IDC_SPECIAL_INSTRUCTIONS, KeyRow("specialInstructions")},
+    {IDC_OBJECT_NAME, KeyRow("objectName")},
+    {IDC_DATE_CREATED, KeyRow("dateCreated")},
+    {IDC_CITY, KeyRow("city")},
+    {IDC_STATE, KeyRow("state")},
+    {IDC_COUNTRY, KeyRow("country")},
+    {IDC_ORIG_TR, KeyRow("origTR")},
+    {IDC_CATEGORY, KeyRow("category")},
+    {IDC_COPYRIGHT, KeyRow("copyright")},
 };
 
 } // namespace
@@ -49,39 +49,42 @@ constexpr FieldControl kFieldControls[] = {
 struct CMainDlg::ListControl {
     int id;
     CListBox CMainDlg::*box;
-    CStringArray CIptcData::*member;
+    std::size_t row; // of the field table
 };
 
 namespace {
 
 constexpr CMainDlg::ListControl kListControls[] = {
-    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, &CIptcData::m_saKeywords},
-    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories,
-     &CIptcData::m_saSupplementalCategories},
+    {IDC_KEYWORDS, &CMainDlg::m_lbKeywords, KeyRow("keywords")},
+    {IDC_SUPPLEMENTAL_CATEGORIES, &CMainDlg::m_lbSupplementalCategories, KeyRow("supplementalCategories")},
 };
 
-// True when each row of the field table has exactly one control, each
-// control its own id.
-template <typename Control, typename Field, std::size_t N, std::size_t M>
-constexpr bool EachFieldOnce(const Control (&controls)[N], const std::array<Field, M>& fields)
+// True when each row of the window's first page has exactly one control
+// of its kind, each control its own id.
+template <typename Control, std::size_t N>
+constexpr bool EachFieldOnce(const Control (&controls)[N], bool lists)
 {
-    if (N != M)
-        return false;
-    for (const Field& f : fields) {
+    std::size_t rows = 0;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        if (kFields[row].IsList() != lists)
+            continue;
+        ++rows;
         int n = 0;
         for (const Control& c : controls)
-            n += c.member == f.member ? 1 : 0;
+            n += c.row == row ? 1 : 0;
         if (n != 1)
             return false;
     }
+    if (rows != N)
+        return false;
     for (std::size_t i = 0; i < N; ++i)
         for (std::size_t j = i + 1; j < N; ++j)
             if (controls[i].id == controls[j].id)
                 return false;
     return true;
 }
-static_assert(EachFieldOnce(kFieldControls, kTextFields), "every text field needs exactly one edit box");
-static_assert(EachFieldOnce(kListControls, kListFields), "every list needs exactly one list box");
+static_assert(EachFieldOnce(kFieldControls, false), "every text field needs exactly one edit box");
+static_assert(EachFieldOnce(kListControls, true), "every list needs exactly one list box");
 
 // The keys of the window and of its boxes.
 constexpr ACCEL kWindowKeys[] = {
@@ -112,23 +115,6 @@ constexpr MenuCommand kCategoryMenu[] = {{"Add…", ID_CATEGORY_ADD, false},
                                          {"Remove", ID_CATEGORY_REMOVE, true}};
 constexpr MenuCommand kCaptionMenu[] = {{"Edit in a larger box…", ID_CAPTION_EDIT, false}};
 constexpr MenuCommand kInstructionsMenu[] = {{"Edit in a larger box…", ID_INSTRUCTIONS_EDIT, false}};
-
-const IptcTextField& FieldOf(CString CIptcData::*member)
-{
-    for (const auto& f : kTextFields)
-        if (f.member == member)
-            return f;
-    return kTextFields.front();
-}
-
-// The list's row in the field table.
-std::size_t ListRow(CStringArray CIptcData::*member)
-{
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (kListFields[i].member == member)
-            return i;
-    return 0;
-}
 
 } // namespace
 
@@ -249,14 +235,14 @@ void CMainDlg::PullBoxes()
     for (const auto& c : kFieldControls) {
         CString text;
         GetDlgItem(c.id)->GetWindowText(text);
-        m_session.SetText(c.member, text);
+        m_session.SetText(c.row, text);
     }
 }
 
 void CMainDlg::ShowRecord()
 {
     for (const auto& c : kFieldControls)
-        SetDlgItemText(c.id, m_session.Edited().*c.member);
+        SetDlgItemText(c.id, m_session.Edited().Text(c.row));
     ShowLists();
 }
 
@@ -264,7 +250,7 @@ void CMainDlg::ShowLists()
 {
     for (const auto& c : kListControls) {
         CListBox& box = this->*c.box;
-        const CStringArray& list = m_session.Edited().*c.member;
+        const CStringArray& list = m_session.Edited().Items(c.row);
         box.ResetContent();
         for (int i = 0; i < list.GetSize(); i++)
             box.AddString(list.GetAt(i));
@@ -449,9 +435,9 @@ void CMainDlg::OnPasteStationery()
     // the session's already; what they say of the change is no news.
     m_showing = true;
     for (const auto& c : kFieldControls)
-        for (const auto member : r.filled)
-            if (member == c.member)
-                GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().*c.member);
+        for (const std::size_t row : r.filled)
+            if (row == c.row)
+                GetDlgItem(c.id)->ReplaceWindowText(m_session.Edited().Text(c.row));
     m_showing = false;
     if (r.listsChanged)
         ShowLists();
@@ -469,23 +455,22 @@ void CMainDlg::ShowListEdit(const ListEditResult& r)
 
 ListWords CMainDlg::WordsOf(const ListControl& c)
 {
-    return status_text::ListItemWords(c.member);
+    return status_text::ListItemWords(c.row);
 }
 
 void CMainDlg::AddListItem(const ListControl& c)
 {
-    ShowListEdit(::AddListItem(this, this->*c.box, m_session, c.member, WordsOf(c),
-                               m_desk.ListWords(ListRow(c.member))));
+    ShowListEdit(::AddListItem(this, this->*c.box, m_session, c.row, WordsOf(c), m_desk.Words(c.row)));
 }
 
 void CMainDlg::EditListItem(const ListControl& c)
 {
-    ShowListEdit(::EditListItem(this, this->*c.box, m_session, c.member, WordsOf(c)));
+    ShowListEdit(::EditListItem(this, this->*c.box, m_session, c.row, WordsOf(c)));
 }
 
 void CMainDlg::RemoveListItems(const ListControl& c)
 {
-    ShowListEdit(::RemoveListItems(this->*c.box, m_session, c.member, WordsOf(c)));
+    ShowListEdit(::RemoveListItems(this->*c.box, m_session, c.row, WordsOf(c)));
 }
 
 void CMainDlg::OnAddKeyword()
@@ -518,7 +503,7 @@ void CMainDlg::EditInLargerBox(int id)
     for (const auto& c : kFieldControls) {
         if (c.id != id)
             continue;
-        const IptcTextField& field = FieldOf(c.member);
+        const IptcField& field = kFields[c.row];
         CWnd* edit = GetDlgItem(id);
         CString text;
         edit->GetWindowText(text);
@@ -551,13 +536,13 @@ void CMainDlg::OnBoxChanged()
     PullBoxes();
     // A code is replaced as soon as its closing delimiter is typed.
     for (const auto& c : kFieldControls) {
-        CString text = m_session.Edited().*c.member;
+        CString text = m_session.Edited().Text(c.row);
         if (!m_desk.ReplaceCodes(text))
             continue;
         m_showing = true;
         GetDlgItem(c.id)->ReplaceWindowText(text, true);
         m_showing = false;
-        m_session.SetText(c.member, text);
+        m_session.SetText(c.row, text);
     }
     MarkCurrent();
 }
@@ -673,10 +658,8 @@ void CMainDlg::OfferWords()
 {
     // The values of the record shown and saved join the lists.
     m_desk.OfferValues(m_session.Shown());
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        for (const auto& c : kFieldControls)
-            if (c.member == kTextFields[i].member)
-                GetDlgItem(c.id)->SetCompletionWords(m_desk.TextWords(i));
+    for (const auto& c : kFieldControls)
+        GetDlgItem(c.id)->SetCompletionWords(m_desk.Words(c.row));
 }
 
 CString CMainDlg::ProfileSettings::Get(const char* section, const char* key, const CString& fallback) const

@@ -41,18 +41,18 @@ constexpr MenuCommand kListMenu[] = {{"Add…", ID_MORE_ITEM_ADD, false},
                                      {"Remove", ID_MORE_ITEM_REMOVE, true}};
 constexpr ACCEL kPageKeys[] = {{FVIRTKEY | FCONTROL, 'S', ID_SAVE_PHOTO}};
 
-bool IsLines(const IptcMoreField& f)
+bool IsLines(const IptcField& f)
 {
     return f.xmp.form == XmpForm::LangAlt;
 }
 
-bool IsChoice(const IptcMoreField& f)
+bool IsChoice(const IptcField& f)
 {
     return f.values == FieldValues::DigitalSourceType;
 }
 
 // A row's editor: its height and kind.
-short EditorHeight(const IptcMoreField& f)
+short EditorHeight(const IptcField& f)
 {
     if (f.IsList())
         return 36;
@@ -66,21 +66,18 @@ int EditorId(std::size_t row)
     return IDC_MORE_FIRST + static_cast<int>(row);
 }
 
-// A text row's value as XMP holds it: one item, none when empty.
-CStringArray TextItems(const CString& text)
+// The record's row of a row of the page.
+std::size_t RowAt(std::size_t i)
 {
-    CStringArray items;
-    if (!text.IsEmpty())
-        items.Add(text);
-    return items;
+    return kFirstMoreRow + i;
 }
 
 } // namespace
 
 BEGIN_MESSAGE_MAP(CMoreFieldsPage, CDialog)
-ON_CONTROL_RANGE(EN_CHANGE, IDC_MORE_FIRST, IDC_MORE_FIRST + kMoreFieldCount - 1,
+ON_CONTROL_RANGE(EN_CHANGE, IDC_MORE_FIRST, IDC_MORE_FIRST + static_cast<int>(kMoreFields.size()) - 1,
                  &CMoreFieldsPage::OnBoxChanged)
-ON_CONTROL_RANGE(CBN_SELCHANGE, IDC_MORE_FIRST, IDC_MORE_FIRST + kMoreFieldCount - 1,
+ON_CONTROL_RANGE(CBN_SELCHANGE, IDC_MORE_FIRST, IDC_MORE_FIRST + static_cast<int>(kMoreFields.size()) - 1,
                  &CMoreFieldsPage::OnChoiceMade)
 ON_COMMAND(ID_MORE_ITEM_ADD, &CMoreFieldsPage::OnAddItem)
 ON_COMMAND(ID_MORE_ITEM_EDIT, &CMoreFieldsPage::OnEditItem)
@@ -124,7 +121,7 @@ std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
     short y = kMargin;
     short bottom = 0;
     for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const IptcMoreField& f = kMoreFields[i];
+        const IptcField& f = kMoreFields[i];
         if (x == kMargin && 2 * (y - kMargin) >= total) {
             x = static_cast<short>(kMargin + kEditorX + kEditorWidth + kColumnGap);
             items.push_back({C::Static, IDC_MORE_PREVIEW, "", x, kMargin,
@@ -135,14 +132,13 @@ std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
         const short h = EditorHeight(f);
         const short ex = static_cast<short>(x + kEditorX);
         items.push_back({C::Static, -1, f.label, x, static_cast<short>(y + 2), kLabelWidth, 8, kLabel});
-        const DWORD readOnly = f.IsWritten() ? 0 : ES_READONLY;
         if (f.IsList())
             items.push_back({C::ListBox, EditorId(i), "", ex, y, kEditorWidth, h, kList});
-        else if (IsChoice(f) && f.IsWritten())
+        else if (IsChoice(f))
             items.push_back({C::ComboBox, EditorId(i), "", ex, y, kEditorWidth, h, kDropDown});
         else
-            items.push_back({C::Edit, EditorId(i), "", ex, y, kEditorWidth, h,
-                             kEdit | (IsLines(f) ? ES_MULTILINE : 0) | readOnly});
+            items.push_back(
+                {C::Edit, EditorId(i), "", ex, y, kEditorWidth, h, kEdit | (IsLines(f) ? ES_MULTILINE : 0)});
         y = static_cast<short>(y + h + kRowGap);
         bottom = std::max(bottom, y);
     }
@@ -161,12 +157,11 @@ std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
     return items;
 }
 
-int CMoreFieldsPage::SourceTypeChoices(const CStringArray& current, std::vector<CString>& names,
+int CMoreFieldsPage::SourceTypeChoices(const CString& value, std::vector<CString>& names,
                                        std::vector<CString>& values)
 {
     names = {CString("(none)")};
     values = {CString()};
-    const CString value = current.IsEmpty() ? CString() : current[0];
     const DigitalSourceType* known = FindDigitalSourceType(value.View());
     int at = value.IsEmpty() ? 0 : -1;
     for (const DigitalSourceType& t : kDigitalSourceTypes) {
@@ -199,10 +194,9 @@ BOOL CMoreFieldsPage::OnInitDialog()
         CDataExchange dx(this, FALSE);
         if (kMoreFields[i].IsList())
             DDX_Control(&dx, EditorId(i), m_lists[i]);
-        else if (IsChoice(kMoreFields[i]) && kMoreFields[i].IsWritten())
+        else if (IsChoice(kMoreFields[i]))
             DDX_Control(&dx, EditorId(i), m_choices[i]);
-        // A list IIM or a structure holds is only shown, until a save writes it.
-        if (kMoreFields[i].IsList() && kMoreFields[i].IsWritten()) {
+        if (kMoreFields[i].IsList()) {
             const HWND h = m_lists[i].GetSafeHwnd();
             SetAccelerators(this, h, kListKeys);
             SetContextMenu(this, h, kListMenu);
@@ -218,20 +212,20 @@ void CMoreFieldsPage::ShowRecord()
 {
     m_showing = true;
     for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const CStringArray& items = m_session.Edited().m_saMore[i];
+        const CIptcData& record = m_session.Edited();
         if (kMoreFields[i].IsList()) {
             m_lists[i].ResetContent();
-            for (const CString& item : items)
+            for (const CString& item : record.Items(RowAt(i)))
                 m_lists[i].AddString(item);
         } else if (m_choices[i].GetSafeHwnd() != nullptr) {
             std::vector<CString> names;
-            const int at = SourceTypeChoices(items, names, m_choiceValues[i]);
+            const int at = SourceTypeChoices(record.Text(RowAt(i)), names, m_choiceValues[i]);
             m_choices[i].ResetContent();
             for (const CString& name : names)
                 m_choices[i].AddString(name);
             m_choices[i].SetCurSel(at);
         } else {
-            SetDlgItemText(EditorId(i), items.IsEmpty() ? CString() : items[0]);
+            SetDlgItemText(EditorId(i), record.Text(RowAt(i)));
         }
     }
     m_showing = false;
@@ -255,7 +249,7 @@ void CMoreFieldsPage::OnBoxChanged()
     if (m_showing)
         return;
     for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        if (kMoreFields[i].IsList() || m_choices[i].GetSafeHwnd() != nullptr || !kMoreFields[i].IsWritten())
+        if (kMoreFields[i].IsList() || m_choices[i].GetSafeHwnd() != nullptr)
             continue;
         CString text;
         CWnd* box = GetDlgItem(EditorId(i));
@@ -266,10 +260,8 @@ void CMoreFieldsPage::OnBoxChanged()
             box->ReplaceWindowText(text, true);
             m_showing = false;
         }
-        // A value left alone keeps its items as they were read.
-        const CStringArray& was = m_session.Edited().m_saMore[i];
-        if (text != (was.IsEmpty() ? CString() : was[0]))
-            m_session.SetMore(i, TextItems(text));
+        if (text != m_session.Edited().Text(RowAt(i)))
+            m_session.SetText(RowAt(i), text);
     }
 }
 
@@ -280,17 +272,15 @@ void CMoreFieldsPage::OnChoiceMade()
         if (at < 0 || static_cast<std::size_t>(at) >= m_choiceValues[i].size())
             continue;
         const CString& chosen = m_choiceValues[i][static_cast<std::size_t>(at)];
-        const CStringArray& was = m_session.Edited().m_saMore[i];
-        if (chosen != (was.IsEmpty() ? CString() : was[0]))
-            m_session.SetMore(i, TextItems(chosen));
+        if (chosen != m_session.Edited().Text(RowAt(i)))
+            m_session.SetText(RowAt(i), chosen);
     }
 }
 
 int CMoreFieldsPage::CommandList() const
 {
     for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (kMoreFields[i].IsList() && kMoreFields[i].IsWritten() &&
-            m_lists[i].GetSafeHwnd() == m_commandFrom)
+        if (kMoreFields[i].IsList() && m_lists[i].GetSafeHwnd() == m_commandFrom)
             return static_cast<int>(i);
     return -1;
 }
@@ -305,8 +295,8 @@ void CMoreFieldsPage::OnAddItem()
 {
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
-        ShowListEdit(::AddListItem(this, m_lists[i], m_session, RecordList::More(i),
-                                   status_text::MoreItemWords(i), {}));
+        ShowListEdit(
+            ::AddListItem(this, m_lists[i], m_session, RowAt(i), status_text::ListItemWords(RowAt(i)), {}));
     }
 }
 
@@ -315,7 +305,7 @@ void CMoreFieldsPage::OnEditItem()
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
         ShowListEdit(
-            ::EditListItem(this, m_lists[i], m_session, RecordList::More(i), status_text::MoreItemWords(i)));
+            ::EditListItem(this, m_lists[i], m_session, RowAt(i), status_text::ListItemWords(RowAt(i))));
     }
 }
 
@@ -324,7 +314,7 @@ void CMoreFieldsPage::OnRemoveItems()
     if (const int row = CommandList(); row >= 0) {
         const auto i = static_cast<std::size_t>(row);
         ShowListEdit(
-            ::RemoveListItems(m_lists[i], m_session, RecordList::More(i), status_text::MoreItemWords(i)));
+            ::RemoveListItems(m_lists[i], m_session, RowAt(i), status_text::ListItemWords(RowAt(i))));
     }
 }
 

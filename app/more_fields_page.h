@@ -41,7 +41,7 @@ public:
     // choice, the vocabulary's names, and a value the photo holds that the
     // vocabulary lacks, as it stands. values receives each entry's value;
     // gives the entry of current.
-    static int SourceTypeChoices(const CStringArray& current, std::vector<CString>& names,
+    static int SourceTypeChoices(const CString& current, std::vector<CString>& names,
                                  std::vector<CString>& values);
 
 protected:

@@ -33,31 +33,25 @@ bool SameFile(const CString& a, const CString& b)
 
 } // namespace
 
-void CSession::SetText(CString CIptcData::*field, const CString& value)
+void CSession::SetText(std::size_t row, const CString& value)
 {
-    m_edited.*field = value;
+    m_edited.Text(row) = value;
 }
 
-void CSession::SetMore(std::size_t row, const CStringArray& items)
-{
-    if (row < m_edited.m_saMore.size())
-        m_edited.m_saMore[row] = items;
-}
-
-CSession::ListChange CSession::AddItem(RecordList list, const CString& item)
+CSession::ListChange CSession::AddItem(std::size_t row, const CString& item)
 {
     if (item.IsEmpty())
         return ListChange::Empty;
-    CStringArray& items = list.Of(m_edited);
+    CStringArray& items = m_edited.Items(row);
     if (Contains(items, item))
         return ListChange::AlreadyThere;
     items.Add(item);
     return ListChange::Done;
 }
 
-CSession::ListChange CSession::EditItem(RecordList list, int index, const CString& item)
+CSession::ListChange CSession::EditItem(std::size_t row, int index, const CString& item)
 {
-    CStringArray& items = list.Of(m_edited);
+    CStringArray& items = m_edited.Items(row);
     if (index < 0 || index >= items.GetSize())
         return ListChange::NoSuchItem;
     if (items[index] == item)
@@ -70,9 +64,9 @@ CSession::ListChange CSession::EditItem(RecordList list, int index, const CStrin
     return ListChange::Done;
 }
 
-void CSession::RemoveItems(RecordList list, std::vector<int> indexes)
+void CSession::RemoveItems(std::size_t row, std::vector<int> indexes)
 {
-    CStringArray& items = list.Of(m_edited);
+    CStringArray& items = m_edited.Items(row);
     // From the last, so that the items before keep their places.
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
@@ -84,15 +78,9 @@ void CSession::RemoveItems(RecordList list, std::vector<int> indexes)
 std::vector<const char*> CSession::Differing() const
 {
     std::vector<const char*> keys;
-    for (const auto& f : kTextFields)
-        if (!(m_edited.*f.member == m_shown.*f.member))
-            keys.push_back(f.key);
-    for (const auto& f : kListFields)
-        if (!(m_edited.*f.member == m_shown.*f.member))
-            keys.push_back(f.key);
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (!(m_edited.m_saMore[i] == m_shown.m_saMore[i]))
-            keys.push_back(kMoreFields[i].key);
+    for (std::size_t row = 0; row < kFieldCount; ++row)
+        if (!m_edited.SameRow(m_shown, row))
+            keys.push_back(kFields[row].key);
     return keys;
 }
 
@@ -229,21 +217,23 @@ CSession::PasteResult CSession::PasteStationery()
         r.status = status_text::kNothingToPaste;
         return r;
     }
-    for (const auto& f : kTextFields) {
-        const CString& given = m_stationery.*f.member;
-        if ((m_edited.*f.member).IsEmpty() && !given.IsEmpty()) {
-            m_edited.*f.member = given;
-            r.filled.push_back(f.member);
+    // The window's first page alone: a field of the page of more fields
+    // is not pasted unseen.
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        const CString& given = m_stationery.Text(row);
+        if (!kFields[row].IsList() && m_edited.Text(row).IsEmpty() && !given.IsEmpty()) {
+            m_edited.Text(row) = given;
+            r.filled.push_back(row);
         }
     }
     // The lists in the window's words, keywords first.
     std::vector<std::string> parts;
-    for (CStringArray CIptcData::*list : {&CIptcData::m_saKeywords, &CIptcData::m_saSupplementalCategories}) {
+    for (const std::size_t row : {KeyRow("keywords"), KeyRow("supplementalCategories")}) {
         std::size_t n = 0;
-        for (const CString& item : m_stationery.*list)
-            if (AddItem(list, item) == ListChange::Done)
+        for (const CString& item : m_stationery.Items(row))
+            if (AddItem(row, item) == ListChange::Done)
                 ++n;
-        const status_text::ItemWords w = status_text::ListItemWords(list);
+        const status_text::ItemWords w = status_text::ListItemWords(row);
         if (n > 0)
             parts.push_back(status_text::Count(n, w.item.c_str(), w.items.c_str()));
         r.listsChanged = r.listsChanged || n > 0;
@@ -258,20 +248,17 @@ CSession::PasteResult CSession::PastePad(const Pad& pad)
     const CIptcData before = m_edited;
     PadPhoto photo{m_path, 1, ReadPhotoFacts(m_path)};
     ApplyPad(pad, photo, m_edited);
-    for (const auto& f : kTextFields)
-        if (!(before.*f.member == m_edited.*f.member))
-            r.filled.push_back(f.member);
-    for (const auto& f : kListFields)
-        r.listsChanged = r.listsChanged || !(before.*f.member == m_edited.*f.member);
-    const std::size_t lists = [&] {
-        std::size_t n = 0;
-        for (const auto& f : kListFields)
-            n += before.*f.member == m_edited.*f.member ? 0 : 1;
-        return n;
-    }();
-    std::size_t more = 0;
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        more += before.m_saMore[i] == m_edited.m_saMore[i] ? 0 : 1;
-    r.status = status_text::PastedPad(r.filled.size() + lists + more);
+    // A box filled on the first page, or any other field changed.
+    std::size_t others = 0;
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        if (m_edited.SameRow(before, row))
+            continue;
+        if (row < kFirstMoreRow && !kFields[row].IsList())
+            r.filled.push_back(row);
+        else
+            ++others;
+        r.listsChanged = r.listsChanged || (row < kFirstMoreRow && kFields[row].IsList());
+    }
+    r.status = status_text::PastedPad(r.filled.size() + others);
     return r;
 }

@@ -17,27 +17,6 @@
 #include "iptc_status.h"
 #include "stationery.h"
 
-// One of the record's lists: a member (the keywords, the supplemental
-// categories), or a row of kMoreFields, whose items the record keeps in
-// m_saMore.
-struct RecordList {
-    CStringArray CIptcData::*member = nullptr;
-    std::size_t moreRow = 0;
-
-    RecordList(CStringArray CIptcData::*list) : member(list) {}
-    static RecordList More(std::size_t row)
-    {
-        RecordList r(nullptr);
-        r.moreRow = row;
-        return r;
-    }
-    CStringArray& Of(CIptcData& record) const { return member ? record.*member : record.m_saMore[moreRow]; }
-    const CStringArray& Of(const CIptcData& record) const
-    {
-        return member ? record.*member : record.m_saMore[moreRow];
-    }
-};
-
 class CSession {
 public:
     // The photo the record came from; empty before the first load.
@@ -52,22 +31,20 @@ public:
     // ("; sources differ in 1 field: Caption from XMP"); empty when they agree.
     const std::string& SourceNote() const { return m_sourceNote; }
 
-    void SetText(CString CIptcData::*field, const CString& value);
-    // A row of kMoreFields as XMP holds it: a text as one item (none when
-    // empty), a list as its items.
-    void SetMore(std::size_t row, const CStringArray& items);
+    // A text row of the field table (iptc_fields.h) takes the value.
+    void SetText(std::size_t row, const CString& value);
 
     enum class ListChange { Done, Unchanged, AlreadyThere, Empty, NoSuchItem };
     // A new item goes to the end of the list; one already there is refused.
-    ListChange AddItem(RecordList list, const CString& item);
+    // Each on a list row of the field table.
+    ListChange AddItem(std::size_t row, const CString& item);
     // The item at index (in the record's order) becomes item, in its place.
-    ListChange EditItem(RecordList list, int index, const CString& item);
+    ListChange EditItem(std::size_t row, int index, const CString& item);
     // Removes the items at these indexes of the record's list.
-    void RemoveItems(RecordList list, std::vector<int> indexes);
+    void RemoveItems(std::size_t row, std::vector<int> indexes);
 
     // The keys (as in `show --json`) of the fields and lists that differ
-    // from what was loaded or saved, in the field table's order: the
-    // sixteen, the two lists, then the rows of kMoreFields.
+    // from what was loaded or saved, in the field table's order.
     std::vector<const char*> Differing() const;
     bool Differs() const { return !Differing().empty(); }
 
@@ -114,7 +91,8 @@ public:
     // in this session and adds the list items it lacks.
     bool HasStationery() const { return m_haveStationery; }
     struct PasteResult {
-        std::vector<CString CIptcData::*> filled;
+        std::vector<std::size_t> filled; // text rows
+
         bool listsChanged = false;
         std::string status;
     };

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "digital_source_types.h"
+#include "document.h"
 #include "field_checks.h"
 #include "text_codec.h"
 
@@ -60,13 +61,7 @@ bool Contains(const CStringArray& list, const CString& item)
 
 bool Pad::AnyChecked() const
 {
-    for (const PadField& f : text)
-        if (f.checked)
-            return true;
-    for (const PadField& f : lists)
-        if (f.checked)
-            return true;
-    for (const PadField& f : more)
+    for (const PadField& f : fields)
         if (f.checked)
             return true;
     return false;
@@ -149,122 +144,48 @@ void ApplyToList(const PadField& f, const PadPhoto& photo, CStringArray& list)
 bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
 {
     const CIptcData before = record;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (pad.text[i].checked)
-            ApplyToText(pad.text[i], photo, record.*kTextFields[i].member);
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (pad.lists[i].checked)
-            ApplyToList(pad.lists[i], photo, record.*kListFields[i].member);
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const PadField& f = pad.more[i];
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        const PadField& f = pad.fields[row];
         if (!f.checked)
             continue;
-        CStringArray& items = record.m_saMore[i];
-        if (kMoreFields[i].IsList()) {
-            ApplyToList(f, photo, items);
+        if (kFields[row].IsList()) {
+            ApplyToList(f, photo, record.Items(row));
             continue;
         }
-        // A text row holds its value as one item, none when empty.
-        CString value = items.IsEmpty() ? CString() : items[0];
+        CString& value = record.Text(row);
         ApplyToText(f, photo, value);
         // A digital source type given by its code is stored as its URI.
-        if (kMoreFields[i].values == FieldValues::DigitalSourceType)
+        if (kFields[row].values == FieldValues::DigitalSourceType)
             if (const DigitalSourceType* t = FindDigitalSourceType(value.View()))
                 value = CString(std::string(kDigitalSourceTypeUri) + std::string(t->code));
-        items.RemoveAll();
-        if (!value.IsEmpty())
-            items.Add(value);
     }
     // A date given as {date} (YYYY-MM-DD) is stored as IIM has it.
     std::string date;
     if (NormalizeIimDate(record.m_strDateCreated.View(), date))
         record.m_strDateCreated = date;
-    for (const auto& f : kTextFields)
-        if (!(before.*f.member == record.*f.member))
-            return true;
-    for (const auto& f : kListFields)
-        if (!(before.*f.member == record.*f.member))
-            return true;
-    return before.m_saMore != record.m_saMore;
+    return !(before == record);
 }
 
 std::string PadToJson(const Pad& pad)
 {
-    nlohmann::ordered_json object = nlohmann::ordered_json::object();
-    for (std::size_t i = 0; i < kTextFields.size(); ++i)
-        if (pad.text[i].checked)
-            object[kTextFields[i].key] = pad.text[i].text;
-    for (std::size_t i = 0; i < kListFields.size(); ++i)
-        if (pad.lists[i].checked)
-            object[kListFields[i].key] = pad.lists[i].items;
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (pad.more[i].checked)
-            object[kMoreFields[i].key] = kMoreFields[i].IsList() ? nlohmann::ordered_json(pad.more[i].items)
-                                                                 : nlohmann::ordered_json(pad.more[i].text);
-    return nlohmann::ordered_json::array({object}).dump(2) + "\n";
+    std::vector<norvane::ops::FieldValue> values;
+    for (std::size_t row = 0; row < kFieldCount; ++row)
+        if (const PadField& f = pad.fields[row]; f.checked)
+            values.push_back({&kFields[row], f.text, f.items});
+    return nlohmann::ordered_json::array({norvane::ops::FieldsToJson(values)}).dump(2) + "\n";
 }
 
 bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
 {
     const nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
-    const nlohmann::json* object = &j;
-    if (j.is_array() && j.size() == 1)
-        object = &j.front();
-    if (!object->is_object()) {
-        error = "not one object of fields";
+    // One object, or an array of one, as show --json prints it.
+    const nlohmann::json& object = j.is_array() && j.size() == 1 ? j.front() : j;
+    std::vector<norvane::ops::FieldValue> values;
+    if (!norvane::ops::FieldsFromJson(object, values, error))
         return false;
-    }
-    // A text and a list as the pad holds them, or the reason they cannot be.
-    const auto text = [&](const std::string& key, const nlohmann::json& value, PadField& f) {
-        if (!value.is_string()) {
-            error = "\"" + key + "\" must be text";
-            return false;
-        }
-        f = {true, PadAction::Replace, value.get<std::string>(), {}};
-        return true;
-    };
-    const auto list = [&](const std::string& key, const nlohmann::json& value, PadField& f) {
-        f = {true, PadAction::Replace, {}, {}};
-        bool ok = value.is_array();
-        for (std::size_t i = 0; ok && i < value.size(); ++i) {
-            ok = value[i].is_string();
-            if (ok)
-                f.items.push_back(value[i].get<std::string>());
-        }
-        if (!ok)
-            error = "\"" + key + "\" must be a list of text";
-        return ok;
-    };
     Pad read;
-    for (const auto& [key, value] : object->items()) {
-        if (key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp" ||
-            value.is_null())
-            continue;
-        bool found = false;
-        bool ok = true;
-        for (std::size_t i = 0; i < kTextFields.size() && !found; ++i)
-            if (key == kTextFields[i].key) {
-                found = true;
-                ok = text(key, value, read.text[i]);
-            }
-        for (std::size_t i = 0; i < kListFields.size() && !found; ++i)
-            if (key == kListFields[i].key) {
-                found = true;
-                ok = list(key, value, read.lists[i]);
-            }
-        for (std::size_t i = 0; i < kMoreFields.size() && !found; ++i)
-            if (key == kMoreFields[i].key) {
-                found = true;
-                ok =
-                    kMoreFields[i].IsList() ? list(key, value, read.more[i]) : text(key, value, read.more[i]);
-            }
-        if (!ok)
-            return false;
-        if (!found) {
-            error = "\"" + key + "\" is no field";
-            return false;
-        }
-    }
+    for (const auto& v : values)
+        read.fields[RowOf(*v.field)] = {true, PadAction::Replace, v.text, v.items};
     pad = read;
     return true;
 }

@@ -32,17 +32,13 @@ struct PadField {
 };
 
 struct Pad {
-    std::array<PadField, kTextFields.size()> text;  // by the field table's rows
-    std::array<PadField, kListFields.size()> lists; // by the field table's rows
-    std::array<PadField, kMoreFields.size()> more;  // by the rows of kMoreFields
+    std::array<PadField, kFieldCount> fields; // by the field table's rows
     // A list's items are added to what a photo has unless told otherwise.
     Pad()
     {
-        for (PadField& f : lists)
-            f.action = PadAction::Append;
-        for (std::size_t i = 0; i < more.size(); ++i)
-            if (kMoreFields[i].IsList())
-                more[i].action = PadAction::Append;
+        for (std::size_t row = 0; row < kFieldCount; ++row)
+            if (kFields[row].IsList())
+                fields[row].action = PadAction::Append;
     }
     bool AnyChecked() const;
 };

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <string_view>
 
 #include "batch_apply.h"
 #include "field_checks.h"
@@ -40,8 +41,8 @@ std::string JoinAnd(const std::vector<std::string>& parts)
 std::string Loaded(const CIptcData& record, const std::string& name)
 {
     std::size_t fields = 0;
-    for (const auto& f : kTextFields)
-        fields += (record.*f.member).IsEmpty() ? 0 : 1;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        fields += kFields[row].IsList() || record.Text(row).IsEmpty() ? 0 : 1;
     std::string text = "Loaded " + Count(fields, "field", "fields");
     const auto categories = static_cast<std::size_t>(record.m_saSupplementalCategories.GetSize());
     if (categories > 0)
@@ -74,11 +75,8 @@ std::string LoadFailed(const IptcOutcome& outcome, const std::string& name)
 
 bool IsEmpty(const CIptcData& record)
 {
-    for (const auto& f : kTextFields)
-        if (!(record.*f.member).IsEmpty())
-            return false;
-    for (const auto& f : kListFields)
-        if (!(record.*f.member).IsEmpty())
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (!record.Text(row).IsEmpty() || !record.Items(row).IsEmpty())
             return false;
     return true;
 }
@@ -96,14 +94,9 @@ std::string Sources(const PhotoSources& sources)
     for (const meta::MwgSource from :
          {meta::MwgSource::Xmp, meta::MwgSource::Exif, meta::MwgSource::Iim, meta::MwgSource::None}) {
         std::string labels;
-        const auto add = [&](const std::vector<FieldOrigin>& origins, std::size_t i, const char* label) {
-            if (i < origins.size() && origins[i].differs && origins[i].from == from)
-                labels += (labels.empty() ? "" : ", ") + std::string(label);
-        };
-        for (std::size_t i = 0; i < kTextFields.size(); ++i)
-            add(sources.text, i, kTextFields[i].label);
-        for (std::size_t i = 0; i < kListFields.size(); ++i)
-            add(sources.lists, i, kListFields[i].label);
+        for (std::size_t row = 0; row < sources.origins.size() && row < kFieldCount; ++row)
+            if (sources.origins[row].differs && sources.origins[row].from == from)
+                labels += (labels.empty() ? "" : ", ") + std::string(kFields[row].label);
         if (labels.empty())
             continue;
         text += (firstGroup ? "" : "; ") + labels +
@@ -224,20 +217,34 @@ std::string PastedPad(std::size_t fields)
     return "Pasted the pad into " + Count(fields, "field", "fields") + "; \"Save\" writes them";
 }
 
-ItemWords ListItemWords(CStringArray CIptcData::*list)
+ItemWords ListItemWords(std::size_t row)
 {
-    if (list == &CIptcData::m_saSupplementalCategories)
-        return {"supplemental category", "supplemental categories", "Supplemental category"};
-    return {"keyword", "keywords", "Keyword"};
-}
-
-ItemWords MoreItemWords(std::size_t moreRow)
-{
-    const IptcMoreField& f = kMoreFields[moreRow < kMoreFields.size() ? moreRow : 0];
-    std::string item = f.options[static_cast<std::size_t>(ListEdit::Replace)].name;
-    item.erase(0, item.find_first_not_of('-'));
-    std::replace(item.begin(), item.end(), '-', ' ');
-    std::string items = f.label;
+    struct ItemWord {
+        const char* key;
+        const char* item;
+    };
+    static constexpr ItemWord kItemWords[] = {
+        {"keywords", "keyword"},          {"supplementalCategories", "supplemental category"},
+        {"subjectCodes", "subject code"}, {"sceneCodes", "scene code"},
+        {"personsShown", "person shown"},
+    };
+    static_assert(
+        [] {
+            for (const IptcField& f : kFields) {
+                int n = 0;
+                for (const ItemWord& w : kItemWords)
+                    n += std::string_view(w.key) == f.key ? 1 : 0;
+                if (n != (f.IsList() ? 1 : 0))
+                    return false;
+            }
+            return true;
+        }(),
+        "a list row has no word for its items, or two");
+    std::string item;
+    for (const ItemWord& w : kItemWords)
+        if (row < kFieldCount && std::string_view(w.key) == kFields[row].key)
+            item = w.item;
+    std::string items = row < kFieldCount ? kFields[row].label : "";
     for (char& c : items)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     std::string title = item;

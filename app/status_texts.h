@@ -38,7 +38,7 @@ std::string NoIptcData(const std::string& name);
 // Values from XMP or Exif of a photo without an IPTC block.
 std::string LoadedWithoutBlock(const CIptcData& record, const std::string& name);
 std::string LoadFailed(const IptcOutcome& outcome, const std::string& name);
-// Whether the record holds no value at all.
+// Whether the record holds no value on the window's first page.
 bool IsEmpty(const CIptcData& record);
 // Where the sources of the shown values disagree and which one each came
 // from ("; sources differ in 2 fields: Caption, City from XMP"), and a
@@ -74,10 +74,9 @@ struct ItemWords {
     std::string items;
     std::string title;
 };
-// Of one of the record's two lists, and of a list row of kMoreFields:
-// its option names one item ("--person-shown"), its label all of them.
-ItemWords ListItemWords(CStringArray CIptcData::*list);
-ItemWords MoreItemWords(std::size_t moreRow);
+// Of a list row of the field table: one item's word ("person shown"), and
+// its label for all of them.
+ItemWords ListItemWords(std::size_t row);
 
 // A list edited in its list box.
 std::string ItemAdded(const ItemWords& w, const CString& item);

@@ -58,8 +58,8 @@ std::size_t LoadNorvane(const std::string& path)
     if (!record.LoadFromFile(CString(path), &outcome) || outcome.status != IptcStatus::Loaded)
         throw std::runtime_error("norvane: " + outcome.Message());
     std::size_t n = 0;
-    for (const auto& f : kTextFields)
-        n += (record.*f.member).IsEmpty() ? 0 : 1;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        n += kFields[row].IsList() || record.Text(row).IsEmpty() ? 0 : 1;
     return n + static_cast<std::size_t>(record.m_saKeywords.GetSize() +
                                         record.m_saSupplementalCategories.GetSize());
 }

@@ -11,7 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "csv_list.h"
+#include "document.h"
 #include "file_list.h"
 #include "photo_read.h"
 #include "shared_library.h"
@@ -180,7 +180,7 @@ void ReadPending(Pending& p)
     if (!p.error.empty())
         return;
     p.columns.push_back(BytesToText(p.path));
-    for (const auto& field : AllFields())
+    for (const IptcField& field : kFields)
         p.columns.push_back(field.IsList() ? ListCell(ops::ItemsOf(read.record, field))
                                            : ops::TextOf(read.record, field));
 }
@@ -231,8 +231,8 @@ bool IsBelow(const std::string& path, const std::string& dir)
 std::vector<std::string> CatalogueColumns()
 {
     std::vector<std::string> columns{"file"};
-    for (const auto& field : AllFields())
-        columns.emplace_back(field.Key());
+    for (const IptcField& field : kFields)
+        columns.emplace_back(field.key);
     return columns;
 }
 

@@ -48,7 +48,7 @@ int RunShow(const ShowOptions& options);
 struct SetOptions {
     struct Bound {
         CLI::Option* option;
-        FieldRef field;
+        const IptcField* field = nullptr;
         EditAction action;
     };
     CLI::App* command = nullptr;

@@ -6,20 +6,13 @@
 #include <sstream>
 
 #include "ascii_case.h"
-#include "csv_list.h"
+#include "document.h"
 #include "fail.h"
 #include "text_codec.h"
 
 namespace norvane::cli {
 
 namespace {
-
-// Keys of show's output that are about the read, or what the XMP packet
-// holds, not the fields to set.
-bool IsReportKey(std::string_view key)
-{
-    return key == "ok" || key == "iptc" || key == "error" || key == "xmp" || key == "sources";
-}
 
 // The XMP prefixes of exiftool's groups ("XMP-dc") for the namespaces the
 // fields map to.
@@ -32,14 +25,14 @@ constexpr XmpGroup kXmpGroups[] = {
     {"XMP-iptcExt", kXmpIptcExt}, {"XMP-xmpRights", kXmpRights},    {"XMP-plus", kXmpPlus}};
 
 // A field IIM holds, by the XMP property that holds it too.
-std::optional<FieldRef> FindFieldByXmp(std::string_view name, const char* ns)
+const IptcField* FindFieldByXmp(std::string_view name, const char* ns)
 {
-    for (const auto& f : AllFields()) {
-        const XmpProperty& p = f.Xmp();
-        if (f.Dataset() != 0 && EqualNoCase(name, p.name) && (!ns || std::string_view(ns) == p.ns))
-            return f;
+    for (const IptcField& f : kFields) {
+        const XmpProperty& p = f.xmp;
+        if (f.dataset != 0 && EqualNoCase(name, p.name) && (!ns || std::string_view(ns) == p.ns))
+            return &f;
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 // Where invalid UTF-8 stood in a JSON input: each such byte is replaced by
@@ -114,7 +107,7 @@ bool ObjectEdits(const nlohmann::ordered_json& j, EditInput& input, bool invalid
         if (v.is_null())
             continue;
         FieldEdit edit{k.field, {}, {}};
-        if (!k.field.IsList()) {
+        if (!k.field->IsList()) {
             if (!JsonText(v, input.exiftool, edit.text)) {
                 // exiftool prints an XMP array (a creator) as a list.
                 if (!(input.exiftool && v.is_array()))
@@ -154,7 +147,7 @@ bool ObjectEdits(const nlohmann::ordered_json& j, EditInput& input, bool invalid
         if (std::any_of(object.edits.begin(), object.edits.end(),
                         [&](const FieldEdit& e) { return e.field == edit.field; }))
             return Fail(error,
-                        object.where + ": \"" + key + "\" gives " + edit.field.Key() + " a second value");
+                        object.where + ": \"" + key + "\" gives " + edit.field->key + " a second value");
         object.edits.push_back(std::move(edit));
     }
     Settle(object, xmp);
@@ -195,38 +188,38 @@ InputKey ResolveInputKey(std::string_view key)
         key.remove_suffix(1);
     if (key == "file" || key == "SourceFile")
         return {InputKey::File, {}};
-    if (IsReportKey(key))
+    if (ops::IsReportKey(key))
         return {InputKey::Report, {}};
     const std::size_t colon = key.find(':');
     if (colon != std::string_view::npos) {
         const std::string_view group = key.substr(0, colon), name = key.substr(colon + 1);
         if (EqualNoCase(group, "IPTC")) {
             if (const auto f = FindFieldByIimName(name))
-                return {InputKey::Field, *f};
+                return {InputKey::Field, f};
         } else if (EqualNoCase(group, "XMP")) {
             if (const auto f = ops::FindXmpOnlyField(name))
-                return {InputKey::Field, *f};
+                return {InputKey::Field, f};
             if (const auto f = FindFieldByXmp(name, nullptr))
-                return {InputKey::Xmp, *f};
+                return {InputKey::Xmp, f};
         } else {
             for (const auto& g : kXmpGroups)
                 if (EqualNoCase(group, g.group)) {
                     if (const auto f = ops::FindXmpOnlyField(name, g.group))
-                        return {InputKey::Field, *f};
+                        return {InputKey::Field, f};
                     if (const auto f = FindFieldByXmp(name, g.ns))
-                        return {InputKey::Xmp, *f};
+                        return {InputKey::Xmp, f};
                 }
         }
         return {};
     }
     if (const auto f = FindFieldByKey(key))
-        return {InputKey::Field, *f};
+        return {InputKey::Field, f};
     if (const auto f = FindFieldByIimName(key))
-        return {InputKey::Field, *f};
+        return {InputKey::Field, f};
     if (const auto f = ops::FindXmpOnlyField(key))
-        return {InputKey::Field, *f};
+        return {InputKey::Field, f};
     if (const auto f = FindFieldByXmp(key, nullptr))
-        return {InputKey::Xmp, *f};
+        return {InputKey::Xmp, f};
     return {};
 }
 
@@ -332,7 +325,7 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
 
     struct Column {
         enum { File, Ok, Ignored, Field, Xmp } kind;
-        FieldRef field;
+        const IptcField* field = nullptr;
     };
     std::vector<Column> columns;
     for (std::size_t i = 0; i < header.size(); ++i) {
@@ -349,7 +342,7 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
         case InputKey::Field:
             for (std::size_t c = 0; c < columns.size(); ++c)
                 if (columns[c].kind == Column::Field && columns[c].field == k.field)
-                    return Fail(error, "line 1: \"" + key + "\" gives " + k.field.Key() + " a second column");
+                    return Fail(error, "line 1: \"" + key + "\" gives " + k.field->key + " a second column");
             columns.push_back({Column::Field, k.field});
             break;
         case InputKey::Xmp: columns.push_back({Column::Xmp, k.field}); break;
@@ -397,7 +390,7 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
                 if (input.exiftool && cells[i].empty())
                     break; // exiftool's import leaves such a tag alone
                 FieldEdit e{col.field, {}, {}};
-                if (!col.field.IsList())
+                if (!col.field->IsList())
                     e.text = cells[i];
                 else
                     e.items = ListOfCell(cells[i]);

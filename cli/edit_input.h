@@ -9,20 +9,20 @@
 #include <string>
 #include <vector>
 
+#include "document.h"
 #include "field_names.h"
 
 namespace norvane::cli {
 
-using ops::AllFields;
-using ops::FieldRef;
 using ops::FindFieldByIimName;
 using ops::FindFieldByKey;
-using ops::IimMaxLength;
+using ops::ListCell;
+using ops::ListOfCell;
 
 // One field's new value: text for a text field, the whole new list for a
 // list field.
 struct FieldEdit {
-    FieldRef field;
+    const IptcField* field = nullptr;
     std::string text;
     std::vector<std::string> items;
 };
@@ -53,7 +53,7 @@ struct EditInput {
 // "#" (exiftool's unconverted value) is read past.
 struct InputKey {
     enum Kind { File, Report, Field, Xmp, Unknown } kind = Unknown;
-    FieldRef field;
+    const IptcField* field = nullptr;
 };
 InputKey ResolveInputKey(std::string_view key);
 
@@ -68,7 +68,7 @@ bool ReadJsonEdits(std::istream& in, EditInput& input, std::string* error);
 
 // CSV (RFC 4180, LF or CRLF, UTF-8 with or without a byte order mark): a
 // header row of the same keys, then one row per object. A list cell is read
-// as csv_list.h says; an empty cell is an empty value (a column that is not
+// as document.h says; an empty cell is an empty value (a column that is not
 // there leaves its field alone), except in exiftool's CSV, where an empty
 // cell leaves its field alone as exiftool's own import does. A row whose
 // "ok" is false gives no edits.

@@ -2,22 +2,11 @@
 // norvane-iptc set: load each FILE into a fresh record, apply the options in
 // the order given, save.
 #include <CLI/CLI.hpp>
-#include <cstring>
 
 #include "commands.h"
+#include "field_options.h"
 
 namespace norvane::cli {
-
-namespace {
-
-// An option's name and, beside it, the field's IIM name as exiftool spells
-// it ("--byline,--By-line").
-std::string Names(const SetOption& option, const char* iim)
-{
-    return std::string(option.name) + ",--" + iim;
-}
-
-} // namespace
 
 void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
 {
@@ -25,41 +14,15 @@ void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
     options.command = set;
     if (!withOptions)
         return;
-    for (std::size_t i : kTextOptionOrder) {
-        const IptcTextField& f = kTextFields[i];
-        options.options.push_back({set->add_option(Names(f.option, f.exiftool), f.option.help)
-                                       ->type_name("TEXT")
-                                       ->expected(1)
-                                       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll),
-                                   {&f, nullptr},
-                                   EditAction::SetText});
-    }
-    for (std::size_t i : kListOptionOrder) {
-        const IptcListField& f = kListFields[i];
-        for (std::size_t e = 0; e < kListEdits; ++e) {
-            const auto action = static_cast<ListEdit>(e);
-            const SetOption& o = f.options[e];
-            // The list's IIM name is the option that sets the whole list.
-            const std::string names = action == ListEdit::Replace ? Names(o, f.exiftool) : o.name;
-            CLI::Option* option =
-                action == ListEdit::Clear
-                    ? set->add_flag(names, o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
-                    : set->add_option(names, o.help)
-                          ->type_name("TEXT")
-                          ->expected(1)
-                          ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-            options.options.push_back({option, {nullptr, &f}, kListOptionActions[e]});
-        }
-    }
-    // The fields only XMP holds, each also by its XMP tag as exiftool names
-    // it ("--alt-text,--AltTextAccessibility").
-    for (const IptcMoreField& f : kMoreFields) {
-        if (!f.IsWritten())
-            continue;
-        const std::string tag = std::strchr(f.exiftool, ':') + 1;
+    // Each field's first option also answers to its tag as exiftool names
+    // it: the IIM name ("--byline,--By-line"), for a field only XMP holds
+    // its XMP tag ("--alt-text,--AltTextAccessibility").
+    for (const FieldOptions& row : kFieldOptions) {
+        const IptcField& f = row.Field();
         for (std::size_t e = 0; e < (f.IsList() ? kListEdits : 1); ++e) {
-            const SetOption& o = f.options[e];
-            const std::string names = e == 0 ? std::string(o.name) + ",--" + tag : o.name;
+            const SetOption& o = row.options[e];
+            const std::string names =
+                e == 0 ? std::string(o.name) + ",--" + std::string(f.ExifToolTag()) : std::string(o.name);
             CLI::Option* option =
                 e == static_cast<std::size_t>(ListEdit::Clear)
                     ? set->add_flag(names, o.help)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
@@ -67,10 +30,7 @@ void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
                           ->type_name("TEXT")
                           ->expected(1)
                           ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-            FieldRef field;
-            field.more = &f;
-            options.options.push_back(
-                {option, field, f.IsList() ? kListOptionActions[e] : EditAction::SetText});
+            options.options.push_back({option, &f, f.IsList() ? kListOptionActions[e] : EditAction::SetText});
         }
     }
     set->add_flag("--create", options.run.create,

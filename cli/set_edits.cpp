@@ -15,14 +15,14 @@ bool EditsOfObject(const EditObject& object, const std::string& inputName, std::
         Edit edit;
         edit.field = e.field;
         edit.fromInput = true;
-        if (!e.field.IsList()) {
+        if (!e.field->IsList()) {
             edit.action = EditAction::SetText;
             edit.value = e.text;
         } else {
             edit.action = EditAction::SetList;
             edit.items = e.items;
         }
-        if (!CheckEditValue(edit, inputName + ": " + object.where + ": \"" + e.field.Key() + "\": ", error))
+        if (!CheckEditValue(edit, inputName + ": " + object.where + ": \"" + e.field->key + "\": ", error))
             return false;
         edits.push_back(std::move(edit));
     }

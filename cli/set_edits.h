@@ -10,6 +10,7 @@
 
 #include "edit_input.h"
 #include "edits.h"
+#include "field_options.h"
 
 namespace norvane::cli {
 

@@ -46,10 +46,8 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
         EditObject object;
         object.where = "the photo";
         // Every field a save writes.
-        for (const auto& f : AllFields()) {
-            if (!f.IsWritten())
-                continue;
-            FieldEdit e{f, {}, {}};
+        for (const IptcField& f : kFields) {
+            FieldEdit e{&f, {}, {}};
             if (f.IsList())
                 e.items = ops::ItemsOf(source, f);
             else
@@ -98,10 +96,7 @@ int RunSetCommand(SetRun run)
 
     std::string usage;
     for (auto& edit : run.optionEdits)
-        if (!CheckEditValue(
-                edit,
-                std::string(edit.field.more ? edit.field.more->options[0].name : "--date-created") + ": ",
-                &usage))
+        if (!CheckEditValue(edit, std::string(OptionsOf(*edit.field).options[0].name) + ": ", &usage))
             return Usage(usage);
 
     // Every file first: an input's object for a file not among them is a
@@ -218,11 +213,6 @@ int RunSetCommand(SetRun run)
             if (run.dryRun)
                 report.notes.push_back("unchanged");
             report.unchanged = true;
-            batch.Report(std::move(report));
-            continue;
-        }
-        report.errors = ops::UnwrittenChanges(before, request.record);
-        if (!report.errors.empty()) {
             batch.Report(std::move(report));
             continue;
         }

@@ -46,8 +46,8 @@ void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions)
     AddFileSourceOptions(*show, options.sources);
     show->add_option("FILE", options.sources.files, "JPEG files to read.")->type_name("");
     std::string keys;
-    for (const auto& f : AllFields())
-        keys += std::string(keys.empty() ? "" : ", ") + f.Key();
+    for (const IptcField& f : kFields)
+        keys += std::string(keys.empty() ? "" : ", ") + f.key;
     show->footer(
         "KEY is one of: " + keys +
         ".\nIt may also be the field's IIM name, in any case (Caption-Abstract), or for a field only XMP "
@@ -85,11 +85,11 @@ bool CheckFileSources(const FileSources& sources)
 
 namespace {
 
-bool ResolveFields(const std::vector<std::string>& keys, std::vector<FieldRef>& fields)
+bool ResolveFields(const std::vector<std::string>& keys, std::vector<const IptcField*>& fields)
 {
     std::vector<std::string> known;
-    for (const auto& f : AllFields())
-        known.push_back(f.Key());
+    for (const IptcField& f : kFields)
+        known.push_back(f.key);
     for (const auto& key : keys) {
         auto field = FindFieldByKey(key);
         if (!field)
@@ -100,7 +100,7 @@ bool ResolveFields(const std::vector<std::string>& keys, std::vector<FieldRef>& 
             ReportUsage("show: --field: no field is called " + key + DidYouMean(key, known));
             return false;
         }
-        fields.push_back(*field);
+        fields.push_back(field);
     }
     return true;
 }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "show_output.h"
 
-#include "csv_list.h"
 #include "digital_source_types.h"
 #include "photo_read.h"
 #include "text_codec.h"
@@ -10,30 +9,12 @@ namespace norvane::cli {
 
 namespace {
 
-std::string Text(const CString& value)
-{
-    return BytesToText(value.View());
-}
-
-std::string Joined(const CIptcData* record, const FieldRef& field, std::string_view separator)
+std::string Joined(const CIptcData* record, const IptcField& field, std::string_view separator)
 {
     const std::vector<std::string> items = ops::ItemsOf(*record, field);
     std::string s;
     for (std::size_t i = 0; i < items.size(); ++i)
         s += (i ? std::string(separator) : std::string()) + items[i];
-    return s;
-}
-
-std::string Joined(const CStringArray& list, std::string_view separator)
-{
-    std::string s;
-    bool first = true;
-    for (const auto& item : list) {
-        if (!first)
-            s += separator;
-        s += Text(item);
-        first = false;
-    }
     return s;
 }
 
@@ -56,42 +37,12 @@ std::string OneLine(std::string_view text, bool tabs)
     return s;
 }
 
-// A source's value as one string: items joined as the text output joins a
-// list.
-std::string SourceText(const std::vector<std::string>& items)
-{
-    std::string out;
-    for (const auto& item : items)
-        out += (out.empty() ? "" : "; ") + item;
-    return out;
-}
-
-bool IsEmpty(const CIptcData& r)
-{
-    for (const auto& t : kTextFields)
-        if (!(r.*t.member).IsEmpty())
-            return false;
-    for (const auto& l : kListFields)
-        if (!(r.*l.member).IsEmpty())
-            return false;
-    for (const auto& m : r.m_saMore)
-        if (!m.IsEmpty())
-            return false;
-    return true;
-}
-
-// Each field whose sources disagree, with its key, label and origin.
+// Each field whose sources disagree, with its row and origin.
 template <typename Fn> void ForEachDiffering(const PhotoSources& s, Fn&& fn)
 {
-    for (std::size_t i = 0; i < s.text.size() && i < kTextFields.size(); ++i)
-        if (s.text[i].differs)
-            fn(kTextFields[i].key, kTextFields[i].label, s.text[i], false);
-    for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
-        if (s.lists[i].differs)
-            fn(kListFields[i].key, kListFields[i].label, s.lists[i], true);
-    for (std::size_t i = 0; i < s.moreOrigins.size() && i < kMoreFields.size(); ++i)
-        if (s.moreOrigins[i].differs)
-            fn(kMoreFields[i].key, kMoreFields[i].label, s.moreOrigins[i], kMoreFields[i].IsList());
+    for (std::size_t row = 0; row < s.origins.size() && row < kFieldCount; ++row)
+        if (s.origins[row].differs)
+            fn(kFields[row], s.origins[row]);
 }
 
 class TextWriter : public ShowWriter {
@@ -111,38 +62,39 @@ public:
             m_out.Write("File: " + name + "\n");
         }
         m_first = false;
-        if (!f.iptc && IsEmpty(*f.record)) {
+        const bool none = !f.iptc && f.record->IsEmpty();
+        if (none)
             Line("(no IPTC data)");
-        } else {
-            if (!f.iptc)
-                Line("(no IPTC block: the fields come from XMP and Exif)");
-            for (const auto& t : kTextFields)
-                Line(std::string(t.label) + ": " + Text(f.record->*t.member));
-            for (const auto& l : kListFields) {
-                const CStringArray& list = f.record->*l.member;
-                Line(std::string(l.label) + ":" + (list.IsEmpty() ? "" : " ") + Joined(list, "; "));
-            }
-        }
-        MoreLines(*f.record);
+        else if (!f.iptc)
+            Line("(no IPTC block: the fields come from XMP and Exif)");
+        for (std::size_t row = 0; row < kFieldCount; ++row)
+            FieldLine(*f.record, row, none);
         if (f.sources)
             SourceLines(*f.sources);
         m_out.Flush();
     }
 
 private:
-    // The more fields the photo holds, each on a line as the sixteen are; a
-    // digital source type by its name in the vocabulary.
-    void MoreLines(const CIptcData& r)
+    // A field on its line: the window's first page always, unless the photo
+    // holds nothing; the more fields where the photo holds them, a digital
+    // source type by its name in the vocabulary.
+    void FieldLine(const CIptcData& r, std::size_t row, bool none)
     {
-        for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-            if (r.m_saMore[i].IsEmpty())
-                continue;
-            std::string text = Joined(r.m_saMore[i], "; ");
-            if (kMoreFields[i].values == FieldValues::DigitalSourceType)
-                if (const DigitalSourceType* t = FindDigitalSourceType(text))
-                    text = std::string(t->name);
-            Line(std::string(kMoreFields[i].label) + ": " + text);
+        const IptcField& f = kFields[row];
+        const std::string text = ops::TextOf(r, f);
+        if (row < kFirstMoreRow) {
+            if (!none)
+                Line(std::string(f.label) + ":" + (text.empty() && f.IsList() ? "" : " ") + text);
+            return;
         }
+        if (text.empty())
+            return;
+        if (f.values == FieldValues::DigitalSourceType)
+            if (const DigitalSourceType* t = FindDigitalSourceType(text)) {
+                Line(std::string(f.label) + ": " + std::string(t->name));
+                return;
+            }
+        Line(std::string(f.label) + ": " + text);
     }
 
     // Where the sources disagree, which one each shown value came from and
@@ -157,17 +109,17 @@ private:
                                : std::string("XMP: the packet cannot be read"));
         if (s.lenient > 0)
             Line("XMP: the packet is not well-formed XML; its fields were read from its text");
-        ForEachDiffering(s, [&](const char*, const char* label, const FieldOrigin& o, bool) {
+        ForEachDiffering(s, [&](const IptcField& f, const FieldOrigin& o) {
             std::string others;
             const auto add = [&](meta::MwgSource src, bool has, const std::vector<std::string>& v) {
                 if (has && src != o.from)
-                    others +=
-                        std::string(others.empty() ? "" : "; ") + SourceName(src) + ": " + SourceText(v);
+                    others += std::string(others.empty() ? "" : "; ") + SourceName(src) + ": " +
+                              ops::JoinedItems(v);
             };
             add(meta::MwgSource::Iim, o.iimHas, o.iim);
             add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
             add(meta::MwgSource::Exif, o.exifHas, o.exif);
-            Line(std::string("Source of ") + label + ": " + SourceName(o.from) +
+            Line(std::string("Source of ") + f.label + ": " + SourceName(o.from) +
                  (others.empty() ? "" : " (" + others + ")"));
         });
     }
@@ -228,29 +180,10 @@ private:
 
 class CsvWriter : public ShowWriter {
 public:
-    explicit CsvWriter(CheckedOutput& out) : m_out(out)
-    {
-        std::string header = "file,ok,iptc";
-        for (const auto& f : AllFields())
-            header += std::string(",") + f.Key();
-        m_out.Write(header + ",error\r\n");
-    }
+    explicit CsvWriter(CheckedOutput& out) : m_out(out) { m_out.Write(ops::CsvHeader() + "\r\n"); }
     void File(const ShownFile& f) override
     {
-        std::string row = CsvCell(BytesToText(f.path));
-        const bool ok = f.error.empty();
-        row += ok ? ",true," : ",false,";
-        if (ok)
-            row += f.iptc ? "true" : "false";
-        for (const auto& field : AllFields()) {
-            row += ',';
-            if (ok)
-                row += CsvCell(field.IsList() ? ListCell(ops::ItemsOf(*f.record, field))
-                                              : ops::TextOf(*f.record, field));
-        }
-        row += ',';
-        row += CsvCell(f.error);
-        m_out.Write(row + "\r\n");
+        m_out.Write(ops::CsvRow(f) + "\r\n");
         m_out.Flush();
     }
 
@@ -260,7 +193,8 @@ private:
 
 class FieldsWriter : public ShowWriter {
 public:
-    FieldsWriter(CheckedOutput& out, std::vector<FieldRef> fields) : m_out(out), m_fields(std::move(fields))
+    FieldsWriter(CheckedOutput& out, std::vector<const IptcField*> fields)
+        : m_out(out), m_fields(std::move(fields))
     {
     }
     void File(const ShownFile& f) override
@@ -270,8 +204,8 @@ public:
         std::string line = OneLine(BytesToText(f.path), true);
         for (const auto& field : m_fields) {
             line += '\t';
-            line += OneLine(field.IsList() ? Joined(f.record, field, kFieldListSeparator)
-                                           : ops::TextOf(*f.record, field),
+            line += OneLine(field->IsList() ? Joined(f.record, *field, kFieldListSeparator)
+                                            : ops::TextOf(*f.record, *field),
                             true);
         }
         m_out.Write(line + "\n");
@@ -280,84 +214,10 @@ public:
 
 private:
     CheckedOutput& m_out;
-    std::vector<FieldRef> m_fields;
+    std::vector<const IptcField*> m_fields;
 };
 
 } // namespace
-
-std::string CsvCell(std::string_view text)
-{
-    const bool quote = text.find_first_of(",\";\r\n") != std::string_view::npos ||
-                       (!text.empty() && (text.front() == ' ' || text.back() == ' '));
-    if (!quote)
-        return std::string(text);
-    std::string s = "\"";
-    for (char c : text) {
-        if (c == '"')
-            s += '"';
-        s += c;
-    }
-    return s + '"';
-}
-
-nlohmann::ordered_json FileToJson(const ShownFile& f)
-{
-    auto j = nlohmann::ordered_json::object();
-    j["file"] = BytesToText(f.path);
-    if (!f.error.empty()) {
-        j["ok"] = false;
-        j["error"] = f.error;
-        return j;
-    }
-    j["ok"] = true;
-    j["iptc"] = f.iptc;
-    for (const auto& field : AllFields())
-        j[field.Key()] = field.IsList() ? nlohmann::ordered_json(ops::ItemsOf(*f.record, field))
-                                        : nlohmann::ordered_json(ops::TextOf(*f.record, field));
-    if (!f.sources)
-        return j;
-    const PhotoSources& s = *f.sources;
-    // "xmp": the mapped fields XMP holds, by the fields' keys and types.
-    if (s.packets > s.unreadable) {
-        auto x = nlohmann::ordered_json::object();
-        for (std::size_t i = 0; i < s.text.size() && i < kTextFields.size(); ++i)
-            if (s.text[i].xmpHas)
-                x[kTextFields[i].key] = SourceText(s.text[i].xmp);
-        for (std::size_t i = 0; i < s.lists.size() && i < kListFields.size(); ++i)
-            if (s.lists[i].xmpHas)
-                x[kListFields[i].key] = s.lists[i].xmp;
-        for (std::size_t i = 0; i < s.more.size() && i < kMoreFields.size(); ++i)
-            if (s.more[i].present)
-                x[kMoreFields[i].key] = kMoreFields[i].IsList() ? nlohmann::ordered_json(s.more[i].items)
-                                                                : nlohmann::ordered_json(s.more[i].text);
-        j["xmp"] = std::move(x);
-    }
-    // "sources": where the sources disagree, the one each shown value came
-    // from and what each holds; and the packets not read as they should be.
-    auto src = nlohmann::ordered_json::object();
-    if (s.packets > 1)
-        src["xmpPackets"] = s.packets;
-    if (s.unreadable > 0)
-        src["xmpUnreadable"] = s.unreadable;
-    if (s.lenient > 0)
-        src["xmpLenient"] = s.lenient;
-    ForEachDiffering(s, [&](const char* key, const char*, const FieldOrigin& o, bool list) {
-        auto field = nlohmann::ordered_json::object();
-        field["from"] = SourceName(o.from);
-        const auto add = [&](meta::MwgSource which, bool has, const std::vector<std::string>& v) {
-            if (has)
-                field[SourceName(which)] =
-                    list ? nlohmann::ordered_json(v) : nlohmann::ordered_json(SourceText(v));
-        };
-        add(meta::MwgSource::Iim, o.iimHas, o.iim);
-        add(meta::MwgSource::Xmp, o.xmpHas, o.xmp);
-        add(meta::MwgSource::Exif, o.exifHas, o.exif);
-        src[key] = std::move(field);
-    });
-    if (!src.empty())
-        j["sources"] = std::move(src);
-    return j;
-}
 
 std::unique_ptr<ShowWriter> MakeShowWriter(const ShowWriterOptions& options, CheckedOutput& out)
 {

@@ -6,25 +6,20 @@
 std::vector<OverlongValue> OverlongValues(const CIptcData& record)
 {
     std::vector<OverlongValue> out;
-    for (const auto& f : kTextFields) {
-        const std::size_t n = (record.*f.member).Size();
-        if (n > f.maxBytes)
-            out.push_back({f.dataset, f.key, f.label, -1, n, f.maxBytes});
-    }
-    for (const auto& f : kListFields) {
-        const CStringArray& list = record.*f.member;
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        const IptcField& f = kFields[row];
+        if (f.maxBytes == 0) // XMP alone: IIM sets it no limit
+            continue;
+        if (!f.IsList()) {
+            const std::size_t n = record.Text(row).Size();
+            if (n > f.maxBytes)
+                out.push_back({f.dataset, f.key, f.label, -1, n, f.maxBytes});
+            continue;
+        }
+        const CStringArray& list = record.Items(row);
         for (int i = 0; i < list.GetSize(); ++i)
             if (list[i].Size() > f.maxBytes)
                 out.push_back({f.dataset, f.key, f.label, i, list[i].Size(), f.maxBytes});
-    }
-    for (std::size_t m = 0; m < kMoreFields.size(); ++m) {
-        const IptcMoreField& f = kMoreFields[m];
-        const CStringArray& items = record.m_saMore[m];
-        if (f.maxBytes == 0) // XMP alone: IIM sets it no limit
-            continue;
-        for (int i = 0; i < items.GetSize(); ++i)
-            if (items[i].Size() > f.maxBytes)
-                out.push_back({f.dataset, f.key, f.label, f.IsList() ? i : -1, items[i].Size(), f.maxBytes});
     }
     return out;
 }

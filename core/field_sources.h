@@ -25,12 +25,7 @@ struct PhotoSources {
     std::size_t unreadable = 0; // of them, read neither by the toolkit nor leniently
     std::size_t lenient = 0;    // read only by the lenient reading of their text
     meta::DigestState digest = meta::DigestState::NoIim;
-    std::vector<FieldOrigin> text;  // by the rows of kTextFields; empty before a load
-    std::vector<FieldOrigin> lists; // by the rows of kListFields
-    // By the rows of kMoreFields: each as the last XMP packet that holds it
-    // has it (a member of a structure included).
-    std::vector<meta::XmpValue> more;
-    // By the rows of kMoreFields: for a row IIM holds too, where the shown
-    // value came from, as for the sixteen; empty for the others.
-    std::vector<FieldOrigin> moreOrigins;
+    // By the rows of kFields; empty before a load. A row XMP alone holds
+    // has its XMP side alone.
+    std::vector<FieldOrigin> origins;
 };

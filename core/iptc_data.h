@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// CIptcData: the IPTC caption data of one JPEG image - sixteen text fields
-// and two lists, each bound to one IIM record-2 dataset - and the
-// operations that find it in a file, load it and save it back.
+// CIptcData: the IPTC caption data of one JPEG image - a value for each row
+// of the field table, a text or a list - and the operations that find it in
+// a file, load it and save it back.
 #pragma once
 
 #include <array>
@@ -10,14 +10,11 @@
 #include "byte_string.h"
 #include "file_stamp.h"
 #include "image_view.h"
+#include "iptc_fields.h"
 #include "iptc_status.h"
 #include "loaded_photo.h"
 #include "string_list.h"
 #include "types.h"
-
-// The rows of kMoreFields (iptc_fields.h): the fields beyond the sixteen and
-// two, most of which XMP alone holds.
-inline constexpr std::size_t kMoreFieldCount = 20;
 
 // What the dataset walk found at a position (DatasetWalk, jpeg_format.h).
 enum class DatasetKind {
@@ -30,30 +27,55 @@ enum class DatasetKind {
 class CIptcData {
 public:
     CIptcData();
+    CIptcData(const CIptcData& other);
+    CIptcData(CIptcData&& other) noexcept;
+    CIptcData& operator=(const CIptcData& other);
+    CIptcData& operator=(CIptcData&& other) noexcept;
     virtual ~CIptcData();
 
-    // Each member's dataset and names: the field table in iptc_fields.h.
-    CString m_strByline;
-    CString m_strBylineTitle;
-    CString m_strCredits;
-    CString m_strSource;
-    CString m_strCaptionWriter;
-    CString m_strCaption;
-    CString m_strHeadline;
-    CString m_strSpecialInstructions;
-    CString m_strObjectName;
-    CString m_strDateCreated;
-    CString m_strCity;
-    CString m_strState;
-    CString m_strCountry;
-    CString m_strOrigTR;
-    CString m_strCategory;
-    CStringArray m_saSupplementalCategories;
-    CStringArray m_saKeywords;
-    CString m_strCopyright;
-    // By the rows of kMoreFields, as XMP holds them: a text field as one
-    // item (none when empty), a list as its items.
-    std::array<CStringArray, kMoreFieldCount> m_saMore;
+    // The value of a row of the field table (iptc_fields.h): a text row's
+    // text, a list row's items. A row of the other kind has none.
+    CString& Text(std::size_t row) { return m_texts[row]; }
+    const CString& Text(std::size_t row) const { return m_texts[row]; }
+    CStringArray& Items(std::size_t row) { return m_items[row]; }
+    const CStringArray& Items(std::size_t row) const { return m_items[row]; }
+    // Every row alike.
+    bool operator==(const CIptcData& other) const
+    {
+        return m_texts == other.m_texts && m_items == other.m_items;
+    }
+    // The row holds the same value in both records.
+    bool SameRow(const CIptcData& other, std::size_t row) const
+    {
+        return m_texts[row] == other.m_texts[row] && m_items[row] == other.m_items[row];
+    }
+    // No row has a value.
+    bool IsEmpty() const;
+
+private:
+    std::array<CString, kFieldCount> m_texts;
+    std::array<CStringArray, kFieldCount> m_items;
+
+public:
+    // The rows of the window's first page by name, for its data exchange.
+    CString& m_strByline{m_texts[KeyRow("byline")]};
+    CString& m_strBylineTitle{m_texts[KeyRow("bylineTitle")]};
+    CString& m_strCredits{m_texts[KeyRow("credits")]};
+    CString& m_strSource{m_texts[KeyRow("source")]};
+    CString& m_strCaptionWriter{m_texts[KeyRow("captionWriter")]};
+    CString& m_strCaption{m_texts[KeyRow("caption")]};
+    CString& m_strHeadline{m_texts[KeyRow("headline")]};
+    CString& m_strSpecialInstructions{m_texts[KeyRow("specialInstructions")]};
+    CString& m_strObjectName{m_texts[KeyRow("objectName")]};
+    CString& m_strDateCreated{m_texts[KeyRow("dateCreated")]};
+    CString& m_strCity{m_texts[KeyRow("city")]};
+    CString& m_strState{m_texts[KeyRow("state")]};
+    CString& m_strCountry{m_texts[KeyRow("country")]};
+    CString& m_strOrigTR{m_texts[KeyRow("origTR")]};
+    CString& m_strCategory{m_texts[KeyRow("category")]};
+    CStringArray& m_saSupplementalCategories{m_items[KeyRow("supplementalCategories")]};
+    CStringArray& m_saKeywords{m_items[KeyRow("keywords")]};
+    CString& m_strCopyright{m_texts[KeyRow("copyright")]};
 
     // Loads the file's IPTC data into the record, reconciled with the
     // file's XMP and Exif as readers that follow the Metadata Working

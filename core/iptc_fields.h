@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
-// The record's fields as one table: for each text field and each list, the
-// dataset that holds it, the member, and the names by which people, scripts
-// and other tools know it. Loading, building, the command line, the window
-// and the fuzz targets all take their fields from here, so a new field is a
-// new row (and, for the window, a control in res/ and its pair in app/).
+// The record's fields as one table: for each field, the names by which
+// people, scripts and other tools know it, whether it is a text or a list,
+// the IIM dataset that holds it and IIM's limit, and where XMP keeps it.
+// Loading, building, the command line, the window and the fuzz targets all
+// take their fields from here, so a new field is a new row (and, for the
+// window's first page, a control in res/ and its pair in app/).
 #pragma once
 
 #include <array>
 #include <cstddef>
+#include <span>
+#include <string_view>
 
-#include "iptc_data.h"
+#include "types.h"
 #include "xmp_property.h"
 
 // Where a value goes in XMP: the XMP code's own property type.
@@ -18,206 +21,13 @@ using meta::XmpProperty;
 
 inline constexpr char kXmpDc[] = "http://purl.org/dc/elements/1.1/";
 inline constexpr char kXmpPhotoshop[] = "http://ns.adobe.com/photoshop/1.0/";
-
-// One option of `norvane-iptc set`: its name and its line in --help.
-struct SetOption {
-    const char* name;
-    const char* help;
-};
-
-// The ways `set` edits a list; a list row has one option for each, in this
-// order, which is also their order in --help.
-enum class ListEdit { Replace, Add, Remove, Clear };
-inline constexpr std::size_t kListEdits = 4;
-
-struct IptcTextField {
-    BYTE dataset; // record 2
-    CString CIptcData::*member;
-    const char* key;   // the name in `show --json`
-    const char* label; // the name in `show`'s text output
-    SetOption option;
-    const char* exiftool; // exiftool's IPTC tag name
-    std::size_t maxBytes; // the longest value IIM allows
-    XmpProperty xmp;      // where the value goes in XMP
-};
-
-struct IptcListField {
-    BYTE dataset;
-    CStringArray CIptcData::*member;
-    const char* key;
-    const char* label;
-    std::array<SetOption, kListEdits> options; // by ListEdit
-    const char* exiftool;
-    std::size_t maxBytes; // of each item
-    XmpProperty xmp;
-};
-
-// In the record's declaration order, which is also the order of `show`'s
-// output and of the fuzz targets' input.
-inline constexpr std::array<IptcTextField, 16> kTextFields = {{
-    {80,
-     &CIptcData::m_strByline,
-     "byline",
-     "Byline",
-     {"--byline", "By-line (2:80): who made the picture."},
-     "By-line",
-     32,
-     {kXmpDc, "creator", XmpForm::Seq}},
-    {85,
-     &CIptcData::m_strBylineTitle,
-     "bylineTitle",
-     "BylineTitle",
-     {"--byline-title", "By-line title (2:85)."},
-     "By-lineTitle",
-     32,
-     {kXmpPhotoshop, "AuthorsPosition", XmpForm::Text}},
-    {110,
-     &CIptcData::m_strCredits,
-     "credits",
-     "Credits",
-     {"--credits", "Credit (2:110)."},
-     "Credit",
-     32,
-     {kXmpPhotoshop, "Credit", XmpForm::Text}},
-    {115,
-     &CIptcData::m_strSource,
-     "source",
-     "Source",
-     {"--source", "Source (2:115)."},
-     "Source",
-     32,
-     {kXmpPhotoshop, "Source", XmpForm::Text}},
-    {122,
-     &CIptcData::m_strCaptionWriter,
-     "captionWriter",
-     "CaptionWriter",
-     {"--caption-writer", "Caption writer (2:122)."},
-     "Writer-Editor",
-     32,
-     {kXmpPhotoshop, "CaptionWriter", XmpForm::Text}},
-    {120,
-     &CIptcData::m_strCaption,
-     "caption",
-     "Caption",
-     {"--caption", "Caption/abstract (2:120)."},
-     "Caption-Abstract",
-     2000,
-     {kXmpDc, "description", XmpForm::LangAlt}},
-    {105,
-     &CIptcData::m_strHeadline,
-     "headline",
-     "Headline",
-     {"--headline", "Headline (2:105)."},
-     "Headline",
-     256,
-     {kXmpPhotoshop, "Headline", XmpForm::Text}},
-    {40,
-     &CIptcData::m_strSpecialInstructions,
-     "specialInstructions",
-     "Special Instructions",
-     {"--special-instructions", "Special instructions (2:40)."},
-     "SpecialInstructions",
-     256,
-     {kXmpPhotoshop, "Instructions", XmpForm::Text}},
-    {5,
-     &CIptcData::m_strObjectName,
-     "objectName",
-     "ObjectName",
-     {"--object-name", "Object name (2:05)."},
-     "ObjectName",
-     64,
-     {kXmpDc, "title", XmpForm::LangAlt}},
-    {55,
-     &CIptcData::m_strDateCreated,
-     "dateCreated",
-     "DateCreated",
-     {"--date-created", "Date created (2:55): CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD."},
-     "DateCreated",
-     8,
-     {kXmpPhotoshop, "DateCreated", XmpForm::Date}},
-    {90,
-     &CIptcData::m_strCity,
-     "city",
-     "City",
-     {"--city", "City (2:90)."},
-     "City",
-     32,
-     {kXmpPhotoshop, "City", XmpForm::Text}},
-    {95,
-     &CIptcData::m_strState,
-     "state",
-     "State",
-     {"--state", "Province/state (2:95)."},
-     "Province-State",
-     32,
-     {kXmpPhotoshop, "State", XmpForm::Text}},
-    {101,
-     &CIptcData::m_strCountry,
-     "country",
-     "Country",
-     {"--country", "Country (2:101)."},
-     "Country-PrimaryLocationName",
-     64,
-     {kXmpPhotoshop, "Country", XmpForm::Text}},
-    {103,
-     &CIptcData::m_strOrigTR,
-     "origTR",
-     "Orig. TR",
-     {"--orig-tr", "Original transmission reference (2:103)."},
-     "OriginalTransmissionReference",
-     32,
-     {kXmpPhotoshop, "TransmissionReference", XmpForm::Text}},
-    {15,
-     &CIptcData::m_strCategory,
-     "category",
-     "Category",
-     {"--category", "Category (2:15)."},
-     "Category",
-     3,
-     {kXmpPhotoshop, "Category", XmpForm::Text}},
-    {116,
-     &CIptcData::m_strCopyright,
-     "copyright",
-     "Copyright",
-     {"--copyright", "Copyright notice (2:116)."},
-     "CopyrightNotice",
-     128,
-     {kXmpDc, "rights", XmpForm::LangAlt}},
-}};
-
-inline constexpr std::array<IptcListField, 2> kListFields = {{
-    {20,
-     &CIptcData::m_saSupplementalCategories,
-     "supplementalCategories",
-     "Supplemental Categories",
-     {{{"--supplemental-category",
-        "A supplemental category (2:20); the first empties the list, each appends."},
-       {"--add-supplemental-category", "Append a supplemental category."},
-       {"--remove-supplemental-category", "Remove every supplemental category equal to this."},
-       {"--clear-supplemental-categories", "Empty the supplemental category list."}}},
-     "SupplementalCategories",
-     32,
-     {kXmpPhotoshop, "SupplementalCategories", XmpForm::Bag}},
-    {25,
-     &CIptcData::m_saKeywords,
-     "keywords",
-     "Keywords",
-     {{{"--keyword", "A keyword (2:25); the first --keyword empties the list, each appends."},
-       {"--add-keyword", "Append a keyword."},
-       {"--remove-keyword", "Remove every keyword equal to this."},
-       {"--clear-keywords", "Empty the keyword list."}}},
-     "Keywords",
-     64,
-     {kXmpDc, "subject", XmpForm::Bag}},
-}};
-
-// The fields of IPTC Core and Extension beyond the window's sixteen and two.
-// Some have an IIM dataset too; most live in XMP alone, several as a member
-// of a structure rather than a property of their own.
 inline constexpr char kXmpIptcCore[] = "http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/";
 inline constexpr char kXmpIptcExt[] = "http://iptc.org/std/Iptc4xmpExt/2008-02-29/";
 inline constexpr char kXmpRights[] = "http://ns.adobe.com/xap/1.0/rights/";
 inline constexpr char kXmpPlus[] = "http://ns.useplus.org/ldf/xmp/1.0/";
+
+// A field's value is one text or a list of items.
+enum class FieldKind { Text, List };
 
 // Where the value stands inside its property.
 enum class XmpPlace {
@@ -229,299 +39,457 @@ enum class XmpPlace {
 // The values a field takes, where they come from a vocabulary.
 enum class FieldValues { Any, DigitalSourceType };
 
-struct IptcMoreField {
-    BYTE dataset; // record 2; 0 where XMP alone holds the field
-    const char* key;
-    const char* label;
-    std::array<SetOption, kListEdits> options; // by ListEdit; a text field has the first only
-    const char* exiftool;                      // exiftool's tag, with its group
-    std::size_t maxBytes;                      // the longest value (item) IIM allows; 0: no IIM limit
-    XmpProperty xmp;                           // the property; for a member, the form is the member's
+struct IptcField {
+    const char* key;      // the name in `show --json`
+    const char* label;    // the name in `show`'s text output and the window
+    FieldKind kind;       //
+    BYTE dataset;         // record 2; 0 where XMP alone holds the field
+    std::size_t maxBytes; // the longest value (item) IIM allows; 0: no IIM limit
+    XmpProperty xmp;      // the property; for a member, the form is the member's
     XmpPlace place;
-    const char* member; // the member's name, in the property's namespace
+    const char* member;   // the member's name, in the property's namespace
+    const char* exiftool; // exiftool's tag, with its group ("IPTC:By-line")
     FieldValues values;
 
-    constexpr bool IsList() const { return xmp.form == XmpForm::Bag || xmp.form == XmpForm::Seq; }
-    // Whether a save writes it: every row now, its XMP property or member
-    // and its IIM dataset where it has one. Kept for the callers that ask,
-    // should a row be added that is only read.
-    constexpr bool IsWritten() const { return true; }
+    constexpr bool IsList() const { return kind == FieldKind::List; }
+    // exiftool's group and tag name, each without the other.
+    constexpr std::string_view ExifToolGroup() const
+    {
+        const std::string_view s = exiftool;
+        return s.substr(0, s.find(':'));
+    }
+    constexpr std::string_view ExifToolTag() const
+    {
+        const std::string_view s = exiftool;
+        return s.substr(s.find(':') + 1);
+    }
 };
 
-// In the order of `show`'s output and of the window's page of more fields.
-inline constexpr std::array<IptcMoreField, 20> kMoreFields = {{
-    {92,
-     "subLocation",
+// In the order of `show`'s output and of the fuzz targets' input: the
+// sixteen text fields and the two lists of the window's first page, then
+// the fields of IPTC Core and Extension beyond them (the window's page of
+// more fields), most of which XMP alone holds, several as a member of a
+// structure rather than a property of their own.
+inline constexpr std::array<IptcField, 38> kFields = {{
+    {"byline",
+     "Byline",
+     FieldKind::Text,
+     80,
+     32,
+     {kXmpDc, "creator", XmpForm::Seq},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:By-line",
+     FieldValues::Any},
+    {"bylineTitle",
+     "BylineTitle",
+     FieldKind::Text,
+     85,
+     32,
+     {kXmpPhotoshop, "AuthorsPosition", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:By-lineTitle",
+     FieldValues::Any},
+    {"credits",
+     "Credits",
+     FieldKind::Text,
+     110,
+     32,
+     {kXmpPhotoshop, "Credit", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Credit",
+     FieldValues::Any},
+    {"source",
+     "Source",
+     FieldKind::Text,
+     115,
+     32,
+     {kXmpPhotoshop, "Source", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Source",
+     FieldValues::Any},
+    {"captionWriter",
+     "CaptionWriter",
+     FieldKind::Text,
+     122,
+     32,
+     {kXmpPhotoshop, "CaptionWriter", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Writer-Editor",
+     FieldValues::Any},
+    {"caption",
+     "Caption",
+     FieldKind::Text,
+     120,
+     2000,
+     {kXmpDc, "description", XmpForm::LangAlt},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Caption-Abstract",
+     FieldValues::Any},
+    {"headline",
+     "Headline",
+     FieldKind::Text,
+     105,
+     256,
+     {kXmpPhotoshop, "Headline", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Headline",
+     FieldValues::Any},
+    {"specialInstructions",
+     "Special Instructions",
+     FieldKind::Text,
+     40,
+     256,
+     {kXmpPhotoshop, "Instructions", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:SpecialInstructions",
+     FieldValues::Any},
+    {"objectName",
+     "ObjectName",
+     FieldKind::Text,
+     5,
+     64,
+     {kXmpDc, "title", XmpForm::LangAlt},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:ObjectName",
+     FieldValues::Any},
+    {"dateCreated",
+     "DateCreated",
+     FieldKind::Text,
+     55,
+     8,
+     {kXmpPhotoshop, "DateCreated", XmpForm::Date},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:DateCreated",
+     FieldValues::Any},
+    {"city",
+     "City",
+     FieldKind::Text,
+     90,
+     32,
+     {kXmpPhotoshop, "City", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:City",
+     FieldValues::Any},
+    {"state",
+     "State",
+     FieldKind::Text,
+     95,
+     32,
+     {kXmpPhotoshop, "State", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Province-State",
+     FieldValues::Any},
+    {"country",
+     "Country",
+     FieldKind::Text,
+     101,
+     64,
+     {kXmpPhotoshop, "Country", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Country-PrimaryLocationName",
+     FieldValues::Any},
+    {"origTR",
+     "Orig. TR",
+     FieldKind::Text,
+     103,
+     32,
+     {kXmpPhotoshop, "TransmissionReference", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:OriginalTransmissionReference",
+     FieldValues::Any},
+    {"category",
+     "Category",
+     FieldKind::Text,
+     15,
+     3,
+     {kXmpPhotoshop, "Category", XmpForm::Text},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Category",
+     FieldValues::Any},
+    {"copyright",
+     "Copyright",
+     FieldKind::Text,
+     116,
+     128,
+     {kXmpDc, "rights", XmpForm::LangAlt},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:CopyrightNotice",
+     FieldValues::Any},
+    {"supplementalCategories",
+     "Supplemental Categories",
+     FieldKind::List,
+     20,
+     32,
+     {kXmpPhotoshop, "SupplementalCategories", XmpForm::Bag},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:SupplementalCategories",
+     FieldValues::Any},
+    {"keywords",
+     "Keywords",
+     FieldKind::List,
+     25,
+     64,
+     {kXmpDc, "subject", XmpForm::Bag},
+     XmpPlace::Property,
+     nullptr,
+     "IPTC:Keywords",
+     FieldValues::Any},
+    {"subLocation",
      "Sub-location",
-     {{{"--sub-location", "Sub-location (2:92): the place within the city."}}},
-     "IPTC:Sub-location",
+     FieldKind::Text,
+     92,
      32,
      {kXmpIptcCore, "Location", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "IPTC:Sub-location",
      FieldValues::Any},
-    {100,
-     "countryCode",
+    {"countryCode",
      "Country Code",
-     {{{"--country-code", "Country code (2:100): ISO 3166 code of the country shown."}}},
-     "IPTC:Country-PrimaryLocationCode",
+     FieldKind::Text,
+     100,
      3,
      {kXmpIptcCore, "CountryCode", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "IPTC:Country-PrimaryLocationCode",
      FieldValues::Any},
-    {4,
-     "intellectualGenre",
+    {"intellectualGenre",
      "Intellectual Genre",
-     {{{"--intellectual-genre", "Intellectual genre (2:04): the nature of the content."}}},
-     "IPTC:ObjectAttributeReference",
+     FieldKind::Text,
+     4,
      68,
      {kXmpIptcCore, "IntellectualGenre", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "IPTC:ObjectAttributeReference",
      FieldValues::Any},
-    {12,
-     "subjectCodes",
+    {"subjectCodes",
      "Subject Codes",
-     {{{"--subject-code", "A subject code (2:12); the first empties the list, each appends."},
-       {"--add-subject-code", "Append a subject code."},
-       {"--remove-subject-code", "Remove every subject code equal to this."},
-       {"--clear-subject-codes", "Empty the subject code list."}}},
-     "IPTC:SubjectReference",
+     FieldKind::List,
+     12,
      236,
      {kXmpIptcCore, "SubjectCode", XmpForm::Bag},
      XmpPlace::Property,
      nullptr,
+     "IPTC:SubjectReference",
      FieldValues::Any},
-    {0,
-     "sceneCodes",
+    {"sceneCodes",
      "Scene Codes",
-     {{{"--scene-code", "A scene code (XMP); the first empties the list, each appends."},
-       {"--add-scene-code", "Append a scene code."},
-       {"--remove-scene-code", "Remove every scene code equal to this."},
-       {"--clear-scene-codes", "Empty the scene code list."}}},
-     "XMP-iptcCore:Scene",
+     FieldKind::List,
+     0,
      0,
      {kXmpIptcCore, "Scene", XmpForm::Bag},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcCore:Scene",
      FieldValues::Any},
-    {0,
-     "altText",
+    {"altText",
      "Alt Text",
-     {{{"--alt-text", "Alt text (XMP): a short text for those who cannot see the image."}}},
-     "XMP-iptcCore:AltTextAccessibility",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcCore, "AltTextAccessibility", XmpForm::LangAlt},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcCore:AltTextAccessibility",
      FieldValues::Any},
-    {0,
-     "extendedDescription",
+    {"extendedDescription",
      "Extended Description",
-     {{{"--extended-description", "Extended description (XMP): what the alt text leaves out."}}},
-     "XMP-iptcCore:ExtDescrAccessibility",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcCore, "ExtDescrAccessibility", XmpForm::LangAlt},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcCore:ExtDescrAccessibility",
      FieldValues::Any},
-    {0,
-     "creatorEmail",
+    {"creatorEmail",
      "Creator Email",
-     {{{"--creator-email", "Creator's work e-mail address (XMP)."}}},
-     "XMP-iptcCore:CreatorWorkEmail",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcCore, "CreatorContactInfo", XmpForm::Text},
      XmpPlace::Member,
      "CiEmailWork",
+     "XMP-iptcCore:CreatorWorkEmail",
      FieldValues::Any},
-    {0,
-     "creatorUrl",
+    {"creatorUrl",
      "Creator URL",
-     {{{"--creator-url", "Creator's work web address (XMP)."}}},
-     "XMP-iptcCore:CreatorWorkURL",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcCore, "CreatorContactInfo", XmpForm::Text},
      XmpPlace::Member,
      "CiUrlWork",
+     "XMP-iptcCore:CreatorWorkURL",
      FieldValues::Any},
-    {0,
-     "creatorPhone",
+    {"creatorPhone",
      "Creator Phone",
-     {{{"--creator-phone", "Creator's work telephone number (XMP)."}}},
-     "XMP-iptcCore:CreatorWorkTelephone",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcCore, "CreatorContactInfo", XmpForm::Text},
      XmpPlace::Member,
      "CiTelWork",
+     "XMP-iptcCore:CreatorWorkTelephone",
      FieldValues::Any},
-    {0,
-     "usageTerms",
+    {"usageTerms",
      "Usage Terms",
-     {{{"--usage-terms", "Rights usage terms (XMP): how the image may be used."}}},
-     "XMP-xmpRights:UsageTerms",
+     FieldKind::Text,
+     0,
      0,
      {kXmpRights, "UsageTerms", XmpForm::LangAlt},
      XmpPlace::Property,
      nullptr,
+     "XMP-xmpRights:UsageTerms",
      FieldValues::Any},
-    {0,
-     "webStatement",
+    {"webStatement",
      "Web Statement",
-     {{{"--web-statement", "Web statement of rights (XMP): the URL of the licence terms."}}},
-     "XMP-xmpRights:WebStatement",
+     FieldKind::Text,
+     0,
      0,
      {kXmpRights, "WebStatement", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "XMP-xmpRights:WebStatement",
      FieldValues::Any},
-    {0,
-     "licensorUrl",
+    {"licensorUrl",
      "Licensor URL",
-     {{{"--licensor-url", "Licensor URL (XMP): where the image can be licensed."}}},
-     "XMP-plus:LicensorURL",
+     FieldKind::Text,
+     0,
      0,
      {kXmpPlus, "Licensor", XmpForm::Text},
      XmpPlace::MemberOfFirstItem,
      "LicensorURL",
+     "XMP-plus:LicensorURL",
      FieldValues::Any},
-    {0,
-     "event",
+    {"event",
      "Event",
-     {{{"--event", "Event (XMP): the event the image shows."}}},
-     "XMP-iptcExt:Event",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcExt, "Event", XmpForm::LangAlt},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcExt:Event",
      FieldValues::Any},
-    {0,
-     "personsShown",
+    {"personsShown",
      "Persons Shown",
-     {{{"--person-shown", "A person shown (XMP); the first empties the list, each appends."},
-       {"--add-person-shown", "Append a person shown."},
-       {"--remove-person-shown", "Remove every person shown equal to this."},
-       {"--clear-persons-shown", "Empty the list of persons shown."}}},
-     "XMP-iptcExt:PersonInImage",
+     FieldKind::List,
+     0,
      0,
      {kXmpIptcExt, "PersonInImage", XmpForm::Bag},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcExt:PersonInImage",
      FieldValues::Any},
-    {0,
-     "digitalSourceType",
+    {"digitalSourceType",
      "Digital Source Type",
-     {{{"--digital-source-type",
-        "Digital source type (XMP): how the image was made, a code of IPTC's list or its URI."}}},
-     "XMP-iptcExt:DigitalSourceType",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcExt, "DigitalSourceType", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcExt:DigitalSourceType",
      FieldValues::DigitalSourceType},
-    {0,
-     "aiSystemUsed",
+    {"aiSystemUsed",
      "AI System Used",
-     {{{"--ai-system-used", "AI system used (XMP): the system that made the image."}}},
-     "XMP-iptcExt:AISystemUsed",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcExt, "AISystemUsed", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcExt:AISystemUsed",
      FieldValues::Any},
-    {0,
-     "aiSystemVersionUsed",
+    {"aiSystemVersionUsed",
      "AI System Version Used",
-     {{{"--ai-system-version-used", "Version of the AI system used (XMP)."}}},
-     "XMP-iptcExt:AISystemVersionUsed",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcExt, "AISystemVersionUsed", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcExt:AISystemVersionUsed",
      FieldValues::Any},
-    {0,
-     "aiPromptInformation",
+    {"aiPromptInformation",
      "AI Prompt Information",
-     {{{"--ai-prompt-information", "AI prompt information (XMP): the prompt the system was given."}}},
-     "XMP-iptcExt:AIPromptInformation",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcExt, "AIPromptInformation", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcExt:AIPromptInformation",
      FieldValues::Any},
-    {0,
-     "aiPromptWriterName",
+    {"aiPromptWriterName",
      "AI Prompt Writer Name",
-     {{{"--ai-prompt-writer-name", "AI prompt writer name (XMP): who wrote the prompt."}}},
-     "XMP-iptcExt:AIPromptWriterName",
+     FieldKind::Text,
+     0,
      0,
      {kXmpIptcExt, "AIPromptWriterName", XmpForm::Text},
      XmpPlace::Property,
      nullptr,
+     "XMP-iptcExt:AIPromptWriterName",
      FieldValues::Any},
 }};
+inline constexpr std::size_t kFieldCount = kFields.size();
 
-// The order of the record's datasets in a block a save writes, as rows of
-// the tables: the lists first, each in the record's order, then the text
-// fields. Fixed, so that a record always gives the same bytes.
-inline constexpr std::array<std::size_t, 2> kListWriteOrder = {1, 0};
-inline constexpr std::array<std::size_t, 16> kTextWriteOrder = {14, 15, 7, 6, 4, 5, 13, 12,
-                                                                11, 10, 9, 8, 3, 2, 1,  0};
-// Behind them the more fields IIM holds, by dataset number (2:04, 2:12,
-// 2:92, 2:100, as exiftool writes them): each text field's value, when it
-// has one, and each list item in the record's order.
-inline constexpr std::array<std::size_t, 4> kMoreWriteOrder = {2, 3, 0, 1};
+// The rows of the window's page of more fields: every row from here on.
+inline constexpr std::size_t kFirstMoreRow = 18;
+inline constexpr std::span<const IptcField> kMoreFields{kFields.data() + kFirstMoreRow,
+                                                        kFieldCount - kFirstMoreRow};
 
-// The order in which `set --help` lists the options, as rows of the tables.
-inline constexpr std::array<std::size_t, 16> kTextOptionOrder = {0, 1, 2,  3,  5,  4,  6,  7,
-                                                                 8, 9, 10, 11, 12, 13, 14, 15};
-inline constexpr std::array<std::size_t, 2> kListOptionOrder = {1, 0};
+// The row whose key this is; at compile time, a key of no row fails.
+constexpr std::size_t RowOf(std::string_view key)
+{
+    for (std::size_t i = 0; i < kFieldCount; ++i)
+        if (key == kFields[i].key)
+            return i;
+    throw "no row of kFields has this key";
+}
+consteval std::size_t KeyRow(std::string_view key)
+{
+    return RowOf(key);
+}
+constexpr std::size_t RowOf(const IptcField& field)
+{
+    return static_cast<std::size_t>(&field - kFields.data());
+}
+
+// The order of the datasets in a block that a save writes, as rows: the
+// lists first, then the window's sixteen text fields (each, empty or not),
+// then the more fields IIM holds, by dataset number (2:04, 2:12, 2:92,
+// 2:100, as exiftool writes them), each only with a value. Fixed, so that a
+// record always gives the same bytes.
+inline constexpr std::array<std::size_t, 22> kWriteOrder = {17, 16, 14, 15, 7, 6, 4, 5,  13, 12, 11,
+                                                            10, 9,  8,  3,  2, 1, 0, 20, 21, 18, 19};
+// Whether a text row of the write order gives its dataset when it is empty.
+constexpr bool WritesEmptyText(std::size_t row)
+{
+    return row < kFirstMoreRow;
+}
 
 namespace iptc_fields_detail {
-// True when the list names every row of a table of n rows exactly once.
-template <std::size_t N> constexpr bool IsOrderOf(const std::array<std::size_t, N>& order, std::size_t n)
-{
-    if (N != n)
-        return false;
-    std::array<int, N> seen{};
-    for (std::size_t i : order) {
-        if (i >= n || seen[i]++)
-            return false;
-    }
-    return true;
-}
-
-// True when the text names dataset 2:n as "(2:n", n with at least two digits.
-constexpr bool NamesDataset(const char* text, unsigned n)
-{
-    char want[6] = {'(', '2', ':'};
-    std::size_t len = 3;
-    if (n >= 100)
-        want[len++] = static_cast<char>('0' + n / 100);
-    want[len++] = static_cast<char>('0' + n / 10 % 10);
-    want[len++] = static_cast<char>('0' + n % 10);
-    for (const char* p = text; *p; ++p) {
-        std::size_t i = 0;
-        while (i < len && p[i] == want[i])
-            ++i;
-        if (i == len && !(p[i] >= '0' && p[i] <= '9'))
-            return true;
-    }
-    return false;
-}
-
-// The --help lines that give a dataset number give their own row's.
-constexpr bool HelpNamesOwnDataset()
-{
-    for (const auto& f : kTextFields)
-        if (!NamesDataset(f.option.help, f.dataset))
-            return false;
-    for (const auto& f : kListFields)
-        if (!NamesDataset(f.options[static_cast<std::size_t>(ListEdit::Replace)].help, f.dataset))
-            return false;
-    return true;
-}
 
 constexpr bool SameText(const char* a, const char* b)
 {
@@ -530,61 +498,60 @@ constexpr bool SameText(const char* a, const char* b)
     return *a == *b;
 }
 
-// A row of more fields: a list has an option for each edit, a text field one;
-// a row with a dataset names it in --help and has IIM's limit, one without has
-// none; no key is another row's or a key of the sixteen and two.
-constexpr bool MoreFieldsAreWellFormed()
+// Every row: no key is another's; a row with a dataset has IIM's limit and
+// exiftool's IPTC group, one without has neither; a member has a name; the
+// first page holds the sixteen text fields, then the two lists.
+constexpr bool RowsAreWellFormed()
 {
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const auto& f = kMoreFields[i];
-        for (std::size_t e = 1; e < kListEdits; ++e)
-            if ((f.options[e].name != nullptr) != f.IsList())
-                return false;
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const IptcField& f = kFields[i];
         if ((f.dataset != 0) != (f.maxBytes != 0))
             return false;
-        if (f.dataset != 0 && !NamesDataset(f.options[0].help, f.dataset))
+        if ((f.dataset != 0) != (f.ExifToolGroup() == "IPTC"))
+            return false;
+        if (f.ExifToolGroup().size() == std::string_view(f.exiftool).size() || f.ExifToolTag().empty())
             return false;
         if ((f.place == XmpPlace::Property) != (f.member == nullptr))
             return false;
+        if (i < kFirstMoreRow && (f.dataset == 0 || f.IsList() != (i >= 16)))
+            return false;
         for (std::size_t j = 0; j < i; ++j)
-            if (SameText(kMoreFields[j].key, f.key))
-                return false;
-        for (const auto& t : kTextFields)
-            if (SameText(t.key, f.key))
-                return false;
-        for (const auto& l : kListFields)
-            if (SameText(l.key, f.key))
+            if (SameText(kFields[j].key, f.key) || (f.dataset != 0 && kFields[j].dataset == f.dataset))
                 return false;
     }
     return true;
 }
 
-// kMoreWriteOrder names every row of kMoreFields that has a dataset, once,
-// by rising dataset number.
-constexpr bool IsMoreWriteOrder()
+// kWriteOrder names every row with a dataset once: the first page's lists,
+// then its text fields, then the more fields by rising dataset number.
+constexpr bool IsWriteOrder()
 {
+    std::array<int, kFieldCount> seen{};
     std::size_t withDataset = 0;
-    for (const auto& f : kMoreFields)
+    for (const IptcField& f : kFields)
         withDataset += f.dataset != 0;
-    if (withDataset != kMoreWriteOrder.size())
+    if (withDataset != kWriteOrder.size())
         return false;
-    for (std::size_t i = 0; i < kMoreWriteOrder.size(); ++i) {
-        const std::size_t row = kMoreWriteOrder[i];
-        if (row >= kMoreFields.size() || kMoreFields[row].dataset == 0)
+    for (std::size_t i = 0; i < kWriteOrder.size(); ++i) {
+        const std::size_t row = kWriteOrder[i];
+        if (row >= kFieldCount || kFields[row].dataset == 0 || seen[row]++)
             return false;
-        if (i > 0 && kMoreFields[kMoreWriteOrder[i - 1]].dataset >= kMoreFields[row].dataset)
-            return false;
+        if (i > 0) {
+            const std::size_t was = kWriteOrder[i - 1];
+            const auto rank = [](std::size_t r) {
+                return r >= kFirstMoreRow ? 2 : kFields[r].IsList() ? 0 : 1;
+            };
+            if (rank(was) > rank(row))
+                return false;
+            if (rank(row) == 2 && rank(was) == 2 && kFields[was].dataset >= kFields[row].dataset)
+                return false;
+        }
     }
     return true;
 }
+
 } // namespace iptc_fields_detail
 
-static_assert(iptc_fields_detail::IsOrderOf(kListWriteOrder, kListFields.size()));
-static_assert(iptc_fields_detail::IsMoreWriteOrder(),
-              "kMoreWriteOrder is not the rows with a dataset, by number");
-static_assert(iptc_fields_detail::IsOrderOf(kTextWriteOrder, kTextFields.size()));
-static_assert(iptc_fields_detail::IsOrderOf(kTextOptionOrder, kTextFields.size()));
-static_assert(iptc_fields_detail::IsOrderOf(kListOptionOrder, kListFields.size()));
-static_assert(iptc_fields_detail::HelpNamesOwnDataset(), "a --help line names another row's dataset");
-static_assert(kMoreFields.size() == kMoreFieldCount);
-static_assert(iptc_fields_detail::MoreFieldsAreWellFormed(), "a row of kMoreFields is malformed");
+static_assert(iptc_fields_detail::RowsAreWellFormed(), "a row of kFields is malformed");
+static_assert(iptc_fields_detail::IsWriteOrder(),
+              "kWriteOrder is not every row with a dataset, in its order");

@@ -27,11 +27,9 @@ std::vector<std::string> XmpItems(const CStringArray& list)
     return out;
 }
 
-std::vector<std::string> XmpItems(const IptcMoreField& field, const CStringArray& items)
+std::vector<std::string> XmpItems(const CIptcData& record, std::size_t row)
 {
-    if (!field.IsList() && items.GetSize() == 1 && items[0].IsEmpty())
-        return {};
-    return XmpItems(items);
+    return kFields[row].IsList() ? XmpItems(record.Items(row)) : XmpItems(record.Text(row));
 }
 
 namespace {
@@ -101,9 +99,9 @@ struct Side {
 
 // One field: what each source holds, which one readers take, and what the
 // record then shows. Returns the items to show when they are not the IIM's.
-template <typename Field>
-FieldOrigin Weigh(const Field& f, bool list, const std::vector<std::string>& iim, const meta::XmpValue& xmp,
-                  const Side& exif, meta::DigestState digest, bool& useXmp, bool& useExif)
+FieldOrigin Weigh(const IptcField& f, bool list, const std::vector<std::string>& iim,
+                  const meta::XmpValue& xmp, const Side& exif, meta::DigestState digest, bool& useXmp,
+                  bool& useExif)
 {
     FieldOrigin o;
     o.iim = iim;
@@ -145,11 +143,11 @@ const char* PrefixOf(const char* ns)
 
 } // namespace
 
-const std::vector<meta::XmpProperty>& MoreFieldProperties()
+const std::vector<meta::XmpProperty>& FieldProperties()
 {
     static const std::vector<std::string> paths = [] {
         std::vector<std::string> out;
-        for (const auto& f : kMoreFields) {
+        for (const auto& f : kFields) {
             std::string path = f.xmp.name;
             if (f.place == XmpPlace::MemberOfFirstItem)
                 path += "[1]";
@@ -161,8 +159,8 @@ const std::vector<meta::XmpProperty>& MoreFieldProperties()
     }();
     static const std::vector<meta::XmpProperty> props = [] {
         std::vector<meta::XmpProperty> out;
-        for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-            out.push_back({kMoreFields[i].xmp.ns, paths[i].c_str(), kMoreFields[i].xmp.form});
+        for (std::size_t i = 0; i < kFieldCount; ++i)
+            out.push_back({kFields[i].xmp.ns, paths[i].c_str(), kFields[i].xmp.form});
         return out;
     }();
     return props;
@@ -194,14 +192,7 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, 
 
     // XMP as readers take it: each property from the last packet that
     // holds it.
-    std::vector<meta::XmpProperty> props;
-    for (const auto& f : kTextFields)
-        props.push_back(f.xmp);
-    for (const auto& f : kListFields)
-        props.push_back(f.xmp);
-    const std::size_t moreAt = props.size();
-    for (const auto& p : MoreFieldProperties())
-        props.push_back(p);
+    const std::vector<meta::XmpProperty>& props = FieldProperties();
     std::vector<meta::XmpValue> seen(props.size());
     out.packets = packets.size();
     for (const meta::XmpReading& r : layout.XmpReadings(props)) {
@@ -219,8 +210,26 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, 
     const bool exifRead = exifFound.Ok() && exif.Walk(exifSegment.body) == meta::MetaStatus::Ok;
 
     CIptcData shown = record;
-    for (std::size_t i = 0; i < kTextFields.size(); ++i) {
-        const auto& f = kTextFields[i];
+    out.origins.resize(kFieldCount);
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        const IptcField& f = kFields[row];
+        const meta::XmpValue& v = seen[row];
+        if (f.dataset == 0) {
+            // XMP alone holds it: the packets' value is the field's.
+            FieldOrigin& o = out.origins[row];
+            o.xmpHas = v.present;
+            if (f.IsList()) {
+                o.xmp = v.items;
+                shown.Items(row).RemoveAll();
+                for (const std::string& item : v.items)
+                    shown.Items(row).Add(CString(item));
+            } else {
+                if (!v.text.empty())
+                    o.xmp = {v.text};
+                shown.Text(row) = CString(v.text);
+            }
+            continue;
+        }
         Side e;
         if (const auto tag = meta::ExifTagFor(f.xmp); tag && exifRead) {
             const meta::ExifText t = exif.Read(*tag);
@@ -229,53 +238,20 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, 
                 e.items = {t.value};
         }
         bool useXmp = false, useExif = false;
-        out.text.push_back(
-            Weigh(f, false, XmpItems(record.*f.member), seen[i], e, out.digest, useXmp, useExif));
-        const FieldOrigin& o = out.text.back();
-        if (useXmp)
-            shown.*f.member = o.xmp.empty() ? CString() : CString(o.xmp.front());
-        else if (useExif)
-            shown.*f.member = CString(o.exif.front());
-    }
-    for (std::size_t i = 0; i < kListFields.size(); ++i) {
-        const auto& f = kListFields[i];
-        bool useXmp = false, useExif = false;
-        out.lists.push_back(Weigh(f, true, XmpItems(record.*f.member), seen[kTextFields.size() + i], Side{},
-                                  out.digest, useXmp, useExif));
-        if (useXmp) {
-            CStringArray items;
-            for (const std::string& item : out.lists.back().xmp)
-                items.Add(CString(item));
-            shown.*f.member = items;
-        }
-    }
-    out.more.assign(seen.begin() + static_cast<std::ptrdiff_t>(moreAt), seen.end());
-    out.moreOrigins.resize(kMoreFields.size());
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const meta::XmpValue& v = out.more[i];
-        if (kMoreFields[i].dataset != 0) {
-            // Held by IIM too: read as the sixteen are.
-            bool useXmp = false, useExif = false;
-            const FieldOrigin o =
-                Weigh(kMoreFields[i], kMoreFields[i].IsList(), XmpItems(kMoreFields[i], record.m_saMore[i]),
-                      v, Side{}, out.digest, useXmp, useExif);
+        out.origins[row] = Weigh(f, f.IsList(), XmpItems(record, row), v, e, out.digest, useXmp, useExif);
+        const FieldOrigin& o = out.origins[row];
+        if (f.IsList()) {
             if (useXmp) {
                 CStringArray items;
                 for (const std::string& item : o.xmp)
                     items.Add(CString(item));
-                shown.m_saMore[i] = items;
+                shown.Items(row) = items;
             }
-            out.moreOrigins[i] = o;
-            continue;
+        } else if (useXmp) {
+            shown.Text(row) = o.xmp.empty() ? CString() : CString(o.xmp.front());
+        } else if (useExif) {
+            shown.Text(row) = CString(o.exif.front());
         }
-        CStringArray items;
-        if (kMoreFields[i].IsList()) {
-            for (const std::string& item : v.items)
-                items.Add(CString(item));
-        } else if (!v.text.empty()) {
-            items.Add(CString(v.text));
-        }
-        shown.m_saMore[i] = items;
     }
     record = shown;
     sources = std::move(out);
@@ -306,15 +282,9 @@ Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head,
 std::vector<const char*> DifferingLabels(const PhotoSources& sources)
 {
     std::vector<const char*> labels;
-    for (std::size_t i = 0; i < sources.text.size() && i < kTextFields.size(); ++i)
-        if (sources.text[i].differs)
-            labels.push_back(kTextFields[i].label);
-    for (std::size_t i = 0; i < sources.lists.size() && i < kListFields.size(); ++i)
-        if (sources.lists[i].differs)
-            labels.push_back(kListFields[i].label);
-    for (std::size_t i = 0; i < sources.moreOrigins.size() && i < kMoreFields.size(); ++i)
-        if (sources.moreOrigins[i].differs)
-            labels.push_back(kMoreFields[i].label);
+    for (std::size_t row = 0; row < sources.origins.size() && row < kFieldCount; ++row)
+        if (sources.origins[row].differs)
+            labels.push_back(kFields[row].label);
     return labels;
 }
 

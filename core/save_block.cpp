@@ -20,6 +20,8 @@
 //     the text of the last of them (the one the load shows): the user did
 //     not change it
 //   - an empty Date Created is left out, since an empty 2:55 is no date
+//   - a more field without a value is left out, unless the old block holds
+//     it so
 //
 // Then the block's text is made one character set (see OneCharacterSet).
 #include <cstring>
@@ -51,30 +53,25 @@ struct Item {
 };
 using Items = std::vector<Item>;
 
-// A single-valued field of the record: one of the sixteen, or a more field
-// IIM holds that is no list.
+// The row whose dataset this is, or none.
+const IptcField* FieldOf(BYTE number)
+{
+    for (const std::size_t row : kWriteOrder)
+        if (kFields[row].dataset == number)
+            return &kFields[row];
+    return nullptr;
+}
+
+// A single-valued field of the record.
 bool IsTextField(BYTE number)
 {
-    for (const auto& f : kTextFields)
-        if (f.dataset == number)
-            return true;
-    for (const std::size_t m : kMoreWriteOrder)
-        if (kMoreFields[m].dataset == number && !kMoreFields[m].IsList())
-            return true;
-    return false;
+    const IptcField* f = FieldOf(number);
+    return f && !f->IsList();
 }
 
 bool IsRecordMember(BYTE number)
 {
-    if (IsTextField(number))
-        return true;
-    for (const auto& f : kListFields)
-        if (f.dataset == number)
-            return true;
-    for (const std::size_t m : kMoreWriteOrder)
-        if (kMoreFields[m].dataset == number)
-            return true;
-    return false;
+    return FieldOf(number) != nullptr;
 }
 
 // Record 2's datasets that hold numbers or binary data rather than text:
@@ -137,35 +134,44 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
             fits = false;
         total += 5 + v.Size();
     };
-    for (const auto& f : kTextFields)
-        add(record.*f.member);
-    for (const auto& f : kListFields)
-        for (const auto& item : record.*f.member)
-            add(item);
-    for (const std::size_t m : kMoreWriteOrder)
-        for (const auto& item : record.m_saMore[m])
-            add(item);
+    for (const std::size_t row : kWriteOrder) {
+        if (kFields[row].IsList()) {
+            for (const auto& item : record.Items(row))
+                add(item);
+        } else if (WritesEmptyText(row) || !record.Text(row).IsEmpty()) {
+            add(record.Text(row));
+        }
+    }
     return fits;
 }
 
+// Whether the last of the old block's datasets of this number is empty.
+bool HoldsEmpty(const Items& oldFields, BYTE number)
+{
+    const Item* last = nullptr;
+    for (const Item& o : oldFields)
+        if (o.number == number)
+            last = &o;
+    return last && last->data.empty();
+}
+
 // The record's datasets straight from the field table, in the order the
-// block holds them: the lists (kListWriteOrder), each in the record's
-// order, then the sixteen fields (kTextWriteOrder), then the more fields
-// IIM holds (kMoreWriteOrder), a text field without a value giving none.
-Step BuildOwn(const CIptcData& record, std::size_t total, Items& own)
+// block holds them (kWriteOrder): the lists, each in the record's order,
+// then the sixteen fields, then the more fields IIM holds, one without a
+// value giving none unless the old block holds it so.
+Step BuildOwn(const CIptcData& record, std::size_t total, const Items& oldFields, Items& own)
 {
     if (total > kMaxField)
         return IptcStatus::BlockTooLarge;
-    for (const std::size_t l : kListWriteOrder) {
-        const IptcListField& f = kListFields[l];
-        for (const CString& item : record.*f.member)
-            own.push_back(Item{2, f.dataset, item.Str()});
+    for (const std::size_t row : kWriteOrder) {
+        const IptcField& f = kFields[row];
+        if (f.IsList()) {
+            for (const CString& item : record.Items(row))
+                own.push_back(Item{2, f.dataset, item.Str()});
+        } else if (WritesEmptyText(row) || !record.Text(row).IsEmpty() || HoldsEmpty(oldFields, f.dataset)) {
+            own.push_back(Item{2, f.dataset, record.Text(row).Str()});
+        }
     }
-    for (const std::size_t t : kTextWriteOrder)
-        own.push_back(Item{2, kTextFields[t].dataset, (record.*kTextFields[t].member).Str()});
-    for (const std::size_t m : kMoreWriteOrder)
-        for (const CString& item : record.m_saMore[m])
-            own.push_back(Item{2, kMoreFields[m].dataset, item.Str()});
     return {};
 }
 
@@ -316,7 +322,7 @@ Step ContentForReplace(const CIptcData& record, const ByteCursor& oldDatasets, B
     if (HoldsDatasetTag(old.tail))
         return IptcStatus::BlockCutShort;
     Items built;
-    if (Step s = BuildOwn(record, total, built); s.Failed())
+    if (Step s = BuildOwn(record, total, old.fields, built); s.Failed())
         return s;
     bool utf8Declared = false;
     for (const Item& i : old.front)
@@ -333,7 +339,7 @@ Step ContentForCreate(const CIptcData& record, BlockContent& content)
     if (!RecordSize(record, total))
         return IptcStatus::ValueTooLong;
     Items built;
-    if (Step s = BuildOwn(record, total, built); s.Failed())
+    if (Step s = BuildOwn(record, total, {}, built); s.Failed())
         return s;
     Items front{Item{2, 0, std::string("\x00\x04", 2)}}; // 2:00 Record Version 4
     Items own;
@@ -355,7 +361,7 @@ void WriteBlock(const BlockContent& content, BYTE* out)
 std::string RecordDatasets(const CIptcData& record)
 {
     Items own;
-    (void)BuildOwn(record, 0, own); // every size: the caller compares bytes
+    (void)BuildOwn(record, 0, {}, own); // every size: the caller compares bytes
     std::string out;
     for (const Item& i : own)
         Append(out, i);

@@ -50,15 +50,10 @@ constexpr std::size_t kDigestBytes = 16;
 std::vector<meta::MwgField> Fields(const CIptcData& before, const CIptcData& after)
 {
     std::vector<meta::MwgField> fields;
-    for (const auto& f : kTextFields)
-        fields.push_back({f.label, f.xmp, false, XmpItems(before.*f.member), XmpItems(after.*f.member)});
-    for (const auto& f : kListFields)
-        fields.push_back({f.label, f.xmp, true, XmpItems(before.*f.member), XmpItems(after.*f.member)});
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
-        const IptcMoreField& f = kMoreFields[i];
-        if (f.IsWritten())
-            fields.push_back({f.label, MoreFieldProperties()[i], f.IsList(), XmpItems(f, before.m_saMore[i]),
-                              XmpItems(f, after.m_saMore[i])});
+    for (std::size_t row = 0; row < kFieldCount; ++row) {
+        const IptcField& f = kFields[row];
+        fields.push_back(
+            {f.label, FieldProperties()[row], f.IsList(), XmpItems(before, row), XmpItems(after, row)});
     }
     return fields;
 }
@@ -227,9 +222,8 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
         // either agree. A field IIM holds too needs none, as the sixteen.
         bool created = false;
         if (!hasXmp)
-            for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-                if (kMoreFields[i].IsWritten() && kMoreFields[i].dataset == 0 &&
-                    !(before.m_saMore[i] == record.m_saMore[i]))
+            for (std::size_t row = 0; row < kFieldCount; ++row)
+                if (kFields[row].dataset == 0 && !before.SameRow(record, row))
                     created = true;
         if (created)
             if (Step s = layout.PlanNewXmp(meta::NewPacketOfFields(Fields(before, record)), plan, offset);

@@ -36,19 +36,18 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, 
 Step ReconcileHead(CIptcData& record, bool hasIim, CFile& file, FileHead& head,
                    std::unique_ptr<PhotoLayout>& layout, PhotoSources& sources);
 
-// Where XMP holds each row of kMoreFields, by row: the property, or for a
+// Where XMP holds each row of kFields, by row: the property, or for a
 // member of a structure the toolkit's path to it
 // ("CreatorContactInfo/Iptc4xmpCore:CiEmailWork",
 // "Licensor[1]/plus:LicensorURL"), which the XMP code reads and writes.
-const std::vector<meta::XmpProperty>& MoreFieldProperties();
+const std::vector<meta::XmpProperty>& FieldProperties();
 
 // A field's value as the XMP side weighs it: a text field as one item
-// (none when it is empty), a list as its items.
+// (none when it is empty: an empty dataset is no value), a list as its
+// items.
 std::vector<std::string> XmpItems(const CString& value);
 std::vector<std::string> XmpItems(const CStringArray& list);
-// A row of more fields the same way: the items of a list, a text field's
-// one item unless it is empty (an empty dataset is no value).
-std::vector<std::string> XmpItems(const IptcMoreField& field, const CStringArray& items);
+std::vector<std::string> XmpItems(const CIptcData& record, std::size_t row);
 
 // The labels of the fields whose sources disagree, in the table's order.
 std::vector<const char*> DifferingLabels(const PhotoSources& sources);

@@ -51,14 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const char ch : v.View())
             ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
     };
-    for (std::size_t l : kListWriteOrder)
-        for (const CString& item : record.*kListFields[l].member)
-            add(kListFields[l].dataset, item);
-    for (std::size_t t : kTextWriteOrder)
-        add(kTextFields[t].dataset, record.*kTextFields[t].member);
-    for (std::size_t m : kMoreWriteOrder)
-        for (const CString& item : record.m_saMore[m])
-            add(kMoreFields[m].dataset, item);
+    for (const std::size_t row : kWriteOrder) {
+        const IptcField& f = kFields[row];
+        if (f.IsList()) {
+            for (const CString& item : record.Items(row))
+                add(f.dataset, item);
+        } else if (WritesEmptyText(row) || !record.Text(row).IsEmpty()) {
+            add(f.dataset, record.Text(row));
+        }
+    }
     FUZZ_CHECK(RecordDatasets(record) == want);
 
     BlockContent content;

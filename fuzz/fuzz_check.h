@@ -25,22 +25,11 @@ namespace fuzz {
 inline bool SameRecord(const CIptcData& a, const CIptcData& b)
 {
     bool same = true;
-    for (const auto& f : kTextFields)
-        if (!(a.*f.member == b.*f.member)) {
-            std::fprintf(stderr, "record differs at 2:%u\n", unsigned{f.dataset});
-            same = false;
-        }
-    for (const auto& f : kListFields)
-        if (!(a.*f.member == b.*f.member)) {
-            std::fprintf(stderr, "record differs at 2:%u (%d vs %d items)\n", unsigned{f.dataset},
-                         (a.*f.member).GetSize(), (b.*f.member).GetSize());
-            same = false;
-        }
-    // Of the more fields, those IIM holds: the others come from XMP alone.
-    for (const std::size_t m : kMoreWriteOrder)
-        if (!(a.m_saMore[m] == b.m_saMore[m])) {
-            std::fprintf(stderr, "record differs at 2:%u (%d vs %d items)\n",
-                         unsigned{kMoreFields[m].dataset}, a.m_saMore[m].GetSize(), b.m_saMore[m].GetSize());
+    // The fields IIM holds: the others come from XMP alone.
+    for (const std::size_t row : kWriteOrder)
+        if (!a.SameRow(b, row)) {
+            std::fprintf(stderr, "record differs at 2:%u (%d vs %d items)\n", unsigned{kFields[row].dataset},
+                         a.Items(row).GetSize(), b.Items(row).GetSize());
             same = false;
         }
     return same;

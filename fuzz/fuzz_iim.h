@@ -48,14 +48,8 @@ inline bool IsMember(const Dataset& d)
 {
     if (d.record != 2)
         return false;
-    for (const auto& f : kTextFields)
-        if (f.dataset == d.number)
-            return true;
-    for (const auto& f : kListFields)
-        if (f.dataset == d.number)
-            return true;
-    for (const std::size_t m : kMoreWriteOrder)
-        if (kMoreFields[m].dataset == d.number)
+    for (const std::size_t row : kWriteOrder)
+        if (kFields[row].dataset == d.number)
             return true;
     return false;
 }
@@ -96,30 +90,34 @@ private:
 inline CIptcData RecordFrom(ByteSource& in)
 {
     CIptcData r;
-    for (const auto& f : kTextFields)
-        r.*f.member = in.Value();
-    // The lists last row first: the seed corpus and the regression inputs
-    // were made with the keywords read before the supplemental categories.
-    for (auto f = kListFields.rbegin(); f != kListFields.rend(); ++f)
-        for (int i = in.Byte() % 16; i > 0; --i)
-            (r.*f->member).Add(in.Value());
+    // The first page's text fields in the table's order, then its lists
+    // last row first: the seed corpus and the regression inputs were made
+    // with the keywords read before the supplemental categories.
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (!kFields[row].IsList())
+            r.Text(row) = in.Value();
+    for (std::size_t row = kFirstMoreRow; row-- > 0;)
+        if (kFields[row].IsList())
+            for (int i = in.Byte() % 16; i > 0; --i)
+                r.Items(row).Add(in.Value());
     return r;
 }
 
 // The more fields IIM holds, read on from where a target's earlier reads
 // stopped (so that inputs made before them read as they did): for each, in
-// the order of kMoreWriteOrder, a count byte; a list takes that many values
+// the order of kWriteOrder, a count byte; a list takes that many values
 // (up to seven), a text field one value when the count is odd.
 inline void MoreFrom(ByteSource& in, CIptcData& r)
 {
-    for (const std::size_t m : kMoreWriteOrder) {
-        CStringArray& items = r.m_saMore[m];
+    for (const std::size_t row : kWriteOrder) {
+        if (row < kFirstMoreRow)
+            continue;
         const int n = in.Byte() % 8;
-        if (kMoreFields[m].IsList()) {
+        if (kFields[row].IsList()) {
             for (int i = 0; i < n; ++i)
-                items.Add(in.Value());
+                r.Items(row).Add(in.Value());
         } else if (n & 1) {
-            items.Add(in.Value());
+            r.Text(row) = in.Value();
         }
     }
 }

@@ -73,7 +73,7 @@ void CheckLoad(const std::uint8_t* data, std::size_t size)
         FUZZ_CHECK(
             ReconcileImage(shown, wo.status == IptcStatus::Loaded, ImageView{data, size, true}, sources)
                 .Ok());
-        FUZZ_CHECK(sources.text.size() == kTextFields.size() && sources.lists.size() == kListFields.size());
+        FUZZ_CHECK(sources.origins.size() == kFieldCount);
         FUZZ_CHECK(sources.unreadable + sources.lenient <= sources.packets);
     }
 

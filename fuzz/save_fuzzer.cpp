@@ -49,12 +49,14 @@ std::size_t Be16(const std::string& s, std::size_t at)
     return std::size_t{static_cast<unsigned char>(s[at])} << 8 | static_cast<unsigned char>(s[at + 1]);
 }
 
-CStringArray& More(CIptcData& r, std::string_view key)
+// A more field's value: a text field's, or an item added to a list.
+void More(CIptcData& r, std::string_view key, const CString& value)
 {
-    for (std::size_t m = 0; m < kMoreFields.size(); ++m)
-        if (key == kMoreFields[m].key)
-            return r.m_saMore[m];
-    std::abort();
+    const std::size_t row = RowOf(key);
+    if (kFields[row].IsList())
+        r.Items(row).Add(value);
+    else
+        r.Text(row) = value;
 }
 
 CIptcData Variant(unsigned which)
@@ -69,24 +71,24 @@ CIptcData Variant(unsigned which)
         r.m_saKeywords.Add("a");
         r.m_saKeywords.Add("bc");
         r.m_saSupplementalCategories.Add("x");
-        More(r, "subLocation").Add("Bryggen");
-        More(r, "countryCode").Add("NOR");
-        More(r, "subjectCodes").Add("IPTC:15000000");
-        More(r, "subjectCodes").Add("IPTC:15054000");
+        More(r, "subLocation", "Bryggen");
+        More(r, "countryCode", "NOR");
+        More(r, "subjectCodes", "IPTC:15000000");
+        More(r, "subjectCodes", "IPTC:15054000");
         break;
     case 2: // bytes that are no text: zeros, 0xFF, a dataset tag
         r.m_strCaption = CString("\0\xFF\x1C\x02\x50\0", 6);
         r.m_strHeadline = CString("\xE9t\xE9", 3);
         r.m_saKeywords.Add(CString("\0", 1));
         r.m_saKeywords.Add("");
-        More(r, "intellectualGenre").Add(""); // an empty 2:04 is a dataset
-        More(r, "subjectCodes").Add(CString("\x1C\x02\x0C", 3));
+        More(r, "intellectualGenre", ""); // an empty 2:04 is none
+        More(r, "subjectCodes", CString("\x1C\x02\x0C", 3));
         break;
     case 3: // UTF-8
         r.m_strCity = "Troms\xC3\xB8";
         r.m_strByline = "\xE6\x97\xA5\xE6\x9C\xAC";
         r.m_saKeywords.Add("\xC3\xA5");
-        More(r, "subLocation").Add("Troms\xC3\xB8 sentrum");
+        More(r, "subLocation", "Troms\xC3\xB8 sentrum");
         break;
     case 4: r.m_strCaption = CString(std::string(0x7FFF, 'c')); break; // the longest value written
     case 5: r.m_strCaption = CString(std::string(0x8000, 'c')); break; // refused: extended length
@@ -160,9 +162,9 @@ Sets Expected(const Sets& old, const CIptcData& record)
     };
     const BYTE lists[] = {25, 20};
     for (const BYTE n : lists)
-        for (const auto& f : kListFields)
+        for (const IptcField& f : kFields)
             if (f.dataset == n)
-                for (const CString& item : record.*f.member)
+                for (const CString& item : record.Items(RowOf(f)))
                     out.push_back(fresh(n, item.View()));
     // A single value: its old occurrences when the last has its text.
     auto single = [&](BYTE n, std::string_view v) {
@@ -177,26 +179,30 @@ Sets Expected(const Sets& old, const CIptcData& record)
     };
     const BYTE fields[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
     for (const BYTE n : fields)
-        for (const auto& f : kTextFields) {
+        for (const IptcField& f : kFields) {
             if (f.dataset != n)
                 continue;
-            const std::string_view v = (record.*f.member).View();
+            const std::string_view v = record.Text(RowOf(f)).View();
             if (!(n == 55 && v.empty()))
                 single(n, v);
         }
     const BYTE more[] = {4, 12, 92, 100};
     for (const BYTE n : more)
-        for (std::size_t m = 0; m < kMoreFields.size(); ++m) {
-            if (kMoreFields[m].dataset != n)
+        for (std::size_t row = kFirstMoreRow; row < kFieldCount; ++row) {
+            if (kFields[row].dataset != n)
                 continue;
-            const CStringArray& items = record.m_saMore[m];
-            if (kMoreFields[m].IsList()) {
-                for (const CString& item : items)
+            if (kFields[row].IsList()) {
+                for (const CString& item : record.Items(row))
                     out.push_back(fresh(n, item.View()));
                 continue;
             }
-            if (!items.IsEmpty())
-                single(n, items[0].View());
+            // Without a value none, unless the old block holds it so.
+            bool oldEmpty = false;
+            for (const auto& d : old)
+                if (d.record == 2 && d.number == n)
+                    oldEmpty = Data(d).empty();
+            if (!record.Text(row).IsEmpty() || oldEmpty)
+                single(n, record.Text(row).View());
         }
     for (const auto& d : old)
         if (!fuzz::IsMember(d) && !leads(d))

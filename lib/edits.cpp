@@ -12,9 +12,9 @@ namespace norvane::ops {
 
 namespace {
 
-bool IsDateField(const FieldRef& f)
+bool IsDateField(const IptcField* f)
 {
-    return f.text && f.text->member == &CIptcData::m_strDateCreated;
+    return f->xmp.form == XmpForm::Date;
 }
 
 std::vector<std::string> Shown(const CStringArray& list)
@@ -29,8 +29,8 @@ std::vector<std::string> Shown(const CStringArray& list)
 
 bool CheckEditValue(Edit& edit, const std::string& where, std::string* error)
 {
-    if (edit.field.more && edit.field.more->values == FieldValues::DigitalSourceType &&
-        edit.action == EditAction::SetText && !edit.value.empty()) {
+    if (edit.field->values == FieldValues::DigitalSourceType && edit.action == EditAction::SetText &&
+        !edit.value.empty()) {
         const DigitalSourceType* t = FindDigitalSourceType(edit.value);
         if (!t)
             return Fail(error, where + edit.value + " is no digital source type; the codes are " +
@@ -53,25 +53,18 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
     const CIptcData before = record;
     std::vector<CStringArray*> replaced;
     for (const auto& e : edits) {
-        if (e.field.text) {
-            CString& value = record.*(e.field.text->member);
+        const std::size_t row = RowOf(*e.field);
+        if (!e.field->IsList()) {
+            if (e.action != EditAction::SetText)
+                continue;
+            CString& value = record.Text(row);
+            // As show prints it.
             if (e.fromInput && BytesToText(value.View()) == e.value)
                 continue;
             value = CString(e.value);
             continue;
         }
-        if (e.field.more && e.action == EditAction::SetText) {
-            CStringArray& items = record.m_saMore[e.field.MoreRow()];
-            // As show prints it: an empty dataset shows as no value.
-            if (e.fromInput && TextOf(record, e.field) == e.value)
-                continue;
-            items.RemoveAll();
-            if (!e.value.empty())
-                items.Add(CString(e.value));
-            continue;
-        }
-        CStringArray& list =
-            e.field.more ? record.m_saMore[e.field.MoreRow()] : record.*(e.field.list->member);
+        CStringArray& list = record.Items(row);
         const CString value(e.value);
         switch (e.action) {
         case EditAction::SetList: {
@@ -99,23 +92,7 @@ bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record)
         case EditAction::SetText: break;
         }
     }
-    for (const auto& f : kTextFields)
-        if (!(record.*f.member == before.*f.member))
-            return true;
-    for (const auto& f : kListFields)
-        if (!(record.*f.member == before.*f.member))
-            return true;
-    return record.m_saMore != before.m_saMore;
-}
-
-std::vector<std::string> UnwrittenChanges(const CIptcData& before, const CIptcData& after)
-{
-    std::vector<std::string> lines;
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (!kMoreFields[i].IsWritten() && !(before.m_saMore[i] == after.m_saMore[i]))
-            lines.push_back(std::string(kMoreFields[i].key) + ": " + kMoreFields[i].label +
-                            " is read but not written by this version; the photo is left as it was");
-    return lines;
+    return !(record == before);
 }
 
 std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData& after)
@@ -124,20 +101,16 @@ std::vector<std::string> LengthWarnings(const CIptcData& before, const CIptcData
     for (const OverlongValue& v : OverlongValues(after)) {
         // A value that was there already is the file's, not this edit's.
         bool old = false;
-        for (const auto& f : kTextFields)
-            if (v.item < 0 && f.dataset == v.dataset)
-                old = after.*f.member == before.*f.member;
-        for (const auto& f : kListFields)
-            if (v.item >= 0 && f.dataset == v.dataset) {
-                const CStringArray& was = before.*f.member;
-                old = std::find(was.begin(), was.end(), (after.*f.member)[v.item]) != was.end();
+        for (std::size_t row = 0; row < kFieldCount; ++row) {
+            if (kFields[row].dataset != v.dataset)
+                continue;
+            if (v.item < 0) {
+                old = after.Text(row) == before.Text(row);
+            } else {
+                const CStringArray& was = before.Items(row);
+                old = std::find(was.begin(), was.end(), after.Items(row)[v.item]) != was.end();
             }
-        for (std::size_t m = 0; m < kMoreFields.size(); ++m)
-            if (kMoreFields[m].dataset == v.dataset) {
-                const CStringArray& was = before.m_saMore[m];
-                const CString& now = after.m_saMore[m][v.item < 0 ? 0 : v.item];
-                old = std::find(was.begin(), was.end(), now) != was.end();
-            }
+        }
         if (!old)
             warnings.push_back(Describe(v));
     }

@@ -22,7 +22,7 @@ enum class EditAction {
 };
 
 struct Edit {
-    FieldRef field;
+    const IptcField* field = nullptr; // a row of kFields
     EditAction action = EditAction::SetText;
     std::string value;
     std::vector<std::string> items;
@@ -39,11 +39,6 @@ bool CheckEditValue(Edit& edit, const std::string& where, std::string* error);
 // Applies the edits in order. False when the record is what it was (no edit
 // changed a byte): the file need not be written.
 bool ApplyEdits(const std::vector<Edit>& edits, CIptcData& record);
-
-// One line for each field that the edits changed but a save does not write
-// (a row of kMoreFields read and shown, not written yet): such a photo is
-// refused, not saved without the change.
-std::vector<std::string> UnwrittenChanges(const CIptcData& before, const CIptcData& after);
 
 // "City (2:90) is 33 bytes long; IIM allows 32" for each value the edits
 // set that is longer than IIM allows it to be.

@@ -6,105 +6,56 @@
 
 namespace norvane::ops {
 
-namespace {
-
-FieldRef MoreRef(const IptcMoreField& f)
+const IptcField* FindFieldByKey(std::string_view key)
 {
-    FieldRef ref;
-    ref.more = &f;
-    return ref;
+    for (const auto& f : kFields)
+        if (key == f.key)
+            return &f;
+    return nullptr;
 }
 
-// A row of more fields' exiftool column is "GROUP:TAG".
-std::string_view MoreGroup(const IptcMoreField& f)
+const IptcField* FindFieldByIimName(std::string_view name)
 {
-    const std::string_view s = f.exiftool;
-    return s.substr(0, s.find(':'));
+    for (const auto& f : kFields)
+        if (f.dataset != 0 && EqualNoCase(name, f.ExifToolTag()))
+            return &f;
+    return nullptr;
 }
 
-std::string_view MoreTag(const IptcMoreField& f)
+const IptcField* FindXmpOnlyField(std::string_view tag, std::string_view group)
 {
-    const std::string_view s = f.exiftool;
-    return s.substr(s.find(':') + 1);
+    for (const auto& f : kFields)
+        if (f.dataset == 0 && EqualNoCase(tag, f.ExifToolTag()) &&
+            (group.empty() || EqualNoCase(group, f.ExifToolGroup())))
+            return &f;
+    return nullptr;
 }
 
-std::string Text(const CString& value)
+std::string TextOf(const CIptcData& record, const IptcField& field)
 {
-    return BytesToText(value.View());
-}
-
-} // namespace
-
-std::optional<FieldRef> FindFieldByKey(std::string_view key)
-{
-    for (const auto& f : AllFields())
-        if (key == f.Key())
-            return f;
-    return std::nullopt;
-}
-
-std::string_view ExifToolTag(const FieldRef& field)
-{
-    return field.text ? field.text->exiftool : field.list ? field.list->exiftool : MoreTag(*field.more);
-}
-
-std::size_t IimMaxLength(const FieldRef& field)
-{
-    return field.text ? field.text->maxBytes : field.list ? field.list->maxBytes : field.more->maxBytes;
-}
-
-std::optional<FieldRef> FindFieldByIimName(std::string_view name)
-{
-    for (const auto& f : AllFields())
-        if (f.Dataset() != 0 && EqualNoCase(name, ExifToolTag(f)))
-            return f;
-    return std::nullopt;
-}
-
-std::optional<FieldRef> FindXmpOnlyField(std::string_view tag, std::string_view group)
-{
-    for (const auto& f : kMoreFields)
-        if (f.dataset == 0 && EqualNoCase(tag, MoreTag(f)) &&
-            (group.empty() || EqualNoCase(group, MoreGroup(f))))
-            return MoreRef(f);
-    return std::nullopt;
-}
-
-std::vector<FieldRef> AllFields()
-{
-    std::vector<FieldRef> all;
-    all.reserve(kTextFields.size() + kListFields.size() + kMoreFields.size());
-    for (const auto& f : kTextFields)
-        all.push_back({&f, nullptr});
-    for (const auto& f : kListFields)
-        all.push_back({nullptr, &f});
-    for (const auto& f : kMoreFields)
-        all.push_back(MoreRef(f));
-    return all;
-}
-
-std::string TextOf(const CIptcData& record, const FieldRef& field)
-{
-    if (field.text)
-        return Text(record.*field.text->member);
-    const std::vector<std::string> items = ItemsOf(record, field);
+    const std::size_t row = RowOf(field);
+    if (!field.IsList())
+        return BytesToText(record.Text(row).View());
     std::string out;
-    for (std::size_t i = 0; i < items.size(); ++i)
-        out += (i ? "; " : "") + items[i];
+    bool first = true;
+    for (const auto& item : record.Items(row)) {
+        out += (first ? "" : "; ") + BytesToText(item.View());
+        first = false;
+    }
     return out;
 }
 
-std::vector<std::string> ItemsOf(const CIptcData& record, const FieldRef& field)
+std::vector<std::string> ItemsOf(const CIptcData& record, const IptcField& field)
 {
+    const std::size_t row = RowOf(field);
     std::vector<std::string> items;
-    if (field.text) {
-        if (!(record.*field.text->member).IsEmpty())
-            items.push_back(Text(record.*field.text->member));
+    if (!field.IsList()) {
+        if (!record.Text(row).IsEmpty())
+            items.push_back(BytesToText(record.Text(row).View()));
         return items;
     }
-    const CStringArray& list = field.list ? record.*field.list->member : record.m_saMore[field.MoreRow()];
-    for (const auto& item : list)
-        items.push_back(Text(item));
+    for (const auto& item : record.Items(row))
+        items.push_back(BytesToText(item.View()));
     return items;
 }
 

@@ -4,6 +4,7 @@
 #include "norvane/norvane.h"
 
 #include "batch_save.h"
+#include "document.h"
 #include "edits.h"
 #include "field_names.h"
 #include "iptc_fields.h"
@@ -58,33 +59,16 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
     Photo photo;
     photo.path = path;
     photo.iptc = read.iptc;
-    for (const auto& f : ops::AllFields()) {
-        Field field{f.Key(), f.IsList(), {}, {}, {}};
-        if (f.IsList())
-            field.items = ops::ItemsOf(read.record, f);
-        else
-            field.text = ops::TextOf(read.record, f);
-        photo.fields.push_back(std::move(field));
-    }
-    const PhotoSources& src = read.sources;
-    if (src.packets > src.unreadable) {
-        std::vector<Field> xmp;
-        for (std::size_t i = 0; i < src.text.size() && i < kTextFields.size(); ++i)
-            if (src.text[i].xmpHas)
-                xmp.push_back({kTextFields[i].key, false, ops::XmpShownText(src.text[i].xmp), {}, {}});
-        for (std::size_t i = 0; i < src.lists.size() && i < kListFields.size(); ++i)
-            if (src.lists[i].xmpHas)
-                xmp.push_back({kListFields[i].key, true, {}, src.lists[i].xmp, {}});
-        for (std::size_t i = 0; i < src.more.size() && i < kMoreFields.size(); ++i)
-            if (src.more[i].present) {
-                const bool list = kMoreFields[i].IsList();
-                xmp.push_back({kMoreFields[i].key,
-                               list,
-                               list ? std::string() : src.more[i].text,
-                               list ? src.more[i].items : std::vector<std::string>(),
-                               {}});
-            }
-        photo.xmp = std::move(xmp);
+    // The document's values, in the shape show --json gives them.
+    const auto fieldOf = [](const ops::FieldValue& v) {
+        return Field{v.field->key, v.field->IsList(), v.text, v.items, {}};
+    };
+    for (const ops::FieldValue& v : ops::RecordValues(read.record))
+        photo.fields.push_back(fieldOf(v));
+    if (const auto xmp = ops::XmpValues(read.sources)) {
+        photo.xmp.emplace();
+        for (const ops::FieldValue& v : *xmp)
+            photo.xmp->push_back(fieldOf(v));
     }
     photo.warnings = ops::ReadWarnings(read);
     return photo;
@@ -102,7 +86,7 @@ bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std
             return false;
         }
         ops::Edit edit;
-        edit.field = *field;
+        edit.field = field;
         if (e.kind == Edit::Kind::Set) {
             edit.fromInput = true;
             if (!field->IsList() && e.list) {
@@ -179,11 +163,16 @@ std::vector<std::string> Photo::Items(std::string_view key) const
     return f ? f->items : std::vector<std::string>();
 }
 
+bool IsReportKey(std::string_view key)
+{
+    return ops::IsReportKey(key);
+}
+
 std::vector<std::pair<std::string, bool>> FieldKeys()
 {
     std::vector<std::pair<std::string, bool>> keys;
-    for (const auto& f : ops::AllFields())
-        keys.emplace_back(f.Key(), f.IsList());
+    for (const IptcField& f : kFields)
+        keys.emplace_back(f.key, f.IsList());
     return keys;
 }
 
@@ -237,15 +226,8 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
     std::vector<Written> written(jobs.size());
     std::vector<std::size_t> delivered; // the job of each report, in the batch's order
     std::size_t next = 0;
-    // A photo whose edits change a field a save does not write: an invalid
-    // edit, with the field's own words.
-    std::vector<std::optional<std::string>> refused(jobs.size());
     std::vector<int> loadErrors(jobs.size()); // the system's error where a photo's load failed
     auto finish = [&](std::size_t i, const ops::FileReport& r) {
-        if (refused[i]) {
-            results[i] = InvalidEdit(jobs[i].path, *refused[i]);
-            return;
-        }
         if (!r.errors.empty()) {
             results[i] = Error{PublicStatus(r.failure), jobs[i].path, r.errors.front(), loadErrors[i], {}};
             return;
@@ -299,14 +281,6 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
         const CIptcData before = request.record;
         written[i].changed = ops::ApplyEdits(edits, request.record);
         if (!written[i].changed) { // what the photo holds already is not written again
-            batch.Report(std::move(report));
-            continue;
-        }
-        if (const auto unwritten = ops::UnwrittenChanges(before, request.record); !unwritten.empty()) {
-            std::string lines;
-            for (const auto& line : unwritten)
-                lines += (lines.empty() ? "" : "; ") + line;
-            refused[i] = lines;
             batch.Report(std::move(report));
             continue;
         }

@@ -11,14 +11,6 @@
 
 namespace norvane::ops {
 
-std::string XmpShownText(const std::vector<std::string>& items)
-{
-    std::string out;
-    for (const auto& item : items)
-        out += (out.empty() ? "" : "; ") + item;
-    return out;
-}
-
 std::vector<std::string> CopiesLeftBeside(const std::string& path)
 {
     CFileSite site;

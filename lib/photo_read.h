@@ -23,9 +23,6 @@ struct PhotoRead {
     PhotoSources sources; // when the file was read
 };
 
-// A source's value as show prints it: items joined by "; ".
-std::string XmpShownText(const std::vector<std::string>& items);
-
 // The hidden copies a save cut short left beside the photo (copy_names.h),
 // by name; none while a save of the photo is under way.
 std::vector<std::string> CopiesLeftBeside(const std::string& path);

@@ -53,13 +53,6 @@ py::dict WrittenDict(const py::object& file, const norvane::Written& w)
     return d;
 }
 
-// The keys of show --json that say what was read, not what to set.
-bool IsReportKey(const std::string& key)
-{
-    return key == "file" || key == "ok" || key == "iptc" || key == "error" || key == "xmp" ||
-           key == "sources";
-}
-
 // A dictionary of fields as set --json takes an object: a field's value is
 // text or a list of text, None leaves it alone; an object whose "ok" is
 // false (a photo that could not be read) sets nothing.
@@ -72,7 +65,7 @@ std::vector<norvane::Edit> EditsOf(const py::dict& fields)
         if (!py::isinstance<py::str>(k))
             throw py::type_error("a field's key must be text");
         const auto key = k.cast<std::string>();
-        if (IsReportKey(key) || v.is_none())
+        if (norvane::IsReportKey(key) || v.is_none())
             continue;
         if (py::isinstance<py::str>(v)) {
             edits.push_back(norvane::Edit::Set(key, v.cast<std::string>()));

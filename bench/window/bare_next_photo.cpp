@@ -42,11 +42,12 @@ struct Bare {
         const QString path = folder.at(index);
         CIptcData record;
         record.LoadFromFile(CString(QFile::encodeName(path).toStdString()));
-        for (std::size_t i = 0; i < edits.size() && i < kTextFields.size(); ++i)
-            edits[i]->setText(QString::fromStdString((record.*kTextFields[i].member).Str()));
-        for (std::size_t i = 0; i < lists.size() && i < kListFields.size(); ++i) {
+        // The first page's text rows come first, then its lists.
+        for (std::size_t i = 0; i < edits.size() && i < kFirstMoreRow; ++i)
+            edits[i]->setText(QString::fromStdString(record.Text(i).Str()));
+        for (std::size_t i = 0; i < lists.size() && edits.size() + i < kFirstMoreRow; ++i) {
             lists[i]->clear();
-            for (const CString& item : record.*kListFields[i].member)
+            for (const CString& item : record.Items(edits.size() + i))
                 lists[i]->addItem(QString::fromStdString(item.Str()));
         }
         QImageReader reader(path);

@@ -183,6 +183,9 @@ struct Photo {
 
 // Every field's key, in show's order, and whether it is a list.
 NORVANE_API std::vector<std::pair<std::string, bool>> FieldKeys();
+// Whether a key of show --json's object says what was read ("file", "ok",
+// "iptc", "error", "xmp", "sources") rather than naming a field.
+NORVANE_API bool IsReportKey(std::string_view key);
 
 // A batch's request to stop between photos: from another thread, or from a
 // signal handler (RequestStop only stores to a lock-free atomic), or by the

@@ -32,7 +32,7 @@ struct MemorySettings final : DeskSettings {
 };
 
 constexpr std::size_t kCity = 10; // rows of the field table
-constexpr std::size_t kKeywords = 1;
+constexpr std::size_t kKeywords = 17;
 
 // One photo of each own mark.
 struct Shoot {
@@ -194,25 +194,25 @@ TEST(DeskWords, ListsForTheCheckedFieldsAndTheValuesShown)
     MemorySettings settings;
     {
         CDesk desk(settings);
-        desk.pad.text[kCity].checked = true;
-        desk.pad.lists[kKeywords].checked = true;
+        desk.pad.fields[kCity].checked = true;
+        desk.pad.fields[kKeywords].checked = true;
         EXPECT_EQ(desk.AddWordList(places).status, "Words of places.txt offered in 2 boxes");
-        EXPECT_EQ(desk.TextWords(kCity), std::vector<CString>({CString("Bergen"), CString("Oslo")}));
-        EXPECT_TRUE(desk.TextWords(kCity - 1).empty());
+        EXPECT_EQ(desk.Words(kCity), std::vector<CString>({CString("Bergen"), CString("Oslo")}));
+        EXPECT_TRUE(desk.Words(kCity - 1).empty());
     }
     // The next start reads them again; the values shown join them once.
     CDesk desk(settings);
     desk.Start();
-    EXPECT_EQ(desk.ListWords(kKeywords), std::vector<CString>({CString("Bergen"), CString("Oslo")}));
+    EXPECT_EQ(desk.Words(kKeywords), std::vector<CString>({CString("Bergen"), CString("Oslo")}));
     CIptcData shown;
     shown.m_strCity = "Tromsø";
     shown.m_saKeywords.Add("Oslo");
     shown.m_saKeywords.Add("fjord");
     desk.OfferValues(shown);
     desk.OfferValues(shown);
-    EXPECT_EQ(desk.TextWords(kCity),
+    EXPECT_EQ(desk.Words(kCity),
               std::vector<CString>({CString("Bergen"), CString("Oslo"), CString("Tromsø")}));
-    EXPECT_EQ(desk.ListWords(kKeywords),
+    EXPECT_EQ(desk.Words(kKeywords),
               std::vector<CString>({CString("Bergen"), CString("Oslo"), CString("fjord")}));
 }
 
@@ -221,7 +221,7 @@ TEST(DeskTemplates, SavedLoadedAndRecent)
     TempDir dir;
     MemorySettings settings;
     CDesk desk(settings);
-    desk.pad.text[kCity] = {true, PadAction::Replace, "Bergen", {}};
+    desk.pad.fields[kCity] = {true, PadAction::Replace, "Bergen", {}};
     std::vector<std::string> saved;
     for (const char* name : {"t1.json", "t2.json", "t3.json", "t4.json", "t5.json", "t6.json"}) {
         saved.push_back(dir.File(name));
@@ -242,7 +242,7 @@ TEST(DeskTemplates, SavedLoadedAndRecent)
         {dir.File("list.json"), "Not a template: list.json: not one object of fields"},
         {dir.Path() + "/no folder/t.json", nullptr},
     };
-    desk.pad.text[kCity].text = "Oslo";
+    desk.pad.fields[kCity].text = "Oslo";
     for (const auto& r : refused) {
         const CDesk::Said said =
             r.said != nullptr ? desk.LoadTemplate(CString(r.path)) : desk.SaveTemplate(CString(r.path));
@@ -250,7 +250,7 @@ TEST(DeskTemplates, SavedLoadedAndRecent)
         EXPECT_EQ(said.status, r.said != nullptr ? r.said : "Cannot write the template t.json");
     }
     // What failed leaves the pad and the recent list as they were.
-    EXPECT_EQ(desk.pad.text[kCity].text, "Oslo");
+    EXPECT_EQ(desk.pad.fields[kCity].text, "Oslo");
     EXPECT_EQ(desk.RecentTemplates().front(), CString(saved[3]));
 }
 
@@ -258,28 +258,28 @@ TEST(DeskPad, RowsAsTheFormShowsThem)
 {
     MemorySettings settings;
     CDesk desk(settings);
-    desk.pad.lists[kKeywords] = {true, PadAction::Prepend, {}, {"dusk", "fjord"}};
+    desk.pad.fields[kKeywords] = {true, PadAction::Prepend, {}, {"dusk", "fjord"}};
     std::vector<PadRow> rows = desk.PadRows();
-    ASSERT_EQ(rows.size(), kTextFields.size() + kListFields.size() + kMoreFields.size());
-    const PadRow& keywords = rows[kTextFields.size() + kKeywords];
-    EXPECT_STREQ(keywords.label, kListFields[kKeywords].label);
+    ASSERT_EQ(rows.size(), kFieldCount);
+    const PadRow& keywords = rows[kKeywords];
+    EXPECT_STREQ(keywords.label, kFields[kKeywords].label);
     EXPECT_TRUE(keywords.lines);
     EXPECT_EQ(keywords.action, PadAction::Prepend);
     EXPECT_EQ(keywords.text, CString("dusk\nfjord"));
     EXPECT_FALSE(rows[kCity].lines);
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        EXPECT_EQ(rows[kTextFields.size() + kListFields.size() + i].lines, kMoreFields[i].IsList());
+    for (std::size_t i = kFirstMoreRow; i < kFieldCount; ++i)
+        EXPECT_EQ(rows[i].lines, kFields[i].IsList());
 
     // Back from the form: one item a line, empty lines none, and bytes
     // that are no UTF-8 read as Windows-1252.
     rows[kCity] = {rows[kCity].label, true, PadAction::FillEmpty, CString("Troms\xf8"), false};
-    rows[kTextFields.size() + kKeywords].text = CString("\nsea\n\nsk\xf8y\n");
+    rows[kKeywords].text = CString("\nsea\n\nsk\xf8y\n");
     desk.TakePadRows(rows);
-    EXPECT_TRUE(desk.pad.text[kCity].checked);
-    EXPECT_EQ(desk.pad.text[kCity].action, PadAction::FillEmpty);
-    EXPECT_EQ(desk.pad.text[kCity].text, "Troms\xc3\xb8");
-    EXPECT_EQ(desk.pad.lists[kKeywords].items, std::vector<std::string>({"sea", "sk\xc3\xb8y"}));
-    EXPECT_EQ(desk.PadRows()[kTextFields.size() + kKeywords].text, CString("sea\nsk\xc3\xb8y"));
+    EXPECT_TRUE(desk.pad.fields[kCity].checked);
+    EXPECT_EQ(desk.pad.fields[kCity].action, PadAction::FillEmpty);
+    EXPECT_EQ(desk.pad.fields[kCity].text, "Troms\xc3\xb8");
+    EXPECT_EQ(desk.pad.fields[kKeywords].items, std::vector<std::string>({"sea", "sk\xc3\xb8y"}));
+    EXPECT_EQ(desk.PadRows()[kKeywords].text, CString("sea\nsk\xc3\xb8y"));
 }
 
 TEST(DeskSteps, ThroughTheFolder)

@@ -64,7 +64,7 @@ TEST(Session, FailedLoadKeepsTheEditedRecord)
     Photos p;
     CSession s;
     ASSERT_TRUE(s.Load(CString(p.a)).ok);
-    s.SetText(&CIptcData::m_strByline, "typed");
+    s.SetText(KeyRow("byline"), "typed");
     EXPECT_FALSE(s.Load(CString(p.dir.File("missing.jpg"))).ok);
     EXPECT_EQ(s.Edited().m_strByline, CString("typed"));
     EXPECT_EQ(s.Path(), CString(p.a));
@@ -81,29 +81,27 @@ TEST(Session, EditsOfTextAndListsDifferAlike)
         std::vector<std::string> differing;
     } cases[] = {
         {"nothing", [](CSession&) {}, {}},
-        {"a text field", [](CSession& s) { s.SetText(&CIptcData::m_strCity, "Oslo"); }, {"city"}},
+        {"a text field", [](CSession& s) { s.SetText(KeyRow("city"), "Oslo"); }, {"city"}},
         {"typed back as it was",
          [](CSession& s) {
-             s.SetText(&CIptcData::m_strCity, "Oslo");
-             s.SetText(&CIptcData::m_strCity, "Bergen");
+             s.SetText(KeyRow("city"), "Oslo");
+             s.SetText(KeyRow("city"), "Bergen");
          },
          {}},
-        {"a keyword added", [](CSession& s) { s.AddItem(&CIptcData::m_saKeywords, "boats"); }, {"keywords"}},
+        {"a keyword added", [](CSession& s) { s.AddItem(KeyRow("keywords"), "boats"); }, {"keywords"}},
         {"a category removed",
-         [](CSession& s) { s.RemoveItems(&CIptcData::m_saSupplementalCategories, {0}); },
+         [](CSession& s) { s.RemoveItems(KeyRow("supplementalCategories"), {0}); },
          {"supplementalCategories"}},
         {"both",
          [](CSession& s) {
-             s.SetText(&CIptcData::m_strByline, "x");
-             s.EditItem(&CIptcData::m_saKeywords, 0, "Dusk");
+             s.SetText(KeyRow("byline"), "x");
+             s.EditItem(KeyRow("keywords"), 0, "Dusk");
          },
          {"byline", "keywords"}},
         {"a more field and its list",
          [](CSession& s) {
-             CStringArray alt;
-             alt.Add("A boat");
-             s.SetMore(5, alt); // rows of kMoreFields
-             s.AddItem(RecordList::More(14), "Per Olsen");
+             s.SetText(KeyRow("altText"), "A boat"); // rows of the page of more fields
+             s.AddItem(KeyRow("personsShown"), "Per Olsen");
          },
          {"altText", "personsShown"}},
     };
@@ -119,7 +117,7 @@ TEST(Session, EditsOfTextAndListsDifferAlike)
             << c.name;
     }
     CSession unloaded;
-    unloaded.SetText(&CIptcData::m_strCaption, "typed first");
+    unloaded.SetText(KeyRow("caption"), "typed first");
     EXPECT_EQ(unloaded.BeforeLeaving(), CSession::Leave::AskDiscard);
     EXPECT_EQ(unloaded.LeaveQuestion(), "Discard the fields typed so far?");
 }
@@ -129,7 +127,7 @@ TEST(Session, ListChanges)
     Photos p;
     CSession s;
     ASSERT_TRUE(s.Load(CString(p.a)).ok);
-    const auto kw = &CIptcData::m_saKeywords;
+    const auto kw = KeyRow("keywords");
     EXPECT_EQ(s.AddItem(kw, "dusk"), CSession::ListChange::AlreadyThere);
     EXPECT_EQ(s.AddItem(kw, ""), CSession::ListChange::Empty);
     EXPECT_EQ(s.AddItem(kw, "boats"), CSession::ListChange::Done);
@@ -148,8 +146,8 @@ TEST(Session, SaveWritesTheEditedRecord)
     Photos p;
     CSession s;
     ASSERT_TRUE(s.Load(CString(p.a)).ok);
-    s.SetText(&CIptcData::m_strDateCreated, "2024-05-01");
-    s.AddItem(&CIptcData::m_saKeywords, "boats");
+    s.SetText(KeyRow("dateCreated"), "2024-05-01");
+    s.AddItem(KeyRow("keywords"), "boats");
     const CSession::SaveResult r = s.Save(CString(p.a));
     EXPECT_TRUE(r.saved);
     EXPECT_EQ(r.ask, CSession::SaveAsk::None);
@@ -194,7 +192,7 @@ TEST(Session, SaveAsksBeforeItWrites)
                 other.m_strCaption = "written by another program";
                 ASSERT_TRUE(other.SaveToFile(CString(p.a)));
             }
-            s.SetText(&CIptcData::m_strHeadline, "typed");
+            s.SetText(KeyRow("headline"), "typed");
             const std::string before = fixture::ReadFile(target);
             CSession::SaveResult r = s.Save(CString(target));
             EXPECT_FALSE(r.saved) << c.name;
@@ -235,7 +233,7 @@ TEST(Session, AnUnreadablePacketIsReplacedOrKeptAsAsked)
         const CSession::LoadResult loaded = s.Load(CString(path));
         ASSERT_TRUE(loaded.ok);
         EXPECT_NE(loaded.status.find("; the XMP packet cannot be read"), std::string::npos) << loaded.status;
-        s.SetText(&CIptcData::m_strHeadline, "typed");
+        s.SetText(KeyRow("headline"), "typed");
         const std::string before = fixture::ReadFile(path);
         CSession::SaveResult r = s.Save(CString(path));
         EXPECT_EQ(r.ask, CSession::SaveAsk::ReplaceXmp);
@@ -261,7 +259,7 @@ TEST(Session, AnUnreadablePacketIsReplacedOrKeptAsAsked)
         }
         EXPECT_EQ(Read(path).m_strHeadline, CString("typed")) << answer;
         // Asked once: the next save goes on without the question.
-        s.SetText(&CIptcData::m_strCity, "Oslo");
+        s.SetText(KeyRow("city"), "Oslo");
         r = s.Save(CString(path), answers);
         EXPECT_TRUE(r.saved) << answer;
     }
@@ -272,12 +270,12 @@ TEST(Session, SaveRefusesWhatItCannotWrite)
     Photos p;
     CSession s;
     ASSERT_TRUE(s.Load(CString(p.a)).ok);
-    s.SetText(&CIptcData::m_strDateCreated, "May Day");
+    s.SetText(KeyRow("dateCreated"), "May Day");
     CSession::SaveResult r = s.Save(CString(p.a));
     EXPECT_FALSE(r.saved);
     EXPECT_EQ(r.status, "Nothing saved: DateCreated \"May Day\" is no date; a date looks like 20240501, "
                         "2024-05-01 or 2024:05:01");
-    s.SetText(&CIptcData::m_strDateCreated, "");
+    s.SetText(KeyRow("dateCreated"), "");
     if (geteuid() != 0) { // root writes into anything
         ASSERT_EQ(chmod(p.dir.Path().c_str(), 0555), 0);
         ASSERT_EQ(chmod(p.a.c_str(), 0444), 0);
@@ -296,14 +294,12 @@ TEST(Session, PasteFillsEmptyFieldsAndAddsMissingItems)
     EXPECT_EQ(s.PasteStationery().status,
               "Nothing to paste yet: Ctrl+Shift+V fills the empty boxes from the last photo saved here.");
     ASSERT_TRUE(s.Load(CString(p.a)).ok);
-    s.SetText(&CIptcData::m_strHeadline, "Evening light");
-    CStringArray alt;
-    alt.Add("A boat at the quay");
-    s.SetMore(5, alt); // alt text, a row of kMoreFields: not pasted unseen
+    s.SetText(KeyRow("headline"), "Evening light");
+    s.SetText(KeyRow("altText"), "A boat at the quay"); // a row of the page of more fields: not pasted unseen
     ASSERT_TRUE(s.Save(CString(p.a)).saved);
     ASSERT_TRUE(s.Load(CString(p.b)).ok);
     const CSession::PasteResult r = s.PasteStationery();
-    EXPECT_TRUE(s.Edited().m_saMore[5].IsEmpty());
+    EXPECT_TRUE(s.Edited().Text(KeyRow("altText")).IsEmpty());
     EXPECT_EQ(r.status,
               "Filled 2 boxes, 2 keywords and 1 supplemental category from a.jpg; \"Save\" writes them");
     EXPECT_EQ(s.Edited().m_strByline, CString("Per Olsen")); // not empty: kept

@@ -47,13 +47,13 @@ std::string Output(const std::string& command)
 
 constexpr std::size_t kCaption = 5; // rows of the field table
 constexpr std::size_t kCity = 10;
-constexpr std::size_t kKeywords = 1;
+constexpr std::size_t kKeywords = 17;
 
 TEST(Pad, FieldTableRows)
 {
-    EXPECT_STREQ(kTextFields[kCaption].key, "caption");
-    EXPECT_STREQ(kTextFields[kCity].key, "city");
-    EXPECT_STREQ(kListFields[kKeywords].key, "keywords");
+    EXPECT_STREQ(kFields[kCaption].key, "caption");
+    EXPECT_STREQ(kFields[kCity].key, "city");
+    EXPECT_STREQ(kFields[kKeywords].key, "keywords");
 }
 
 TEST(Pad, EachActionOnTextAndLists)
@@ -71,9 +71,9 @@ TEST(Pad, EachActionOnTextAndLists)
     };
     for (const auto& c : cases) {
         Pad pad;
-        pad.text[kCaption] = {true, c.action, "Harbour", {}};
-        pad.text[kCity] = {true, c.action, "Bergen", {}};
-        pad.lists[kKeywords] = {true, c.action, {}, {"boats", "Norway"}};
+        pad.fields[kCaption] = {true, c.action, "Harbour", {}};
+        pad.fields[kCity] = {true, c.action, "Bergen", {}};
+        pad.fields[kKeywords] = {true, c.action, {}, {"boats", "Norway"}};
         CIptcData r;
         r.m_strCaption = "Boats";
         r.m_strByline = "kept: not checked";
@@ -91,16 +91,6 @@ TEST(Pad, EachActionOnTextAndLists)
     Pad nothing;
     CIptcData r;
     EXPECT_FALSE(ApplyPad(nothing, PadPhoto{}, r));
-}
-
-// The row of kMoreFields with this key.
-std::size_t MoreRow(const char* key)
-{
-    for (std::size_t i = 0; i < kMoreFields.size(); ++i)
-        if (std::string_view(kMoreFields[i].key) == key)
-            return i;
-    ADD_FAILURE() << key << " is no row of kMoreFields";
-    return 0;
 }
 
 // The rows beyond the sixteen take the pad's actions as the sixteen and
@@ -137,36 +127,41 @@ TEST(Pad, MoreFields)
          {"http://cv.iptc.org/newscodes/digitalsourcetype/trainedAlgorithmicMedia"}},
     };
     for (const auto& c : cases) {
-        const std::size_t row = MoreRow(c.key);
+        const std::size_t row = RowOf(c.key);
         Pad pad;
-        PadField& f = pad.more[row];
+        PadField& f = pad.fields[row];
         f.checked = true;
         f.action = c.action;
-        if (kMoreFields[row].IsList())
+        if (kFields[row].IsList())
             f.items = c.pad;
         else
             f.text = c.pad.front();
         CIptcData r;
         for (const std::string& item : c.photo)
-            r.m_saMore[row].Add(CString(item));
+            if (kFields[row].IsList())
+                r.Items(row).Add(CString(item));
+            else
+                r.Text(row) = CString(item);
         const CIptcData before = r;
         EXPECT_EQ(ApplyPad(pad, PadPhoto{CString("/p/a.jpg"), 1, {}}, r), c.photo != c.after) << c.key;
         std::vector<std::string> got;
-        for (const CString& item : r.m_saMore[row])
+        for (const CString& item : r.Items(row))
             got.push_back(item.Str());
+        if (!r.Text(row).IsEmpty())
+            got.push_back(r.Text(row).Str());
         EXPECT_EQ(got, c.after) << c.key << " " << kPadActionNames[int(c.action)];
-        for (std::size_t i = 0; i < kMoreFields.size(); ++i) {
+        for (std::size_t i = 0; i < kFieldCount; ++i) {
             if (i != row) {
-                EXPECT_EQ(r.m_saMore[i], before.m_saMore[i]) << kMoreFields[i].key;
+                EXPECT_TRUE(r.SameRow(before, i)) << kFields[i].key;
             }
         }
 
         Pad back;
         std::string error;
         ASSERT_TRUE(PadFromJson(PadToJson(pad), back, error)) << error;
-        EXPECT_TRUE(back.more[row].checked) << c.key;
-        EXPECT_EQ(back.more[row].text, f.text) << c.key;
-        EXPECT_EQ(back.more[row].items, f.items) << c.key;
+        EXPECT_TRUE(back.fields[row].checked) << c.key;
+        EXPECT_EQ(back.fields[row].text, f.text) << c.key;
+        EXPECT_EQ(back.fields[row].items, f.items) << c.key;
     }
     std::string error;
     Pad p;
@@ -232,19 +227,19 @@ TEST(Pad, PhotoFactsFromExif)
 TEST(Pad, TemplateIsWhatSetApplies)
 {
     Pad pad;
-    pad.text[kCaption] = {true, PadAction::Replace, "Fjord at dusk", {}};
-    pad.text[kCity] = {true, PadAction::Replace, "Ålesund", {}};
-    pad.lists[kKeywords] = {true, PadAction::Replace, {}, {"fjord", "dusk"}};
-    pad.more[MoreRow("webStatement")] = {true, PadAction::Replace, "https://photos.example/licence", {}};
-    pad.more[MoreRow("personsShown")] = {true, PadAction::Replace, {}, {"Ingrid Haugen", "Per Olsen"}};
+    pad.fields[kCaption] = {true, PadAction::Replace, "Fjord at dusk", {}};
+    pad.fields[kCity] = {true, PadAction::Replace, "Ålesund", {}};
+    pad.fields[kKeywords] = {true, PadAction::Replace, {}, {"fjord", "dusk"}};
+    pad.fields[RowOf("webStatement")] = {true, PadAction::Replace, "https://photos.example/licence", {}};
+    pad.fields[RowOf("personsShown")] = {true, PadAction::Replace, {}, {"Ingrid Haugen", "Per Olsen"}};
     const std::string json = PadToJson(pad);
     Pad back;
     std::string error;
     ASSERT_TRUE(PadFromJson(json, back, error)) << error;
-    EXPECT_TRUE(back.text[kCaption].checked);
-    EXPECT_EQ(back.text[kCity].text, "Ålesund");
-    EXPECT_FALSE(back.text[0].checked);
-    EXPECT_EQ(back.lists[kKeywords].items, (std::vector<std::string>{"fjord", "dusk"}));
+    EXPECT_TRUE(back.fields[kCaption].checked);
+    EXPECT_EQ(back.fields[kCity].text, "Ålesund");
+    EXPECT_FALSE(back.fields[0].checked);
+    EXPECT_EQ(back.fields[kKeywords].items, (std::vector<std::string>{"fjord", "dusk"}));
 
     TempDir dir;
     const std::string file = dir.File("template.json");
@@ -278,8 +273,42 @@ TEST(Pad, TemplateIsWhatSetApplies)
         Pad p = back;
         EXPECT_FALSE(PadFromJson(c.json, p, error)) << c.json;
         EXPECT_EQ(error, c.error);
-        EXPECT_TRUE(p.text[kCaption].checked); // left as it was
+        EXPECT_TRUE(p.fields[kCaption].checked); // left as it was
     }
+}
+
+// What show --json prints of a photo whose sources disagree ("xmp" and
+// "sources" beside the fields) is a template: every field checked with the
+// value shown, and a photo given it holds the same fields.
+TEST(Pad, ATemplateIsWhatShowPrints)
+{
+    TempDir dir;
+    const std::string packet = "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+                               "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+                               "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'>"
+                               "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>"
+                               "<dc:description><rdf:Alt><rdf:li xml:lang='x-default'>New caption</rdf:li>"
+                               "</rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta>"
+                               "<?xpacket end='w'?>";
+    const fixture::Bytes xmp = fixture::Segment(0xE1, fixture::Bytes("http://ns.adobe.com/xap/1.0/") +
+                                                          fixture::Bytes(1, '\0') + packet);
+    const fixture::Bytes iim =
+        fixture::JfifWithIptc({Ds(120, "Old caption"), Ds(90, "Bergen"), Ds(25, "fjord")});
+    const std::string photo = dir.File("p.jpg");
+    fixture::WriteFile(photo, iim.substr(0, 20) + xmp + iim.substr(20));
+    const std::string json = Output(NORVANE_BIN "/norvane-iptc show --json " + photo);
+    ASSERT_NE(json.find("\"sources\""), std::string::npos) << json;
+    Pad pad;
+    std::string error;
+    ASSERT_TRUE(PadFromJson(json, pad, error)) << error;
+    for (std::size_t row = 0; row < kFieldCount; ++row)
+        EXPECT_TRUE(pad.fields[row].checked) << kFields[row].key;
+    EXPECT_EQ(pad.fields[kCaption].text, "New caption");
+    EXPECT_EQ(pad.fields[kKeywords].items, std::vector<std::string>{"fjord"});
+    CIptcData given;
+    ASSERT_TRUE(ApplyPad(pad, PadPhoto{CString(dir.File("q.jpg")), 1, {}}, given));
+    CIptcData shown = Read(photo);
+    EXPECT_TRUE(given == shown);
 }
 
 struct Selection {
@@ -309,8 +338,8 @@ TEST(Batch, AppliesToEveryPhotoAndSummarises)
             ASSERT_EQ(chown(p.GetString(), fixture::kOtherUid, fixture::kOtherGid), 0);
     }
     Pad pad;
-    pad.text[kCaption] = {true, PadAction::Prepend, "Concert, #{seq}: ", {}};
-    pad.lists[kKeywords] = {true, PadAction::Append, {}, {"music"}};
+    pad.fields[kCaption] = {true, PadAction::Prepend, "Concert, #{seq}: ", {}};
+    pad.fields[kKeywords] = {true, PadAction::Append, {}, {"music"}};
     const auto apply = [&] {
         std::vector<std::size_t> progress;
         const BatchSummary summary =
@@ -337,7 +366,7 @@ TEST(Batch, CancelStopsBetweenPhotos)
 {
     Selection s(6);
     Pad pad;
-    pad.text[kCity] = {true, PadAction::Replace, "Bergen", {}};
+    pad.fields[kCity] = {true, PadAction::Replace, "Bergen", {}};
     const BatchSummary summary =
         ApplyPadToPhotos(pad, s.photos, [](std::size_t done, std::size_t) { return done < 2; });
     EXPECT_EQ(summary.captioned, 2u);

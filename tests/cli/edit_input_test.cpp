@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
-#include "csv_list.h"
+#include "document.h"
 #include "edit_input.h"
 #include "suggest.h"
 
@@ -17,8 +17,8 @@ std::string Describe(const EditInput& input)
     for (const auto& o : input.objects) {
         s += "[" + o.file.value_or("*") + "]";
         for (const auto& e : o.edits) {
-            s += std::string(" ") + e.field.Key() + "=";
-            if (!e.field.IsList())
+            s += std::string(" ") + e.field->key + "=";
+            if (!e.field->IsList())
                 s += e.text;
             else
                 for (const auto& i : e.items)

@@ -8,8 +8,8 @@
 
 #include <sstream>
 
-#include "csv_list.h"
 #include "digital_source_types.h"
+#include "document.h"
 #include "edit_input.h"
 #include "iptc_fields.h"
 #include "jpeg_builder.h"
@@ -72,7 +72,7 @@ std::vector<MoreCase> Cases()
 
 // The XMP tag exiftool gives a row's property (the IIM rows name their
 // dataset's tag in the table).
-std::string XmpTag(const IptcMoreField& f)
+std::string XmpTag(const IptcField& f)
 {
     static const std::map<std::string, std::string> iim = {
         {"subLocation", "XMP-iptcCore:Location"},
@@ -83,7 +83,7 @@ std::string XmpTag(const IptcMoreField& f)
     return f.dataset != 0 ? iim.at(f.key) : f.exiftool;
 }
 
-const IptcMoreField& Row(const std::string& key)
+const IptcField& Row(const std::string& key)
 {
     for (const auto& f : kMoreFields)
         if (f.key == key)
@@ -457,7 +457,7 @@ TEST(MoreFields, AnEmptiedMemberGoesAndItsStructureWhenEmpty)
 }
 
 // The row a case sets, by exiftool's tag.
-const IptcMoreField& RowOfTag(const std::string& tag)
+const IptcField& RowOfTag(const std::string& tag)
 {
     for (const auto& f : kMoreFields)
         if (f.exiftool == tag)
@@ -472,7 +472,7 @@ class MoreFieldInput : public ::testing::TestWithParam<SetCase> {};
 TEST_P(MoreFieldInput, JsonAndCsvWriteWhatTheOptionWrites)
 {
     const SetCase& c = GetParam();
-    const IptcMoreField& f = RowOfTag(c.tag);
+    const IptcField& f = RowOfTag(c.tag);
     TempDir dir;
     WriteFile(dir.File("p.jpg"), WithXmp());
     const ToolRun set = RunTool(dir.Path(), "set " + c.args + " p.jpg");
@@ -757,31 +757,6 @@ TEST(MoreFields, ExifToolsExportOfTheRowsIsInput)
         const ToolRun set = RunTool(dir.Path(), "set --all --" + input.substr(2) + "=" + input + " dst.jpg");
         ASSERT_EQ(set.status, 0) << set.err;
         EXPECT_EQ(ReadFile(dir.File("dst.jpg")), written) << ReadFile(dir.File(input));
-    }
-}
-
-// A row a save does not write yet, given a new value by --json or --csv
-// (by its key or exiftool's tag), fails the photo with the field's own
-// message and writes nothing, the other fields of the object included.
-TEST(MoreFields, ANewValueForARowNotWrittenRefusesThePhoto)
-{
-    TempDir dir;
-    for (const auto& f : kMoreFields) {
-        if (f.IsWritten())
-            continue;
-        SCOPED_TRACE(f.key);
-        const nlohmann::json value = f.IsList() ? nlohmann::json::array({"X1"}) : nlohmann::json("X1");
-        WriteFile(dir.File("e.json"), nlohmann::json{{"caption", "New"}, {f.key, value}}.dump());
-        WriteFile(dir.File("e.csv"), std::string("caption,") + f.exiftool + "\r\nNew,X1\r\n");
-        for (const char* input : {"--json=e.json", "--csv=e.csv"}) {
-            SCOPED_TRACE(input);
-            WriteFile(dir.File("p.jpg"), WithXmp());
-            const ToolRun set = RunTool(dir.Path(), std::string("set ") + input + " p.jpg");
-            EXPECT_EQ(set.status, 1);
-            EXPECT_EQ(set.err, std::string("norvane-iptc: p.jpg: ") + f.key + ": " + f.label +
-                                   " is read but not written by this version; the photo is left as it was\n");
-            EXPECT_EQ(ReadFile(dir.File("p.jpg")), WithXmp());
-        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "csv_list.h"
+#include "document.h"
 #include "jpeg_builder.h"
 #include "run_tool.h"
 #include "save_support.h"
@@ -152,7 +152,7 @@ TEST(ShowOutputForms, JsonLinesCsvAndFieldsSayWhatJsonSays)
             if (it.value().is_string() && it.key() != "file") {
                 EXPECT_EQ(row[it.key()], it.value()) << it.key();
             } else if (it.value().is_array()) {
-                EXPECT_EQ(norvane::cli::ListOfCell(row[it.key()].get<std::string>()),
+                EXPECT_EQ(norvane::ops::ListOfCell(row[it.key()].get<std::string>()),
                           it.value().get<std::vector<std::string>>())
                     << it.key();
             }

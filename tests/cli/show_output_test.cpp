@@ -14,11 +14,6 @@ using namespace norvane::cli;
 
 namespace {
 
-std::size_t Row(const char* key)
-{
-    return norvane::ops::FindFieldByKey(key)->MoreRow();
-}
-
 CIptcData Sample()
 {
     CIptcData r;
@@ -29,9 +24,9 @@ CIptcData Sample()
     r.m_saKeywords.Add("fjord");
     r.m_saKeywords.Add("dusk; late");
     r.m_saSupplementalCategories.Add("one");
-    r.m_saMore[Row("altText")].Add("A fjord; dawn");
-    r.m_saMore[Row("personsShown")].Add("Nordmann, Kari"); // a cell of a JSON array
-    r.m_saMore[Row("personsShown")].Add("\xC3\x85se");
+    r.Text(RowOf("altText")) = "A fjord; dawn";
+    r.Items(RowOf("personsShown")).Add("Nordmann, Kari"); // a cell of a JSON array
+    r.Items(RowOf("personsShown")).Add("\xC3\x85se");
     return r;
 }
 
@@ -137,10 +132,10 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
     ASSERT_EQ(objects.size(), 3u);
     EXPECT_EQ(objects[0].file, "a.jpg");
     EXPECT_EQ(objects[1].edits.size(), 0u); // a file show could not read gives no edits
-    EXPECT_EQ(objects[2].edits.size(), kTextFields.size() + kListFields.size() + kMoreFields.size());
+    EXPECT_EQ(objects[2].edits.size(), kFieldCount);
     std::map<std::string, FieldEdit> byKey;
     for (const auto& e : objects[0].edits)
-        byKey.emplace(e.field.Key(), e);
+        byKey.emplace(e.field->key, e);
     EXPECT_EQ(byKey.at("caption").text, "Two lines\nof \"caption\", with; all");
     EXPECT_EQ(byKey.at("byline").text, "Ann\tTab");
     EXPECT_EQ(byKey.at("country").text, "Fj\xC3\xB6rd");
@@ -154,9 +149,9 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
 TEST(ShowOutput, FieldLinesAreTabSeparatedWithListItemsJoined)
 {
     const auto files = ThreeFiles();
-    const auto keywords = *FindFieldByKey("keywords");
-    const auto byline = *FindFieldByKey("byline");
-    const auto caption = *FindFieldByKey("caption");
+    const auto keywords = FindFieldByKey("keywords");
+    const auto byline = FindFieldByKey("byline");
+    const auto caption = FindFieldByKey("caption");
     EXPECT_EQ(Print({ShowFormat::Fields, false, {keywords, byline, caption}}, files),
               "a.jpg\tfjord, dusk; late\tAnn\\tTab\tTwo lines\\nof \"caption\", with; all\n"
               "c.jpg\t\t\t\n");

@@ -261,34 +261,6 @@ TEST(LibraryWrite, AnEditNoFieldTakesIsRefusedBeforeTheFileIsTouched)
     }
 }
 
-// A field the library reads but a save does not write yet, given a new
-// value: the photo is refused with the field's words, and left as it was;
-// its value as read is no change and goes through.
-TEST(LibraryWrite, ANewValueForAFieldNotWrittenIsRefused)
-{
-    TempDir dir;
-    const std::string path = dir.File("a.jpg");
-    WriteFile(path, kCaptioned);
-    for (const auto& f : kMoreFields) {
-        if (f.IsWritten())
-            continue;
-        SCOPED_TRACE(f.key);
-        const Edit edit =
-            f.IsList() ? Edit::Set(f.key, std::vector<std::string>{"X1"}) : Edit::Set(f.key, "X1");
-        auto r = norvane::Write(path, {Edit::Set("city", "Oslo"), edit});
-        ASSERT_FALSE(r.ok());
-        EXPECT_EQ(r.error().status, Status::InvalidEdit);
-        EXPECT_EQ(r.error().message,
-                  std::string(f.key) + ": " + f.label +
-                      " is read but not written by this version; the photo is left as it was");
-        EXPECT_EQ(ReadFile(path), kCaptioned);
-        const Edit same = f.IsList() ? Edit::Set(f.key, std::vector<std::string>{}) : Edit::Set(f.key, "");
-        r = norvane::Write(path, {same});
-        ASSERT_TRUE(r.ok()) << r.error().message;
-        EXPECT_FALSE(r->changed);
-    }
-}
-
 // A batch over two directories with failures among the photos: each
 // result in its place, every photo written as a write of its own writes it.
 TEST(LibraryWriteMany, GivesEachPhotoItsOwnResultInOrder)

@@ -22,9 +22,9 @@ Bytes RecordDatasets(const CIptcData& record)
     for (const CString& c : record.m_saSupplementalCategories)
         out += Ds(20, Bytes(c.View()));
     for (const BYTE n : kOrder)
-        for (const auto& f : kTextFields)
-            if (f.dataset == n && !(n == 55 && (record.*f.member).IsEmpty()))
-                out += Ds(n, Bytes((record.*f.member).View()));
+        for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+            if (kFields[row].dataset == n && !(n == 55 && record.Text(row).IsEmpty()))
+                out += Ds(n, Bytes(record.Text(row).View()));
     return out;
 }
 

@@ -393,9 +393,9 @@ QStringList Shown(QWidget* editor)
     return items;
 }
 
-const IptcMoreField* MoreFieldLabelled(const QString& label)
+const IptcField* MoreFieldLabelled(const QString& label)
 {
-    for (const IptcMoreField& f : kMoreFields)
+    for (const IptcField& f : kMoreFields)
         if (label == f.label)
             return &f;
     return nullptr;
@@ -1487,8 +1487,8 @@ void DeskTest::padTemplates()
         FillPad({}, "Close");
         Click(dlg, IDC_PAD);
         QCOMPARE(Status(dlg), "Loaded the template concert.json");
-        QVERIFY(dlg.m_desk.pad.text[2].checked);
-        QCOMPARE(QString::fromStdString(dlg.m_desk.pad.text[2].text), "Norvane Press");
+        QVERIFY(dlg.m_desk.pad.fields[2].checked);
+        QCOMPARE(QString::fromStdString(dlg.m_desk.pad.fields[2].text), "Norvane Press");
     });
     ui_testing::SetChooseFileHook(nullptr);
     QProcess set;
@@ -1700,7 +1700,7 @@ void DeskTest::moreFieldsPage()
     QFETCH(QString, how);
     QFETCH(QString, value);
     QFETCH(QStringList, saved);
-    const IptcMoreField* field = MoreFieldLabelled(label);
+    const IptcField* field = MoreFieldLabelled(label);
     QVERIFY(field != nullptr);
     Folder f;
     CMainDlg dlg;
@@ -1839,7 +1839,7 @@ void DeskTest::morePageFollowsTheTable()
             QCOMPARE(page->windowTitle(), "More fields of a.jpg");
             QSet<int> labelX;
             QSet<int> editorX;
-            for (const IptcMoreField& row : kMoreFields) {
+            for (const IptcField& row : kMoreFields) {
                 const QString where = QString::fromUtf8(row.key);
                 QWidget* editor = PageEditor(page, row.label);
                 QVERIFY2(editor != nullptr, qPrintable(where));
@@ -1855,7 +1855,7 @@ void DeskTest::morePageFollowsTheTable()
                 editorX << editor->x();
                 if (row.IsList()) {
                     QVERIFY2(qobject_cast<QListWidget*>(editor) != nullptr, qPrintable(where));
-                } else if (row.values == FieldValues::DigitalSourceType && row.IsWritten()) {
+                } else if (row.values == FieldValues::DigitalSourceType) {
                     auto* combo = qobject_cast<QComboBox*>(editor);
                     QVERIFY2(combo != nullptr, qPrintable(where));
                     QCOMPARE(combo->count(), qsizetype(kDigitalSourceTypes.size() + 1));
@@ -1863,11 +1863,11 @@ void DeskTest::morePageFollowsTheTable()
                                                                    kDigitalSourceTypes[0].name.size()));
                 } else if (row.xmp.form == XmpForm::LangAlt) {
                     auto* lines = qobject_cast<QPlainTextEdit*>(editor);
-                    QVERIFY2(lines != nullptr && lines->isReadOnly() == !row.IsWritten(), qPrintable(where));
+                    QVERIFY2(lines != nullptr && !lines->isReadOnly(), qPrintable(where));
                     QVERIFY2(lines->height() > 2 * lines->fontMetrics().lineSpacing(), qPrintable(where));
                 } else {
                     auto* line = qobject_cast<QLineEdit*>(editor);
-                    QVERIFY2(line != nullptr && line->isReadOnly() == !row.IsWritten(), qPrintable(where));
+                    QVERIFY2(line != nullptr && !line->isReadOnly(), qPrintable(where));
                 }
             }
             QCOMPARE(labelX.size(), 2);
@@ -1878,11 +1878,11 @@ void DeskTest::morePageFollowsTheTable()
                 if (c->property("norvane_id").toInt() == IDC_MORE_PREVIEW)
                     photo = c;
             QVERIFY(photo != nullptr && photo->isVisible());
-            for (const IptcMoreField& row : kMoreFields)
+            for (const IptcField& row : kMoreFields)
                 QVERIFY2(!photo->geometry().intersects(PageEditor(page, row.label)->geometry()), row.key);
             // The first row's editor has the focus, Tab goes on to the next
             // row's; Escape closes the page.
-            for (const IptcMoreField& row : kMoreFields) {
+            for (const IptcField& row : kMoreFields) {
                 QCOMPARE(QApplication::focusWidget(), PageEditor(page, row.label));
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             }

@@ -12,12 +12,14 @@ using namespace fixture;
 
 namespace {
 
-CStringArray& More(CIptcData& r, std::string_view key)
+// A more field's value: a text field's, or an item added to a list.
+void More(CIptcData& r, std::string_view key, const char* value)
 {
-    for (std::size_t m = 0; m < kMoreFields.size(); ++m)
-        if (key == kMoreFields[m].key)
-            return r.m_saMore[m];
-    throw std::out_of_range(std::string(key));
+    const std::size_t row = RowOf(key);
+    if (kFields[row].IsList())
+        r.Items(row).Add(value);
+    else
+        r.Text(row) = value;
 }
 
 // The block a save creates for the record, as it stands in the file.
@@ -78,10 +80,10 @@ TEST(BlockBuilder, BylineEndsTheSixteenAndZeroBytesCount)
 TEST(BlockBuilder, MoreFieldsStandBehindTheSixteenByNumber)
 {
     CIptcData r;
-    More(r, "subLocation").Add("Bryggen");
-    More(r, "intellectualGenre").Add("000:Current");
-    More(r, "subjectCodes").Add("IPTC:01000000");
-    More(r, "subjectCodes").Add("IPTC:15000000");
+    More(r, "subLocation", "Bryggen");
+    More(r, "intellectualGenre", "000:Current");
+    More(r, "subjectCodes", "IPTC:01000000");
+    More(r, "subjectCodes", "IPTC:15000000");
     EXPECT_EQ(RecordDatasets(r).substr(75), Ds(80, "") + Ds(4, "000:Current") + Ds(12, "IPTC:01000000") +
                                                 Ds(12, "IPTC:15000000") + Ds(92, "Bryggen"));
 }

@@ -437,13 +437,13 @@ bool SameForm(const TagAttributes& tag, XmpForm form)
     return false;
 }
 
-template <typename Field>
-void ExpectAgreesWithExifTool(const Field& f, std::map<std::string, TagTable>& iptc,
+void ExpectAgreesWithExifTool(const IptcField& f, std::map<std::string, TagTable>& iptc,
                               std::map<std::string, TagTable>& xmp)
 {
     SCOPED_TRACE(std::string(f.key));
     const TagAttributes& tag = iptc["IPTC::ApplicationRecord"][std::to_string(f.dataset)];
-    EXPECT_EQ(tag.count("name") ? tag.at("name") : "(none)", f.exiftool);
+    EXPECT_EQ(f.ExifToolGroup(), "IPTC");
+    EXPECT_EQ(tag.count("name") ? tag.at("name") : "(none)", f.ExifToolTag());
     EXPECT_EQ(tag.count("count") ? tag.at("count") : "(none)", std::to_string(f.maxBytes));
     const TagTable& properties = xmp[XmpTable(f.xmp)];
     ASSERT_TRUE(properties.count(f.xmp.name))
@@ -459,7 +459,7 @@ std::string XmpTableOfGroup(const std::string& group)
 
 // A row of more fields: its IIM tag and limit where it has a dataset, and
 // the tag exiftool gives its property or member, of the same form.
-void ExpectMoreFieldAgrees(const IptcMoreField& f, std::map<std::string, TagTable>& iptc,
+void ExpectMoreFieldAgrees(const IptcField& f, std::map<std::string, TagTable>& iptc,
                            std::map<std::string, TagTable>& xmp)
 {
     SCOPED_TRACE(std::string(f.key));
@@ -499,10 +499,8 @@ TEST(FieldTable, NamesAndLimitsAgreeWithExifTool)
     auto iptc = ExifToolTables("-IPTC:All", {"IPTC::ApplicationRecord"});
     auto xmp = ExifToolTables("-f -XMP:All", {"XMP::dc", "XMP::photoshop"});
     ASSERT_FALSE(iptc["IPTC::ApplicationRecord"].empty());
-    for (const auto& f : kTextFields)
-        ExpectAgreesWithExifTool(f, iptc, xmp);
-    for (const auto& f : kListFields)
-        ExpectAgreesWithExifTool(f, iptc, xmp);
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        ExpectAgreesWithExifTool(kFields[row], iptc, xmp);
 
     // The AI properties are defined by a small config where this exiftool
     // does not know them yet; the rest are exiftool's own.

@@ -174,12 +174,34 @@ TEST(Save, CarriesOverWhatTheRecordHasNoPlaceFor)
     EXPECT_EQ(loaded.m_saKeywords.GetSize(), 2);
 }
 
-CStringArray& More(CIptcData& r, std::string_view key)
+// A more field IIM holds that has no value gives no dataset, but an empty
+// one the old block holds stays where it stood while the field is left
+// alone; emptied, a value is gone.
+TEST(Save, AnEmptyMoreFieldIsNoDatasetUnlessTheBlockHoldsItSo)
 {
-    for (std::size_t m = 0; m < kMoreFields.size(); ++m)
-        if (key == kMoreFields[m].key)
-            return r.m_saMore[m];
-    throw std::out_of_range(std::string(key));
+    const struct {
+        const char* name;
+        Bytes before;
+        const char* genre; // the record's value of 2:04
+        bool kept;         // an empty 2:04 in the new block
+    } cases[] = {
+        {"HeldEmpty", JfifWithIptc({Ds(4, ""), Ds(120, "A caption")}), "", true},
+        {"None", JfifWithIptc({Ds(120, "A caption")}), "", false},
+        {"Emptied", JfifWithIptc({Ds(4, "000:Current"), Ds(120, "A caption")}), "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        WriteFile(dir.File("photo.jpg"), c.before);
+        CIptcData record;
+        ASSERT_TRUE(record.LoadFromFile(CString(dir.File("photo.jpg"))));
+        record.m_strCaption = "Another caption";
+        record.Text(RowOf("intellectualGenre")) = c.genre;
+        const Saved s = SaveBytes(dir, c.before, record);
+        ASSERT_TRUE(s.ok) << s.outcome.Message();
+        EXPECT_EQ(s.after.find(Ds(4, "")) != Bytes::npos, c.kept);
+        EXPECT_EQ(s.after.find(Ds(4, "000:Current")), Bytes::npos);
+    }
 }
 
 // The more fields IIM holds are the record's: behind the sixteen, by
@@ -200,16 +222,15 @@ TEST(Save, TheMoreFieldsIimHoldsAreTheRecords)
          Ds(12, "IPTC:15000000") + Ds(92, "Old") + Ds(92, "Bryggen") + Ds(100, "NOR")},
         {"Changed",
          [](CIptcData& r) {
-             More(r, "subLocation").RemoveAll();
-             More(r, "subLocation").Add("Fl\xC3\xA5m");
-             More(r, "subjectCodes").Add("IPTC:15054000");
+             r.Text(RowOf("subLocation")) = "Fl\xC3\xA5m";
+             r.Items(RowOf("subjectCodes")).Add("IPTC:15054000");
          },
          Ds(12, "IPTC:15000000") + Ds(12, "IPTC:15054000") + Ds(92, "Fl\xC3\xA5m") + Ds(100, "NOR")},
         {"EmptiedOrNew",
          [](CIptcData& r) {
-             More(r, "subLocation").RemoveAll();
-             More(r, "subjectCodes").RemoveAll();
-             More(r, "intellectualGenre").Add("000:Current");
+             r.Text(RowOf("subLocation")).Empty();
+             r.Items(RowOf("subjectCodes")).RemoveAll();
+             r.Text(RowOf("intellectualGenre")) = "000:Current";
          },
          Ds(4, "000:Current") + Ds(100, "NOR")},
     };
@@ -223,7 +244,10 @@ TEST(Save, TheMoreFieldsIimHoldsAreTheRecords)
         const Saved s = SaveBytes(dir, before, record);
         ASSERT_TRUE(s.ok) << s.outcome.Message();
         CIptcData sixteen = record;
-        sixteen.m_saMore = {};
+        for (std::size_t row = kFirstMoreRow; row < kFieldCount; ++row) {
+            sixteen.Text(row).Empty();
+            sixteen.Items(row).RemoveAll();
+        }
         const bool utf8 = c.more.find("\xC3") != Bytes::npos;
         EXPECT_EQ(s.after, JfifWithIptc({utf8 ? Dataset(1, 90, "\x1B%G") : Bytes(), RecordDatasets(sixteen),
                                          c.more, carried}));
