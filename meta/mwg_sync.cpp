@@ -166,15 +166,6 @@ bool LenientEditKept(const XmpText& before, std::string_view edited, const std::
 
 } // namespace
 
-MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<std::string_view> exifPayload,
-                      const std::vector<MwgField>& fields)
-{
-    std::vector<std::string_view> packets;
-    if (xmpPacket)
-        packets.push_back(*xmpPacket);
-    return PlanMwgSync(packets, exifPayload, fields);
-}
-
 std::string NewPacketOfFields(const std::vector<MwgField>& fields)
 {
     std::vector<XmpNewValue> values;
@@ -264,11 +255,6 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                              : !LenientEditKept(original, plan.bytes, fields, written))
                 return refuse(MetaStatus::XmpEditNotKept);
             plan.changed = true;
-        }
-        if (!r.packets.empty()) {
-            r.xmpStatus = r.packets.front().status;
-            r.xmpChanged = r.packets.front().changed;
-            r.xmp = r.packets.front().bytes;
         }
 
         // What readers take from XMP after the save: each property from the
