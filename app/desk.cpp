@@ -29,6 +29,15 @@ void LoadWordList(std::vector<CString>& words, const CString& path)
     }
 }
 
+// An action's name as a question names it: "fill empty".
+std::string ActionWords(PadAction action)
+{
+    std::string words = kPadActionNames[static_cast<std::size_t>(action)];
+    if (!words.empty())
+        words.front() = static_cast<char>(words.front() - 'A' + 'a');
+    return words;
+}
+
 std::string Lines(const std::vector<std::string>& items)
 {
     std::string lines;
@@ -257,14 +266,33 @@ CDesk::Step CDesk::StepIn(const CString& from, std::size_t photos, std::size_t a
     return step;
 }
 
+std::string CDesk::ApplyQuestion(std::size_t photos) const
+{
+    std::vector<std::string> fields;
+    for (const PadRow& r : PadRows())
+        if (r.checked)
+            fields.push_back(std::string(r.label) +
+                             (r.action == PadAction::Replace ? "" : " (" + ActionWords(r.action) + ")"));
+    return status_text::AskApplyPad(fields, photos);
+}
+
+std::string CDesk::SelectionNote(const CString& shown, const std::vector<CString>& selected)
+{
+    const auto others = static_cast<std::size_t>(
+        std::count_if(selected.begin(), selected.end(), [&](const CString& p) { return p != shown; }));
+    return others == 0 || shown.IsEmpty()
+               ? std::string()
+               : status_text::EditsShownOnly(status_text::DisplayName(shown), others);
+}
+
 std::vector<PadRow> CDesk::PadRows() const
 {
     std::vector<PadRow> rows;
     for (std::size_t row = 0; row < kFieldCount; ++row) {
         const PadField& f = pad.fields[row];
         const bool list = kFields[row].IsList();
-        rows.push_back(
-            {kFields[row].label, f.checked, f.action, CString(list ? Lines(f.items) : f.text), list});
+        rows.push_back({kFields[row].label, f.checked, f.action, CString(list ? Lines(f.items) : f.text),
+                        list, CString(list ? std::string() : f.separator)});
     }
     return rows;
 }
@@ -277,6 +305,7 @@ void CDesk::TakePadRows(const std::vector<PadRow>& rows)
         f.action = rows[i].action;
         if (!rows[i].lines) {
             f.text = BytesToText(rows[i].text.View());
+            f.separator = BytesToText(rows[i].separator.View());
             continue;
         }
         // One item a line; empty lines give none.

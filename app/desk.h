@@ -38,6 +38,7 @@ struct PadRow {
     PadAction action = PadAction::Replace;
     CString text;
     bool lines = false;
+    CString separator = CString(); // a text's, for Append and Prepend
 };
 
 // The photos of the strip and their marks. A photo's own mark is read
@@ -114,6 +115,13 @@ public:
     Said SaveTemplate(const CString& path);
     // The last five templates loaded or saved, the last first.
     std::vector<CString> RecentTemplates() const;
+
+    // Ctrl+Shift+S's question before the pad goes into these photos: the
+    // checked fields named, with their actions other than Replace.
+    std::string ApplyQuestion(std::size_t photos) const;
+    // What the status line says as the photo shown is typed in while others
+    // are selected with it: they are not edited ("" when none are).
+    static std::string SelectionNote(const CString& shown, const std::vector<CString>& selected);
 
     // The pad as its form shows it: a row for each row of the field table.
     std::vector<PadRow> PadRows() const;

@@ -275,9 +275,17 @@ bool CMainDlg::KeepTypedWork()
     }
 }
 
-CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where)
+CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where, bool step)
 {
-    const CSession::LoadResult r = m_session.Load(path);
+    const CSession::LoadResult r = step ? m_session.StepTo(path) : m_session.Load(path);
+    if (!r.ok && step) {
+        // The file stepped to is the one shown, empty, with why.
+        ShowRecord();
+        m_strFilePath = path;
+        SetDlgItemText(IDC_FILE_PATH, path);
+        m_preview.ShowFile(path);
+        ShowInStrip(path);
+    }
     if (r.ok) {
         ShowRecord();
         m_strFilePath = path;
@@ -420,7 +428,7 @@ void CMainDlg::Step(int direction)
         return;
     m_desk.SteppedTo(listing[step.to]);
     SetDlgItemText(IDC_FILE_PATH, listing[step.to]);
-    LoadFile(listing[step.to], step.status);
+    LoadFile(listing[step.to], step.status, true);
 }
 
 void CMainDlg::OnPasteStationery()
@@ -449,8 +457,24 @@ void CMainDlg::ShowListEdit(const ListEditResult& r)
 {
     if (!r.status.empty())
         SetStatus(r.status);
-    if (r.changed)
+    if (r.changed) {
         MarkCurrent();
+        SayWhatIsEdited();
+    }
+}
+
+std::vector<CString> CMainDlg::Selected() const
+{
+    std::vector<CString> photos;
+    for (const int i : m_strip.GetSelection())
+        photos.push_back(m_strip.GetPath(i));
+    return photos;
+}
+
+void CMainDlg::SayWhatIsEdited()
+{
+    if (const std::string note = CDesk::SelectionNote(m_session.Path(), Selected()); !note.empty())
+        SetStatus(note);
 }
 
 ListWords CMainDlg::WordsOf(const ListControl& c)
@@ -545,6 +569,7 @@ void CMainDlg::OnBoxChanged()
         m_session.SetText(c.row, text);
     }
     MarkCurrent();
+    SayWhatIsEdited();
 }
 
 void CMainDlg::ShowInStrip(const CString& path)
@@ -591,16 +616,19 @@ void CMainDlg::OnStripCurrent()
     m_desk.SteppedTo(path);
     SetDlgItemText(IDC_FILE_PATH, path);
     // The selection the user made with the click stays.
-    LoadFile(path, status_text::StepPosition(static_cast<std::size_t>(at) + 1,
-                                             static_cast<std::size_t>(m_strip.GetCount())));
+    LoadFile(path,
+             status_text::StepPosition(static_cast<std::size_t>(at) + 1,
+                                       static_cast<std::size_t>(m_strip.GetCount())),
+             true);
 }
 
 void CMainDlg::OnPad()
 {
     CPadDlg pad(
         this, m_desk, [this](const std::string& status) { SetStatus(status); }, [this] { OfferWords(); });
+    // The pad's own button was the choice: no question.
     if (pad.Run() == CPadDlg::Result::Apply)
-        OnApplyPad();
+        ApplyPad(false);
 }
 
 void CMainDlg::OnMoreFields()
@@ -623,17 +651,25 @@ void CMainDlg::OnMoreFields()
 
 void CMainDlg::OnApplyPad()
 {
+    ApplyPad(true);
+}
+
+void CMainDlg::ApplyPad(bool ask)
+{
     if (!m_desk.pad.AnyChecked()) {
         SetStatus(status_text::kPadEmpty);
         return;
     }
-    std::vector<CString> photos;
-    for (const int i : m_strip.GetSelection())
-        photos.push_back(m_strip.GetPath(i));
+    std::vector<CString> photos = Selected();
     if (photos.empty() && m_session.HasPhoto())
         photos.push_back(m_session.Path());
     if (photos.empty()) {
         SetStatus(status_text::kLoadFirst);
+        return;
+    }
+    if (ask && AskQuestion(this, m_desk.ApplyQuestion(photos.size()), {{"Apply", IDOK}, {"Cancel", IDCANCEL}},
+                           IDCANCEL) != IDOK) {
+        SetStatus(status_text::kPadNotApplied);
         return;
     }
     // What was typed into the photo shown goes first, or the batch would

@@ -84,9 +84,10 @@ private:
     void ShowRecord();
     void ShowLists();
     // Loads the file into the dialog; not ok, with the boxes as they were,
-    // when it cannot be read. where is added to the status line. Gives
-    // what the status line now says.
-    CDesk::Said LoadFile(const CString& path, const std::string& where = std::string());
+    // when it cannot be read, or emptied where the file was stepped to.
+    // where is added to the status line. Gives what the status line now
+    // says.
+    CDesk::Said LoadFile(const CString& path, const std::string& where = std::string(), bool step = false);
     // Saves the boxes and lists into the file; not ok when nothing was
     // saved. Gives what the status line now says.
     CDesk::Said SaveFields(const CString& path);
@@ -102,6 +103,13 @@ private:
     // marked when the record differs from the file.
     void ShowInStrip(const CString& path);
     void MarkCurrent();
+    // The pad into the photos selected, or the one shown; ask: first the
+    // question that counts them (Ctrl+Shift+S).
+    void ApplyPad(bool ask);
+    // The photos selected in the strip, and the status line's word that
+    // typing edits the one shown alone.
+    std::vector<CString> Selected() const;
+    void SayWhatIsEdited();
 
     // Completion: the desk's words for each box, the values shown joined;
     // a list's words are offered in the box that adds an item to it.

@@ -11,9 +11,13 @@ enum PadButton { kPadClose, kPadApply, kPadSave, kPadLoad, kPadCodes, kPadWords,
 
 std::vector<FormRow> FormRows(const std::vector<PadRow>& rows)
 {
+    // A text's separator goes between the photo's text and the pad's.
+    constexpr unsigned kSeparated =
+        1u << static_cast<int>(PadAction::Append) | 1u << static_cast<int>(PadAction::Prepend);
     std::vector<FormRow> form;
     for (const PadRow& r : rows)
-        form.push_back({CString(r.label), r.checked, static_cast<int>(r.action), r.text, r.lines});
+        form.push_back({CString(r.label), r.checked, static_cast<int>(r.action), r.text, r.lines,
+                        r.lines ? 0u : kSeparated, r.separator});
     return form;
 }
 
@@ -23,6 +27,7 @@ std::vector<PadRow> FromForm(const std::vector<FormRow>& form, std::vector<PadRo
         rows[i].checked = form[i].checked;
         rows[i].action = static_cast<PadAction>(form[i].choice);
         rows[i].text = form[i].text;
+        rows[i].separator = form[i].separator;
     }
     return rows;
 }

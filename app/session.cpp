@@ -118,6 +118,7 @@ CSession::LoadResult CSession::Load(const CString& path)
     // A file without an IPTC block loads with what its XMP and Exif hold
     // (an empty record without them), ready to be saved with a new block.
     r.ok = true;
+    m_unreadable = CString();
     m_edited = loaded;
     m_shown = loaded;
     m_path = path;
@@ -130,6 +131,23 @@ CSession::LoadResult CSession::Load(const CString& path)
     m_sourceNote = status_text::Sources(sources);
     m_unreadableXmp = sources.unreadable > 0;
     r.status += m_sourceNote;
+    return r;
+}
+
+CSession::LoadResult CSession::StepTo(const CString& path)
+{
+    LoadResult r = Load(path);
+    if (r.ok)
+        return r;
+    // The last photo saved stays, for a paste into the next one.
+    m_path = CString();
+    m_stamp = CFileStamp();
+    m_shown = CIptcData();
+    m_edited = CIptcData();
+    m_sourceNote.clear();
+    m_unreadableXmp = false;
+    m_unreadable = path;
+    m_unreadableWhy = r.status;
     return r;
 }
 
@@ -155,6 +173,10 @@ CSession::SaveResult CSession::Save(const CString& path, const SaveAnswers& answ
 {
     SaveResult r;
     const std::string name = DisplayName(path);
+    if (!HasPhoto() && !m_unreadable.IsEmpty() && SameFile(path, m_unreadable)) {
+        r.status = status_text::NotSavedUnreadable(m_unreadableWhy);
+        return r;
+    }
     // Fields go into another photo only by choice.
     const bool own = HasPhoto() && SameFile(path, m_path);
     if (HasPhoto() && !own && !answers.writeIntoOther) {

@@ -61,6 +61,13 @@ public:
     };
     // Loads the file; a file without IPTC data loads as an empty record.
     LoadResult Load(const CString& path);
+    // A step through the folder or a click in the strip: as Load, but a
+    // file that cannot be read is shown as such, not over the photo before
+    // it: the session holds no photo and an empty record, and a save into
+    // that file is refused, with the reason the load gave.
+    LoadResult StepTo(const CString& path);
+    // The file the last step went to and could not read; empty otherwise.
+    const CString& Unreadable() const { return m_unreadable; }
 
     // A save asks before it writes into another photo than the one the
     // fields came from, over another program's change, or a new IPTC block.
@@ -103,6 +110,8 @@ public:
 
 private:
     CString m_path;
+    CString m_unreadable;
+    std::string m_unreadableWhy;
     CFileStamp m_stamp;
     CIptcData m_shown;
     CIptcData m_edited;

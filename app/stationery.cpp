@@ -106,8 +106,12 @@ void ApplyToText(const PadField& f, const PadPhoto& photo, CString& value)
         if (value.IsEmpty())
             value = given;
         break;
-    case PadAction::Append: value = CString(value.Str() + given.Str()); break;
-    case PadAction::Prepend: value = CString(given.Str() + value.Str()); break;
+    case PadAction::Append:
+        value = CString(value.Str() + (value.IsEmpty() || given.IsEmpty() ? "" : f.separator) + given.Str());
+        break;
+    case PadAction::Prepend:
+        value = CString(given.Str() + (value.IsEmpty() || given.IsEmpty() ? "" : f.separator) + value.Str());
+        break;
     }
 }
 
@@ -166,13 +170,73 @@ bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
     return !(before == record);
 }
 
+namespace {
+
+constexpr const char* kPadKey = "pad";
+
+// How the pad gives a checked field, for the template's "pad" key.
+nlohmann::ordered_json HowGiven(const PadField& f)
+{
+    nlohmann::ordered_json how = {{"action", kPadActionNames[static_cast<std::size_t>(f.action)]}};
+    if (!f.separator.empty())
+        how["separator"] = f.separator;
+    return how;
+}
+
+// Takes the action and separator of each field "pad" names; false, with the
+// reason, when one is no field's or names no action.
+bool TakeHowGiven(const nlohmann::json& how, Pad& pad, std::string& error)
+{
+    if (!how.is_object()) {
+        error = "\"pad\" must be an object of fields";
+        return false;
+    }
+    for (const auto& [key, given] : how.items()) {
+        PadField* f = nullptr;
+        for (std::size_t row = 0; row < kFieldCount && f == nullptr; ++row)
+            f = key == kFields[row].key ? &pad.fields[row] : nullptr;
+        if (f == nullptr) {
+            error = "\"pad\": \"" + key + "\" is no field";
+            return false;
+        }
+        const nlohmann::json* action =
+            given.is_object() && given.contains("action") ? &given["action"] : nullptr;
+        bool known = false;
+        for (std::size_t a = 0; action != nullptr && action->is_string() && a < kPadActionNames.size(); ++a)
+            if (action->get<std::string>() == kPadActionNames[a]) {
+                f->action = static_cast<PadAction>(a);
+                known = true;
+            }
+        if (!known) {
+            error = "\"pad\": \"" + key + "\" has no action of the pad's";
+            return false;
+        }
+        if (given.contains("separator")) {
+            if (!given["separator"].is_string()) {
+                error = "\"pad\": \"" + key + "\" has a separator that is no text";
+                return false;
+            }
+            f->separator = given["separator"].get<std::string>();
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 std::string PadToJson(const Pad& pad)
 {
     std::vector<norvane::ops::FieldValue> values;
+    nlohmann::ordered_json how = nlohmann::ordered_json::object();
     for (std::size_t row = 0; row < kFieldCount; ++row)
-        if (const PadField& f = pad.fields[row]; f.checked)
+        if (const PadField& f = pad.fields[row]; f.checked) {
             values.push_back({&kFields[row], f.text, f.items});
-    return nlohmann::ordered_json::array({norvane::ops::FieldsToJson(values)}).dump(2) + "\n";
+            how[kFields[row].key] = HowGiven(f);
+        }
+    nlohmann::ordered_json object = norvane::ops::FieldsToJson(values);
+    if (!how.empty())
+        object[kPadKey] = how;
+    return nlohmann::ordered_json::array({object}).dump(2) + "\n";
 }
 
 bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
@@ -186,6 +250,8 @@ bool PadFromJson(std::string_view json, Pad& pad, std::string& error)
     Pad read;
     for (const auto& v : values)
         read.fields[RowOf(*v.field)] = {true, PadAction::Replace, v.text, v.items};
+    if (const auto how = object.find(kPadKey); how != object.end() && !TakeHowGiven(*how, read, error))
+        return false;
     pad = read;
     return true;
 }

@@ -29,6 +29,9 @@ struct PadField {
     PadAction action = PadAction::Replace;
     std::string text;               // a text field's value
     std::vector<std::string> items; // a list's
+    // Between a text field's value and the text appended or prepended,
+    // where both are there.
+    std::string separator = std::string();
 };
 
 struct Pad {
@@ -59,8 +62,11 @@ std::string ExpandVariables(std::string_view text, const PadPhoto& photo);
 bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record);
 
 // The template file: one object in show --json's shape with the checked
-// fields' values (their actions are the pad's own: a template comes back
-// with each field replaced, as set --json applies it).
+// fields' values, which set --json applies as the pad's Replace does, and
+// one key more that set --json reads past: "pad", each checked field's
+// action and separator by the field's key, so that the pad comes back as
+// it was ({"caption": {"action": "Append", "separator": " - "}}). A field
+// "pad" does not name is replaced.
 std::string PadToJson(const Pad& pad);
 // False, with the reason, when the text is no such template.
 bool PadFromJson(std::string_view json, Pad& pad, std::string& error);

@@ -73,6 +73,11 @@ std::string LoadFailed(const IptcOutcome& outcome, const std::string& name)
     }
 }
 
+std::string NotSavedUnreadable(const std::string& why)
+{
+    return "Nothing saved: " + why;
+}
+
 bool IsEmpty(const CIptcData& record)
 {
     for (std::size_t row = 0; row < kFirstMoreRow; ++row)
@@ -124,6 +129,8 @@ std::string Saved(const IptcOutcome& outcome, const std::string& name, bool crea
     // be read: other programs may still show the old values.
     for (const IptcStatus note : outcome.notes)
         text += std::string("; ") + StatusMessage(note);
+    if (outcome.putBack)
+        text += "; " + PutBackMessage(outcome) + " first";
     if (!outcome.leftover.empty())
         text += "; warning: " + LeftCopyMessage(outcome.leftover, outcome.leftoverError);
     // Values longer than IIM allows are saved whole; say which, so that the
@@ -292,6 +299,22 @@ std::string ItemsRemoved(const ItemWords& w, std::size_t n)
 std::string MoreFieldsCaption(const CString& path)
 {
     return path.IsEmpty() ? std::string("More fields") : "More fields of " + DisplayName(path);
+}
+
+std::string AskApplyPad(const std::vector<std::string>& fields, std::size_t photos)
+{
+    std::string names;
+    for (const std::string& f : fields)
+        names += (names.empty() ? "" : ", ") + f;
+    return "Apply " + Count(fields.size(), "field", "fields") + " to " + Count(photos, "photo", "photos") +
+           "?\n\n" + names;
+}
+
+std::string EditsShownOnly(const std::string& name, std::size_t others)
+{
+    const std::string rest = others == 1 ? "the other photo selected takes"
+                                         : "the " + std::to_string(others) + " other photos selected take";
+    return "Editing " + name + " only; " + rest + " the pad's fields (Ctrl+Shift+S)";
 }
 
 std::string Captioning(std::size_t photos)

@@ -38,6 +38,8 @@ std::string NoIptcData(const std::string& name);
 // Values from XMP or Exif of a photo without an IPTC block.
 std::string LoadedWithoutBlock(const CIptcData& record, const std::string& name);
 std::string LoadFailed(const IptcOutcome& outcome, const std::string& name);
+// A save into the file a step could not read: why it could not be.
+std::string NotSavedUnreadable(const std::string& why);
 // Whether the record holds no value on the window's first page.
 bool IsEmpty(const CIptcData& record);
 // Where the sources of the shown values disagree and which one each came
@@ -89,6 +91,14 @@ std::string ItemsRemoved(const ItemWords& w, std::size_t n);
 
 // "More fields of a.jpg"; "More fields" before a photo is loaded.
 std::string MoreFieldsCaption(const CString& path);
+// Before the pad's batch: "Apply 2 fields to 48 photos?\n\nCaption
+// (append), City".
+std::string AskApplyPad(const std::vector<std::string>& fields, std::size_t photos);
+inline constexpr const char* kPadNotApplied = "The pad was not applied.";
+// Typing with several photos selected edits the one shown alone: "Editing
+// a.jpg only; the 2 other photos selected take the pad's fields
+// (Ctrl+Shift+S)".
+std::string EditsShownOnly(const std::string& name, std::size_t others);
 // While the pad's batch runs: "Captioning 3 photos…".
 std::string Captioning(std::size_t photos);
 // The pad's batch: "Captioned 118 photos; 2 failed: a.jpg (read-only), …"

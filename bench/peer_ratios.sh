@@ -103,10 +103,14 @@ print_rows norvane exiv2
 echo
 
 # The window's step, from Ctrl+Page Down to the next photo painted, in
-# rounds of alternation: three copies of the sample photo.
+# rounds of alternation: three copies of the sample photo, each with a
+# caption and a headline of its own.
 if [ -x "$BIN/norvane_next_photo" ] && [ -x "$BIN/bare_next_photo" ]; then
     mkdir "$work/window"
-    for n in 1 2 3; do cp "$root/docs/sample.jpg" "$work/window/photo$n.jpg"; done
+    for n in 1 2 3; do
+        cp "$root/docs/sample.jpg" "$work/window/photo$n.jpg"
+        "$N" set --caption="Photo $n" --headline="Headline $n" "$work/window/photo$n.jpg" >/dev/null
+    done
     for ((round = 0; round < ROUNDS; ++round)); do
         for bin in norvane_next_photo bare_next_photo; do
             QT_QPA_PLATFORM=offscreen NORVANE_STEPS=10 "$BIN/$bin" "$work/window/photo2.jpg" 2>/dev/null |

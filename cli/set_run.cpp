@@ -205,6 +205,8 @@ int RunSetCommand(SetRun run)
             batch.Report(std::move(report));
             continue;
         }
+        if (const std::string found = PutBackMessage(why); !found.empty())
+            report.warnings.push_back(found);
         const CIptcData before = request.record;
         std::vector<Edit>& edits = perFile[i];
         edits.insert(edits.end(), run.optionEdits.begin(), run.optionEdits.end());
@@ -216,7 +218,8 @@ int RunSetCommand(SetRun run)
             batch.Report(std::move(report));
             continue;
         }
-        report.warnings = LengthWarnings(before, request.record);
+        for (auto& w : LengthWarnings(before, request.record))
+            report.warnings.push_back(std::move(w));
         batch.Save(std::move(request), std::move(report));
     }
     batch.Finish();

@@ -42,7 +42,7 @@ enum class FieldValues { Any, DigitalSourceType };
 struct IptcField {
     const char* key;      // the name in `show --json`
     const char* label;    // the name in `show`'s text output and the window
-    FieldKind kind;       //
+    FieldKind kind;       // one text, or a list of items
     BYTE dataset;         // record 2; 0 where XMP alone holds the field
     std::size_t maxBytes; // the longest value (item) IIM allows; 0: no IIM limit
     XmpProperty xmp;      // the property; for a member, the form is the member's

@@ -29,6 +29,14 @@ std::string LeftCopyMessage(const std::string& name, int osError)
            " (unlink failed: " + std::strerror(osError) + ")";
 }
 
+std::string PutBackMessage(const IptcOutcome& o)
+{
+    if (o.putBackError)
+        return std::string("a save in place was cut short, and the photo could not be put back as it was: ") +
+               std::strerror(o.putBackError);
+    return o.putBack ? "a save in place was cut short: the photo was put back as it was before it" : "";
+}
+
 IptcOutcome FileBusyOutcome()
 {
     IptcOutcome o;
@@ -48,8 +56,10 @@ IptcOutcome NotDurableOutcome(int osError)
 std::string IptcOutcome::Message() const
 {
     if (status == IptcStatus::SavedInPlace)
-        return std::string(StatusMessage(status)) + " (" + InPlaceMessage(inPlace) +
-               "): a crash during the save could damage the file";
+        return std::string(StatusMessage(status)) + " (" + InPlaceMessage(inPlace) + ")" +
+               (unjournaled
+                    ? ": no journal could be kept beside it, a crash during the save could damage the file"
+                    : "");
     if (status == IptcStatus::SavedNotDurable)
         return std::string(StatusMessage(status)) + " (" + operation +
                (osError ? std::string(": ") + std::strerror(osError) : std::string()) + ")";

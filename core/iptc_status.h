@@ -71,6 +71,7 @@ struct IptcOutcome {
     int osError = 0;
     std::string operation; // "write failed", "rename failed", ...
     InPlaceReason inPlace = InPlaceReason::None;
+    bool unjournaled = false; // saved in place without a journal: the directory took none
     // What a successful save left alone, and why (XmpLeftAlone,
     // ExifLeftAlone): the caller tells the user.
     std::vector<IptcStatus> notes;
@@ -78,11 +79,17 @@ struct IptcOutcome {
     // from the hidden name it then had beside it: that name, and the errno.
     std::string leftover;
     int leftoverError = 0;
+    // A rewrite in place a kill cut short, found by its journal: its old
+    // bytes were put back before this load or save (putBack), or could not
+    // be (putBackError, the errno; a save then ends here).
+    bool putBack = false;
+    int putBackError = 0;
 
     // "cannot open the file: No such file or directory", or for a failed
     // operation "write failed: No space left on device"; for a save in place
-    // "saved in place (REASON): a crash during the save could damage the
-    // file"; for a save whose directory sync failed "saved, but the change
+    // "saved in place (REASON)", and where no journal could be kept
+    // "...: no journal could be kept beside it, a crash during the save could
+    // damage the file"; for a save whose directory sync failed "saved, but the change
     // may not yet be durable (directory sync failed: REASON)".
     std::string Message() const;
 };
@@ -94,6 +101,9 @@ IptcOutcome FileBusyOutcome();
 // "the photo as it was is left beside it in the hidden file .nv-...
 // (unlink failed: ...)"
 std::string LeftCopyMessage(const std::string& name, int osError);
+// What the load or save found of a rewrite in place cut short; empty when
+// it found none.
+std::string PutBackMessage(const IptcOutcome& outcome);
 IptcOutcome NotDurableOutcome(int osError);
 
 // A load that failed, or found nothing, only because the file carries no

@@ -9,6 +9,7 @@
 #include "block_walk.h"
 #include "file.h"
 #include "file_head.h"
+#include "file_journal.h"
 #include "iptc_data.h"
 #include "outcome.h"
 #include "photo_container.h"
@@ -117,6 +118,10 @@ IptcOutcome Reconciled(CIptcData& record, CLoadedPhoto& photo, std::unique_ptr<P
 BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CLoadedPhoto& photo)
 {
     photo.Release();
+    // A rewrite in place cut short is undone before the photo is read.
+    file_journal::ReplayResult replay;
+    if (file_journal::Seen(path))
+        replay = file_journal::PutBackAt(path);
     CFileException error;
     if (!photo.m_file.Open(path, CFile::modeRead, &error)) {
         if (error.m_cause == CFileException::notRegularFile)
@@ -147,6 +152,8 @@ BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CL
         photo.Release();
         photo.m_stamp = stamp;
     }
+    outcome.putBack = replay.what == file_journal::Replay::PutBack;
+    outcome.putBackError = replay.what == file_journal::Replay::Failed ? replay.osError : 0;
     return Report(pOutcome, outcome);
 }
 

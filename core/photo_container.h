@@ -75,12 +75,18 @@ public:
     // OffsetsNotAdjusted.
     virtual Step PlanPointers(SavePlan& plan) const = 0;
 
-    // What each packet of XmpPackets holds for these properties (as
-    // meta::ReadXmpValues reads it), read once per layout for the same
-    // properties: the load and the plan of the save behind it share it.
+    // Each packet of XmpPackets read once per layout, by the toolkit and,
+    // once asText is asked, as text: the load and the plan of the save
+    // behind it share them.
+    const std::vector<meta::LoadedXmp>& LoadedPackets(bool asText) const;
+    // What each packet holds for these properties (meta::ReadXmpValues),
+    // read once per layout for the same properties.
     const std::vector<meta::XmpReading>& XmpReadings(const std::vector<meta::XmpProperty>& properties) const;
 
 private:
+    mutable std::vector<meta::LoadedXmp> m_loaded;
+    mutable bool m_loadedAny = false;
+    mutable bool m_loadedAsText = false;
     mutable std::vector<meta::XmpProperty> m_readFor;
     mutable std::vector<meta::XmpReading> m_readings;
     mutable bool m_read = false;

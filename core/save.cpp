@@ -28,6 +28,7 @@
 // reading) or WriteFailed (from the check on).
 #include <sys/stat.h>
 
+#include "file_journal.h"
 #include "file_lock.h"
 #include "file_site.h"
 #include "outcome.h"
@@ -191,6 +192,15 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOut
     // read below tell what is wrong.
     if (st.lock.Lock(strPath, CFileLock::kDefaultWaitMs) == CFileLock::Result::Busy)
         return Report(pOutcome, FileBusyOutcome());
+    // A rewrite in place cut short is undone before anything is read.
+    if (const auto replay = file_journal::PutBackAt(strPath); replay.what == file_journal::Replay::Failed) {
+        IptcOutcome o = OutcomeWithError(IptcStatus::WriteFailed, replay.osError);
+        o.operation = "journal replay failed";
+        o.putBackError = replay.osError;
+        return Report(pOutcome, o);
+    } else {
+        m_putBack = replay.what == file_journal::Replay::PutBack;
+    }
 
     CLoadedPhoto& photo = pPhoto && pPhoto->IsValid() ? *pPhoto : st.own;
     st.photo = &photo;
@@ -328,6 +338,7 @@ BOOL SaveInSteps(const CIptcData& record, const CString& path, IptcOutcome* pOut
         done = NotDurableOutcome(err);
     if (pOutcome)
         done.notes = pOutcome->notes; // from the commit
+    done.putBack = save.PutBackFirst();
     // The end of this one save's run: the last try at an old photo left.
     if (const auto left = save.TakeLeft(); left && left->Remove() != 0) {
         done.leftover = left->Name();

@@ -17,23 +17,29 @@
 //
 // A disk too full for the copy ends the save as WriteFailed: the in-place
 // rewrite is for what a replace cannot keep, not a way round a full disk.
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <string>
 
 #include "copy_names.h"
+#include "file_journal.h"
 #include "file_replace.h"
 #include "outcome.h"
 #include "save_copy.h"
 #include "save_replace.h"
+#include "temp_names.h"
 
 namespace {
 
-// The image with the plan's edits made, from its first byte on.
-void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
+// The image with the plan's edits made, from offset `start` of the new
+// file on (where none of them is yet).
+void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan, std::size_t start = 0)
 {
     (void)plan.edits.ForEachPiece(
         L,
         [&](std::size_t from, std::size_t to) {
+            from = std::max(from, std::min(start, to));
             file.Write(image + from, to - from);
             return true;
         },
@@ -43,28 +49,63 @@ void WritePieces(CFile& file, const BYTE* image, std::size_t L, const SavePlan& 
         });
 }
 
-// Writes the new file over the old one in place. On a failing write the
-// original, still in memory, is written back before the error goes on.
-void RewriteInPlace(CFile& file, const BYTE* image, std::size_t L, const SavePlan& plan)
+// Writes the new file over the old one in place, journaled: the bytes
+// about to change go beside it first (file_journal.h), and go again once
+// the file is synced. On a failing write the original, still in memory, is
+// written back before the error goes on. A terminating signal waits for
+// the end, so that Ctrl-C leaves no journal to put back. False when the
+// directory takes no journal (no room, no new file allowed there): the
+// rewrite goes on without, and the caller says what a crash could do.
+bool RewriteInPlace(const PendingReplace& r, const BYTE* image, std::size_t L)
 {
+    CFile& file = *r.target;
+    const SavePlan& plan = *r.plan;
+    const std::size_t newSize = plan.edits.NewSize(L);
+    // The bytes before the first edit stay; the journal holds the rest.
+    const std::size_t from = plan.edits.Empty() ? std::min(L, newSize) : plan.edits.Edits().front().at;
+    file_journal::CDigest digest;
+    (void)plan.edits.ForEachPiece(
+        L,
+        [&](std::size_t a, std::size_t b) {
+            if (b > from)
+                digest.Add(image + std::max(a, from), b - std::max(a, from));
+            return true;
+        },
+        [&](const EditList::Edit& e) {
+            digest.Add(e.Data(), e.size);
+            return true;
+        });
+    const file_journal::Change change{r.before.m_ino, L, from, image + from, newSize, digest.Value()};
+    temp_names::CHoldSignals hold;
+    const int err = file_journal::Begin(r.site->Directory(), r.site->Name(), change, r.site->Path());
+    const bool journaled = err == 0;
+    if (err && err != EACCES && err != EPERM && err != EROFS && err != ENOSPC && err != EDQUOT)
+        throw CFileException(CFileException::genericException, err, r.site->Path(), "journal");
     try {
-        file.Seek(0, CFile::begin);
-        WritePieces(file, image, L, plan);
-        file.SetLength(plan.edits.NewSize(L));
+        file.Seek(static_cast<LONGLONG>(from), CFile::begin);
+        WritePieces(file, image, L, plan, from);
+        file.SetLength(newSize);
         file.Flush();
     } catch (const CFileException&) {
         try {
-            file.Seek(0, CFile::begin);
-            file.Write(image, L);
+            file.Seek(static_cast<LONGLONG>(from), CFile::begin);
+            file.Write(image + from, L - from);
             file.SetLength(L);
             file.Flush();
+            if (journaled)
+                (void)file_journal::End(r.site->Directory(), r.before.m_ino, r.site->Path());
         } catch (const CFileException&) {
-            // Nothing more can be done through this file; the first error
+            // Nothing more can be done through this file; the journal puts
+            // the old bytes back at the next load or save. The first error
             // is the one to report.
         }
         throw;
     }
+    // A journal that cannot go is found whole and new by the next look.
+    if (journaled)
+        (void)file_journal::End(r.site->Directory(), r.before.m_ino, r.site->Path());
     file.Close();
+    return journaled;
 }
 
 IptcOutcome StepFailed(const CReplaceResult& r)
@@ -133,8 +174,9 @@ IptcOutcome RewriteSayingSo(PendingReplace& r, InPlaceReason why)
         return Outcome(IptcStatus::FileChanged);
     if (Step s = r.head->ReadAll(*r.source); s.Failed())
         return Outcome(s.Stop());
-    RewriteInPlace(*r.target, r.head->Data(), static_cast<std::size_t>(r.head->FileLength()), *r.plan);
+    const bool journaled = RewriteInPlace(r, r.head->Data(), static_cast<std::size_t>(r.head->FileLength()));
     IptcOutcome o = Outcome(IptcStatus::SavedInPlace);
     o.inPlace = why;
+    o.unjournaled = !journaled;
     return o;
 }

@@ -63,6 +63,9 @@ public:
     int SyncDirectory();
     // Which directory that is, to sync each one once.
     bool DirectoryOf(ULONGLONG& dev, ULONGLONG& ino) const;
+    // Prepare found a rewrite in place of the photo cut short, and put its
+    // old bytes back first.
+    bool PutBackFirst() const { return m_putBack; }
     // After the commit: the old photo left under a hidden name because it
     // could not be removed there, for another try; null when there is none.
     std::unique_ptr<CLeftCopy> TakeLeft();
@@ -71,4 +74,5 @@ private:
     struct State;
     std::unique_ptr<State> m_state;
     bool m_replaceXmp = false;
+    bool m_putBack = false;
 };

@@ -478,6 +478,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const std::string after = fuzz::ReadAll(path);
+    if (fok && g_failed == file_faults::Op::Journal) {
+        // The journal could not go after the rewrite in place was synced:
+        // the next load finds the new file whole and only removes it.
+        CIptcData look;
+        look.LoadFromFile(CString(path));
+        FUZZ_CHECK(fuzz::ReadAll(path) == after);
+    }
     FUZZ_CHECK(EntriesIn(dir) == (linked ? 2 : 1));
     if (fok) {
         // A failure the save goes round (no lock, no new copy: in place) or

@@ -210,6 +210,11 @@ void BatchSave::Save(SaveRequest request, FileReport report)
         Flush();
         prepared = Prepare(*p, outcome);
     }
+    if (p->save->PutBackFirst()) {
+        IptcOutcome found;
+        found.putBack = true;
+        p->report.warnings.push_back(PutBackMessage(found));
+    }
     if (!prepared)
         p->report.Fail(outcome);
     else if (m_dryRun) {

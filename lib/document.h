@@ -20,9 +20,10 @@
 
 namespace norvane::ops {
 
-// The keys that say what was read, not a field's value.
-inline constexpr std::array<std::string_view, 6> kReportKeys = {"file",  "ok",  "iptc",
-                                                                "error", "xmp", "sources"};
+// The keys that say what was read, not a field's value; and "pad", how
+// the window's template gives its fields, which set reads past too.
+inline constexpr std::array<std::string_view, 7> kReportKeys = {"file", "ok",      "iptc", "error",
+                                                                "xmp",  "sources", "pad"};
 bool IsReportKey(std::string_view key);
 
 // Items as one text, as the text output and a text field's sources show

@@ -278,6 +278,8 @@ std::vector<Result<Written>> WriteMany(const std::vector<WriteJob>& jobs, const 
             batch.Report(std::move(report));
             continue;
         }
+        if (const std::string found = PutBackMessage(why); !found.empty())
+            written[i].warnings.push_back(found);
         const CIptcData before = request.record;
         written[i].changed = ops::ApplyEdits(edits, request.record);
         if (!written[i].changed) { // what the photo holds already is not written again

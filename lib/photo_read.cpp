@@ -30,12 +30,17 @@ std::vector<std::string> ReadWarnings(const PhotoRead& read)
 {
     // A block read only up to a broken dataset: what stands behind it is
     // not shown, and a save refuses rather than keep it beside new values.
+    std::vector<std::string> warnings;
+    // A rewrite in place cut short, undone before the read (or not).
+    if (std::string found = PutBackMessage(read.outcome); !found.empty())
+        warnings.push_back(std::move(found));
     const auto& notes = read.outcome.notes;
     if (!read.error.empty() ||
         std::find(notes.begin(), notes.end(), IptcStatus::BlockCutShort) == notes.end())
-        return {};
-    return {std::string(StatusMessage(IptcStatus::BlockCutShort)) + " at offset " +
-            std::to_string(read.outcome.offset) + "; the fields behind it are not shown"};
+        return warnings;
+    warnings.push_back(std::string(StatusMessage(IptcStatus::BlockCutShort)) + " at offset " +
+                       std::to_string(read.outcome.offset) + "; the fields behind it are not shown");
+    return warnings;
 }
 
 void ReadPhoto(const std::string& path, PhotoRead& read)

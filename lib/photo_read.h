@@ -27,8 +27,9 @@ struct PhotoRead {
 // by name; none while a save of the photo is under way.
 std::vector<std::string> CopiesLeftBeside(const std::string& path);
 
-// What show warns of for a photo it read: a block read only up to a broken
-// dataset ("... at offset N; the fields behind it are not shown").
+// What show warns of for a photo it read: a rewrite in place cut short
+// that the load undid first, and a block read only up to a broken dataset
+// ("... at offset N; the fields behind it are not shown").
 std::vector<std::string> ReadWarnings(const PhotoRead& read);
 
 // A JPEG file without an IPTC block is no failure: its fields come from

@@ -92,23 +92,36 @@ MwgSource MwgPick(bool exifNonBlank, bool iimHas, bool xmpHas, DigestState diges
     return iimHas ? MwgSource::Iim : MwgSource::None;
 }
 
-XmpReading ReadXmpValues(std::string_view bytes, const std::vector<XmpProperty>& properties)
+LoadedXmp LoadXmp(std::string_view bytes, bool asText)
+{
+    LoadedXmp p;
+    p.bytes = bytes;
+    p.toolkitStatus = p.toolkit.Parse(bytes);
+    if (asText || p.toolkitStatus != MetaStatus::Ok)
+        p.textStatus = p.text.Load(bytes);
+    return p;
+}
+
+XmpReading ReadXmpValues(const LoadedXmp& packet, const std::vector<XmpProperty>& properties)
 {
     XmpReading r;
-    XmpPacket packet;
-    if (packet.Parse(bytes) == MetaStatus::Ok) {
+    if (packet.toolkitStatus == MetaStatus::Ok) {
         r.readable = true;
         for (const XmpProperty& p : properties)
-            r.values.push_back(packet.Read(p));
+            r.values.push_back(packet.toolkit.Read(p));
         return r;
     }
-    XmpText text;
-    if (text.Load(bytes) != MetaStatus::Ok)
+    if (packet.textStatus != MetaStatus::Ok)
         return r;
     r.readable = r.lenient = true;
     for (const XmpProperty& p : properties)
-        r.values.push_back(text.Read(p));
+        r.values.push_back(packet.text.Read(p));
     return r;
+}
+
+XmpReading ReadXmpValues(std::string_view bytes, const std::vector<XmpProperty>& properties)
+{
+    return ReadXmpValues(LoadXmp(bytes, false), properties);
 }
 
 namespace {
@@ -124,11 +137,11 @@ std::vector<std::string> XmpItemsFor(const MwgField& f)
 
 // Whether the edited packet, read by the toolkit, holds every property
 // that was not edited exactly as before, and the edited ones as asked.
-bool EditKept(const XmpPacket& before, std::string_view edited, const std::vector<const MwgField*>& written)
+bool EditKept(const XmpPacket& before, const LoadedXmp& edited, const std::vector<const MwgField*>& written)
 {
-    XmpPacket after;
-    if (after.Parse(edited) != MetaStatus::Ok)
+    if (edited.toolkitStatus != MetaStatus::Ok)
         return false;
+    const XmpPacket& after = edited.toolkit;
     const auto others = [&](const XmpPacket& p) {
         std::vector<XmpNode> nodes = p.Nodes();
         // A schema's own node (no path) comes and goes with its first
@@ -149,12 +162,12 @@ bool EditKept(const XmpPacket& before, std::string_view edited, const std::vecto
 
 // The same for a packet only the lenient reading reads: every mapped
 // property as before, the edited ones as asked.
-bool LenientEditKept(const XmpText& before, std::string_view edited, const std::vector<MwgField>& fields,
+bool LenientEditKept(const XmpText& before, const LoadedXmp& edited, const std::vector<MwgField>& fields,
                      const std::vector<const MwgField*>& written)
 {
-    XmpText after;
-    if (after.Load(edited) != MetaStatus::Ok)
+    if (edited.textStatus != MetaStatus::Ok)
         return false;
+    const XmpText& after = edited.text;
     for (const MwgField& f : fields) {
         const bool isWritten = std::find(written.begin(), written.end(), &f) != written.end();
         if (isWritten ? !XmpAgrees(after.Read(f.property), f, f.after)
@@ -179,16 +192,28 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                       std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
                       const MwgOptions& options)
 {
+    std::vector<LoadedXmp> loaded;
+    try {
+        for (std::string_view p : packets)
+            loaded.push_back(LoadXmp(p));
+    } catch (const std::bad_alloc&) {
+        MwgResult r;
+        r.refusal = MetaStatus::OutOfMemory;
+        return r;
+    }
+    return PlanMwgSync(loaded, exifPayload, fields, options);
+}
+
+MwgResult PlanMwgSync(const std::vector<LoadedXmp>& packets, std::optional<std::string_view> exifPayload,
+                      const std::vector<MwgField>& fields, const MwgOptions& options)
+{
     MwgResult r;
     try {
         // XMP: each changed field into every packet that holds it, as text.
-        std::vector<XmpPacket> parsed(packets.size());
-        std::vector<XmpText> texts(packets.size());
         std::vector<bool> byToolkit(packets.size(), false), readable(packets.size(), false);
         r.packets.resize(packets.size());
         for (std::size_t i = 0; i < packets.size(); ++i) {
-            const MetaStatus t = parsed[i].Parse(packets[i]);
-            const MetaStatus l = texts[i].Load(packets[i]);
+            const MetaStatus t = packets[i].toolkitStatus, l = packets[i].textStatus;
             if (t == MetaStatus::OutOfMemory || l == MetaStatus::OutOfMemory) {
                 r.refusal = MetaStatus::OutOfMemory;
                 return r;
@@ -198,6 +223,9 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
             if (!readable[i])
                 r.packets[i].status = MetaStatus::XmpUnparsable;
         }
+        // What each packet holds after the plan: read once more only where
+        // it was edited.
+        std::vector<LoadedXmp> edited(packets.size());
         // A member goes where its structure's property stands: written into
         // another packet, the structure would hide that one's other members
         // from readers who take each property from the last packet.
@@ -205,7 +233,7 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
             const std::string_view path = p.name;
             const std::string top(path.substr(0, path.find_first_of("[/")));
             const XmpProperty holder{p.ns, top.c_str(), p.form};
-            return byToolkit[i] ? parsed[i].Has(holder) : texts[i].Has(holder);
+            return byToolkit[i] ? packets[i].toolkit.Has(holder) : packets[i].text.Has(holder);
         };
         std::size_t lastReadable = packets.size();
         for (std::size_t i = 0; i < packets.size(); ++i)
@@ -230,9 +258,11 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                 if (plan.bytes.size() > kMaxXmpPacket)
                     return refuse(MetaStatus::XmpTooLarge);
                 plan.changed = plan.replaced = true;
+                edited[i] = LoadXmp(plan.bytes, false);
                 continue;
             }
             std::vector<const MwgField*> written;
+            XmpText text = packets[i].text;
             for (const MwgField& f : fields) {
                 if (!Changed(f))
                     continue;
@@ -241,18 +271,17 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                     anyHolds = anyHolds || (readable[k] && holds(k, f.property));
                 if (!holds(i, f.property) && (anyHolds || i != lastReadable))
                     continue;
-                if (const MetaStatus s = texts[i].Set(f.property, XmpItemsFor(f)); s != MetaStatus::Ok)
+                if (const MetaStatus s = text.Set(f.property, XmpItemsFor(f)); s != MetaStatus::Ok)
                     return refuse(s);
                 written.push_back(&f);
             }
             if (written.empty())
                 continue;
-            if (const MetaStatus s = texts[i].Write(plan.bytes); s != MetaStatus::Ok)
+            if (const MetaStatus s = text.Write(plan.bytes); s != MetaStatus::Ok)
                 return refuse(s);
-            XmpText original;
-            original.Load(packets[i]);
-            if (byToolkit[i] ? !EditKept(parsed[i], plan.bytes, written)
-                             : !LenientEditKept(original, plan.bytes, fields, written))
+            edited[i] = LoadXmp(plan.bytes, !byToolkit[i]);
+            if (byToolkit[i] ? !EditKept(packets[i].toolkit, edited[i], written)
+                             : !LenientEditKept(packets[i].text, edited[i], fields, written))
                 return refuse(MetaStatus::XmpEditNotKept);
             plan.changed = true;
         }
@@ -261,13 +290,11 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
         // last packet that holds it.
         bool allReadable = true;
         std::vector<XmpReading> readings;
+        std::vector<XmpProperty> props;
+        for (const MwgField& f : fields)
+            props.push_back(f.property);
         for (std::size_t i = 0; i < packets.size(); ++i) {
-            const std::string_view now =
-                r.packets[i].changed ? std::string_view(r.packets[i].bytes) : packets[i];
-            std::vector<XmpProperty> props;
-            for (const MwgField& f : fields)
-                props.push_back(f.property);
-            readings.push_back(ReadXmpValues(now, props));
+            readings.push_back(ReadXmpValues(r.packets[i].changed ? edited[i] : packets[i], props));
             allReadable = allReadable && readings.back().readable;
         }
         if (!packets.empty() && allReadable) {

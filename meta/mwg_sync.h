@@ -24,6 +24,7 @@
 #include "exif_ifd0.h"
 #include "meta_status.h"
 #include "xmp_packet.h"
+#include "xmp_text.h"
 
 namespace meta {
 
@@ -73,6 +74,19 @@ struct XmpReading {
     std::vector<XmpValue> values; // by the properties asked for
 };
 XmpReading ReadXmpValues(std::string_view packet, const std::vector<XmpProperty>& properties);
+
+// One packet read once, by the toolkit and (where asked, or where the
+// toolkit cannot) as text, for a caller that keeps it from the load to the
+// save's plan. The bytes stay the caller's.
+struct LoadedXmp {
+    std::string_view bytes;
+    MetaStatus toolkitStatus = MetaStatus::XmpNotParsed;
+    XmpPacket toolkit;
+    MetaStatus textStatus = MetaStatus::XmpNotParsed;
+    XmpText text;
+};
+LoadedXmp LoadXmp(std::string_view packet, bool asText = true);
+XmpReading ReadXmpValues(const LoadedXmp& packet, const std::vector<XmpProperty>& properties);
 
 // What the save does with one packet.
 struct XmpPacketPlan {
@@ -125,5 +139,8 @@ std::string NewPacketOfFields(const std::vector<MwgField>& fields);
 MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
                       std::optional<std::string_view> exifPayload, const std::vector<MwgField>& fields,
                       const MwgOptions& options = {});
+// The same over packets already read (each read as text too).
+MwgResult PlanMwgSync(const std::vector<LoadedXmp>& packets, std::optional<std::string_view> exifPayload,
+                      const std::vector<MwgField>& fields, const MwgOptions& options = {});
 
 } // namespace meta

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,16 @@
 #include "xmp_packet.h"
 #include "xmp_property.h"
 
+class EditList;
+
 namespace meta {
 
 enum class XmpEncoding { Utf8, Utf16Be, Utf16Le };
 
+struct RdfScan;
+
+// Loaded once, the packet keeps its scan: reads and edits go by it, an
+// edit scans only the text it made. A copy shares the scan.
 class XmpText {
 public:
     // Takes the packet (UTF-8 or UTF-16, with or without a byte order
@@ -58,11 +65,14 @@ public:
     const std::string& Utf8() const { return m_text; }
 
 private:
+    void Apply(const EditList& edits);
+
     std::string m_text;
     std::size_t m_originalSize = 0;
     XmpEncoding m_encoding = XmpEncoding::Utf8;
     bool m_bom = false;
     bool m_loaded = false;
+    std::shared_ptr<const RdfScan> m_scan;
 };
 
 // A packet that holds only these properties (UTF-8), for a photo whose own

@@ -35,12 +35,14 @@ std::uint64_t Random()
 
 // Whether the name holds a copy a save left, with the file open and locked
 // in fd when it does (so that it is the one removed).
-bool IsStray(int dirFd, const std::string& copy, int& fd)
+// `gone` when there is no such name at all: a save takes the first of the
+// photo's names that is free, so none behind it was taken either.
+bool IsStray(int dirFd, const std::string& copy, int& fd, bool& gone)
 {
     fd = -1;
     struct stat st {};
-    if (::fstatat(dirFd, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid() || st.st_nlink != 1)
+    gone = ::fstatat(dirFd, copy.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT;
+    if (gone || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1)
         return false;
     fd = ::openat(dirFd, copy.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     struct stat opened {};
@@ -79,9 +81,12 @@ std::vector<std::string> Strays(int dirFd, const std::string& name)
     for (int k = 0; k < kOwnNames; ++k) {
         const std::string copy = ForAttempt(name, k);
         int fd = -1;
-        if (IsStray(dirFd, copy, fd)) {
+        bool gone = false;
+        if (IsStray(dirFd, copy, fd, gone)) {
             found.push_back(copy);
             ::close(fd);
+        } else if (gone) {
+            break;
         }
     }
     return found;
@@ -93,8 +98,12 @@ int RemoveStrays(int dirFd, const std::string& name)
     for (int k = 0; k < kOwnNames; ++k) {
         const std::string copy = ForAttempt(name, k);
         int fd = -1;
-        if (!IsStray(dirFd, copy, fd))
+        bool gone = false;
+        if (!IsStray(dirFd, copy, fd, gone)) {
+            if (gone)
+                break;
             continue;
+        }
         if (::unlinkat(dirFd, copy.c_str(), 0) != 0 && first == 0)
             first = errno;
         ::close(fd);

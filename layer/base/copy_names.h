@@ -17,7 +17,8 @@ constexpr int kOwnNames = 4;
 // The name of the attempt'th try at a copy of the photo named `name`.
 std::string ForAttempt(const std::string& name, int attempt);
 
-// Which of the photo's own names in the directory hold a copy a save left:
+// Which of the photo's own names in the directory (in turn, up to the first
+// that is free: a save takes the first free one) hold a copy a save left:
 // a plain file of this user with no other name, that no live save holds
 // (its lock can be taken). The caller holds the photo's lock, so no save of
 // this photo is under way; another program's file is none of these.

@@ -142,7 +142,8 @@ enum class Op {
     CopyRange,
     CopyShort,
     SyncFileSystem,
-    Unlink
+    Unlink,
+    Journal
 };
 using Hook = int (*)(Op op, const CString& path);
 void SetHook(Hook hook);

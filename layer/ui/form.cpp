@@ -47,12 +47,13 @@ int RunForm(CWnd* pOwner, const CString& title, std::span<const char* const> cho
         QComboBox* choice;
         QLineEdit* line;
         QPlainTextEdit* lines;
+        QLineEdit* separator;
     };
     std::vector<Row> widgets;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const FormRow& r = rows[i];
         const QString label = ToQt(r.label);
-        Row w{new QCheckBox(label, &dialog), new QComboBox(&dialog), nullptr, nullptr};
+        Row w{new QCheckBox(label, &dialog), new QComboBox(&dialog), nullptr, nullptr, nullptr};
         w.check->setChecked(r.checked);
         w.check->setAccessibleName(label);
         for (const char* c : choices)
@@ -83,6 +84,20 @@ int RunForm(CWnd* pOwner, const CString& title, std::span<const char* const> cho
         grid->addWidget(w.check, row, 0);
         grid->addWidget(w.choice, row, 1);
         grid->addWidget(text, row, 2);
+        if (r.separatedChoices != 0) {
+            w.separator = new QLineEdit(ToQt(r.separator), &dialog);
+            w.separator->setAccessibleName(label + QStringLiteral(": separator"));
+            w.separator->setToolTip(
+                QStringLiteral("Between the photo's text and the one appended or prepended"));
+            w.separator->setPlaceholderText(QStringLiteral("separator"));
+            w.separator->setFixedWidth(w.separator->fontMetrics().averageCharWidth() * 10);
+            grid->addWidget(w.separator, row, 3);
+            const auto enable = [sep = w.separator, bits = r.separatedChoices](int choice) {
+                sep->setEnabled(choice >= 0 && choice < 32 && (bits >> choice & 1u) != 0);
+            };
+            enable(r.choice);
+            QObject::connect(w.choice, &QComboBox::currentIndexChanged, w.separator, enable);
+        }
         widgets.push_back(w);
     }
     // The rows scroll where they are taller than most of the screen, so
@@ -138,6 +153,8 @@ int RunForm(CWnd* pOwner, const CString& title, std::span<const char* const> cho
         const Row& w = widgets[i];
         rows[i].checked = w.check->isChecked();
         rows[i].choice = w.choice->currentIndex();
+        if (w.separator != nullptr && w.separator->text() != ToQt(rows[i].separator))
+            rows[i].separator = FromQt(w.separator->text());
         const QString text = w.line ? w.line->text() : w.lines->toPlainText();
         if (text != ToQt(rows[i].text))
             rows[i].text = FromQt(text);

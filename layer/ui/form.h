@@ -19,6 +19,10 @@ struct FormRow {
     int choice = 0;
     CString text; // several lines where lines is set (one item a line)
     bool lines = false;
+    // A second, short text beside it, which only the choices of these
+    // bits (1 << choice) take: Tab passes over it for the others.
+    unsigned separatedChoices = 0;
+    CString separator = CString();
 };
 
 struct FormButton {

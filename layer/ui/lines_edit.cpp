@@ -5,6 +5,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include "completion_list.h"
+
 namespace ui_detail {
 
 LinesEdit::LinesEdit(QWidget* parent) : QPlainTextEdit(parent)
@@ -17,19 +19,12 @@ LinesEdit::LinesEdit(QWidget* parent) : QPlainTextEdit(parent)
     viewport()->setAcceptDrops(false);
 }
 
-void LinesEdit::SetCompleter(QCompleter* completer)
-{
-    if (m_completer != nullptr)
-        m_completer->deleteLater();
-    m_completer = completer;
-}
-
 void LinesEdit::keyPressEvent(QKeyEvent* event)
 {
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (enter && (event->modifiers() & Qt::ShiftModifier) == 0) {
-        // Enter is the dialog's ("Show Me!"), as in every other box; a
-        // completion on offer is taken as it stands.
+        // Enter is the dialog's ("Show Me!"), as in every other box; the
+        // typed text stands, whatever was on offer.
         event->ignore();
         return;
     }
@@ -37,28 +32,12 @@ void LinesEdit::keyPressEvent(QKeyEvent* event)
         textCursor().insertText(QStringLiteral("\n"));
         return;
     }
+    const QString before = toPlainText();
     QPlainTextEdit::keyPressEvent(event);
-    const QString typed = event->text();
-    if (!typed.isEmpty() && typed.front().isPrint() && (event->modifiers() & Qt::ControlModifier) == 0)
-        CompleteInline();
-}
-
-void LinesEdit::CompleteInline()
-{
-    QTextCursor cursor = textCursor();
-    if (m_completer == nullptr || cursor.hasSelection() || !cursor.atEnd())
-        return;
-    const QString text = toPlainText();
-    m_completer->setCompletionPrefix(text);
-    if (m_completer->completionCount() == 0)
-        return;
-    const QString found = m_completer->currentCompletion();
-    if (found.size() <= text.size())
-        return;
-    // The completed part stays selected, to be typed over or taken.
-    cursor.insertText(found.mid(text.size()));
-    cursor.setPosition(static_cast<int>(text.size()), QTextCursor::KeepAnchor);
-    setTextCursor(cursor);
+    // What the user typed or deleted; the program's own texts offer nothing.
+    if (toPlainText() != before)
+        if (CompletionList* list = CompletionList::Of(this))
+            list->Update();
 }
 
 void LinesEdit::resizeEvent(QResizeEvent* event)

@@ -4,7 +4,6 @@
 // where the window gives it more height.
 #pragma once
 
-#include <QCompleter>
 #include <QPlainTextEdit>
 
 namespace ui_detail {
@@ -13,19 +12,9 @@ class LinesEdit : public QPlainTextEdit {
 public:
     explicit LinesEdit(QWidget* parent);
 
-    // Offered inline while typing at the end, as a one-line box offers its
-    // completer's words.
-    void SetCompleter(QCompleter* completer);
-    QCompleter* Completer() const { return m_completer; }
-
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-
-private:
-    void CompleteInline();
-
-    QCompleter* m_completer = nullptr;
 };
 
 } // namespace ui_detail

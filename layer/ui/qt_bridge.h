@@ -61,10 +61,10 @@ LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
 // key that followed would reach no window at all.
 int RunModalOver(QDialog& box);
 
-// Offers the words as completion while the box is typed in; each call
-// replaces the words offered before.
-QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent);
-void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words);
+// Offers the words in a list under the box while it is typed in
+// (completion_list.h); each call replaces the words offered before.
+// separators: where the next of several items in one box begins.
+void OfferCompletion(QWidget* box, const std::vector<CString>& words, const char* separators = "");
 
 // The control id a widget was made for (-1 for none).
 int ControlId(const QWidget* w);

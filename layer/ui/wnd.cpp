@@ -14,10 +14,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QStringListModel>
 
+#include "completion_list.h"
 #include "dialog.h"
 #include "file.h"
 #include "file_drops.h"
@@ -281,47 +282,12 @@ LRESULT Dispatch(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-namespace {
-
-QStringList WordList(const std::vector<CString>& words)
+void OfferCompletion(QWidget* box, const std::vector<CString>& words, const char* separators)
 {
     QStringList list;
     for (const CString& w : words)
         list << ToQt(w);
-    list.removeDuplicates();
-    return list;
-}
-
-// A box's completer keeps its model and takes the new words into it: making
-// a new completer for each of the sixteen boxes at every photo shown was
-// nine tenths of a step to the next photo. False when it has none to fill.
-bool Refill(QCompleter* completer, const std::vector<CString>& words)
-{
-    auto* model = completer != nullptr ? qobject_cast<QStringListModel*>(completer->model()) : nullptr;
-    if (model == nullptr)
-        return false;
-    QStringList list = WordList(words);
-    if (model->stringList() != list)
-        model->setStringList(list);
-    return true;
-}
-
-} // namespace
-
-QCompleter* CompletionOf(const std::vector<CString>& words, QObject* parent)
-{
-    auto* completer = new QCompleter(WordList(words), parent);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    // Inline, as the path box completes: a popup would take Enter and
-    // Escape from the dialog.
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    return completer;
-}
-
-void OfferCompletion(QLineEdit* edit, const std::vector<CString>& words)
-{
-    if (!Refill(edit->completer(), words))
-        edit->setCompleter(CompletionOf(words, edit));
+    CompletionList::Attach(box, list, QString::fromLatin1(separators));
 }
 
 } // namespace ui_detail
@@ -488,11 +454,8 @@ void CWnd::SetWindowText(const CString& text)
 void CWnd::SetCompletionWords(const std::vector<CString>& words)
 {
     QWidget* w = Widget(m_hWnd);
-    if (auto* edit = qobject_cast<QLineEdit*>(w))
-        ui_detail::OfferCompletion(edit, words);
-    else if (auto* lines = dynamic_cast<LinesEdit*>(w);
-             lines && !ui_detail::Refill(lines->Completer(), words))
-        lines->SetCompleter(ui_detail::CompletionOf(words, lines));
+    if (qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QPlainTextEdit*>(w) != nullptr)
+        ui_detail::OfferCompletion(w, words);
 }
 
 void CWnd::ReplaceWindowText(const CString& text, bool cursorAtEnd)

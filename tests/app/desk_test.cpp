@@ -272,14 +272,55 @@ TEST(DeskPad, RowsAsTheFormShowsThem)
 
     // Back from the form: one item a line, empty lines none, and bytes
     // that are no UTF-8 read as Windows-1252.
-    rows[kCity] = {rows[kCity].label, true, PadAction::FillEmpty, CString("Troms\xf8"), false};
+    rows[kCity] = {rows[kCity].label,    true,  PadAction::FillEmpty,
+                   CString("Troms\xf8"), false, CString(" - ")};
     rows[kKeywords].text = CString("\nsea\n\nsk\xf8y\n");
     desk.TakePadRows(rows);
     EXPECT_TRUE(desk.pad.fields[kCity].checked);
     EXPECT_EQ(desk.pad.fields[kCity].action, PadAction::FillEmpty);
     EXPECT_EQ(desk.pad.fields[kCity].text, "Troms\xc3\xb8");
+    EXPECT_EQ(desk.pad.fields[kCity].separator, " - ");
+    EXPECT_EQ(desk.PadRows()[kCity].separator, CString(" - "));
     EXPECT_EQ(desk.pad.fields[kKeywords].items, std::vector<std::string>({"sea", "sk\xc3\xb8y"}));
     EXPECT_EQ(desk.PadRows()[kKeywords].text, CString("sea\nsk\xc3\xb8y"));
+}
+
+// Ctrl+Shift+S's question names the checked fields in the form's order,
+// with each action but Replace, and counts the photos.
+TEST(DeskPad, ApplyQuestionNamesTheFields)
+{
+    MemorySettings settings;
+    CDesk desk(settings);
+    desk.pad.fields[kCity] = {true, PadAction::FillEmpty, "Bergen", {}};
+    desk.pad.fields[kKeywords] = {true, PadAction::Replace, {}, {"market"}};
+    desk.pad.fields[RowOf("caption")] = {true, PadAction::Append, "Frame {seq}", {}};
+    EXPECT_EQ(desk.ApplyQuestion(48),
+              "Apply 3 fields to 48 photos?\n\nCaption (append), City (fill empty), Keywords");
+    desk.pad = Pad();
+    desk.pad.fields[kCity].checked = true;
+    EXPECT_EQ(desk.ApplyQuestion(1), "Apply 1 field to 1 photo?\n\nCity");
+}
+
+// Typing edits the photo shown alone; the note counts the others selected.
+TEST(DeskSelection, TypingEditsTheShownPhotoAlone)
+{
+    const CString a("/shoot/a.jpg"), b("/shoot/b.jpg"), c("/shoot/c.jpg");
+    const struct {
+        CString shown;
+        std::vector<CString> selected;
+        const char* note;
+    } cases[] = {
+        {a, {}, ""},
+        {a, {a}, ""},
+        {a, {a, b}, "Editing a.jpg only; the other photo selected takes the pad's fields (Ctrl+Shift+S)"},
+        {b,
+         {a, b, c},
+         "Editing b.jpg only; the 2 other photos selected take the pad's fields (Ctrl+Shift+S)"},
+        {a, {b, c}, "Editing a.jpg only; the 2 other photos selected take the pad's fields (Ctrl+Shift+S)"},
+        {CString(), {b, c}, ""},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(CDesk::SelectionNote(t.shown, t.selected), t.note) << t.selected.size();
 }
 
 TEST(DeskSteps, ThroughTheFolder)

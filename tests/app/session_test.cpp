@@ -4,6 +4,7 @@
 // questions and the stationery paste, each as the dialog drives it.
 #include "session.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,6 +69,50 @@ TEST(Session, FailedLoadKeepsTheEditedRecord)
     EXPECT_FALSE(s.Load(CString(p.dir.File("missing.jpg"))).ok);
     EXPECT_EQ(s.Edited().m_strByline, CString("typed"));
     EXPECT_EQ(s.Path(), CString(p.a));
+}
+
+// A step onto a file that cannot be read shows that file, not the photo
+// before under its name: no photo, empty fields, and a save into it
+// refused with the reason; the last photo saved is still there to paste.
+TEST(Session, StepOntoAnUnreadableFile)
+{
+    Photos p;
+    const std::string png = p.dir.File("png.jpg");
+    fixture::WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const struct {
+        std::string path;
+        const char* status;
+    } cases[] = {
+        {png, "Not a JPEG file: png.jpg"},
+        {p.dir.File("missing.jpg"), "Cannot open missing.jpg: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        CSession s;
+        ASSERT_TRUE(s.Load(CString(p.a)).ok);
+        s.SetText(KeyRow("city"), "Oslo");
+        ASSERT_TRUE(s.Save(CString(p.a)).saved);
+        const bool there = std::filesystem::exists(c.path);
+        const auto before = there ? fixture::ReadFile(c.path) : fixture::Bytes();
+        const CSession::LoadResult r = s.StepTo(CString(c.path));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_FALSE(s.HasPhoto());
+        EXPECT_TRUE(status_text::IsEmpty(s.Edited()));
+        EXPECT_EQ(s.BeforeLeaving(), CSession::Leave::Go);
+        s.SetText(KeyRow("headline"), "typed there");
+        EXPECT_EQ(s.BeforeLeaving(), CSession::Leave::AskDiscard); // no file to save to
+        const CSession::SaveResult saved = s.Save(CString(c.path));
+        EXPECT_FALSE(saved.saved);
+        EXPECT_EQ(saved.ask, CSession::SaveAsk::None);
+        EXPECT_EQ(saved.status, std::string("Nothing saved: ") + c.status);
+        EXPECT_EQ(std::filesystem::exists(c.path), there);
+        if (there) {
+            EXPECT_EQ(fixture::ReadFile(c.path), before);
+        }
+        EXPECT_TRUE(s.HasStationery());
+        EXPECT_TRUE(s.StepTo(CString(p.b)).ok);
+        EXPECT_TRUE(s.Unreadable().IsEmpty());
+    }
 }
 
 // Text fields and lists are edited the same way: in the edited record,

@@ -93,6 +93,89 @@ TEST(Pad, EachActionOnTextAndLists)
     EXPECT_FALSE(ApplyPad(nothing, PadPhoto{}, r));
 }
 
+// Append and Prepend put the field's separator between the photo's text
+// and the pad's, and none where either is empty.
+TEST(Pad, SeparatorBetweenTexts)
+{
+    const struct {
+        PadAction action;
+        const char* photo;
+        const char* given;
+        const char* separator;
+        const char* after;
+    } cases[] = {
+        {PadAction::Append, "Market at 18:00", "Frame 7", " - ", "Market at 18:00 - Frame 7"},
+        {PadAction::Prepend, "Boats", "BERGEN", ", ", "BERGEN, Boats"},
+        {PadAction::Append, "", "Frame 7", " - ", "Frame 7"},
+        {PadAction::Prepend, "Boats", "", ", ", "Boats"},
+        {PadAction::Append, "Boats", "Harbour", "", "BoatsHarbour"},
+        {PadAction::Replace, "Boats", "Harbour", " - ", "Harbour"},
+    };
+    for (const auto& c : cases) {
+        Pad pad;
+        pad.fields[kCaption] = {true, c.action, c.given, {}, c.separator};
+        CIptcData r;
+        r.m_strCaption = c.photo;
+        ApplyPad(pad, PadPhoto{CString("/p/a.jpg"), 1, {}}, r);
+        EXPECT_EQ(r.m_strCaption, CString(c.after)) << c.photo << " " << kPadActionNames[int(c.action)];
+    }
+}
+
+// A template comes back with each field's action and separator, so that
+// Fill empty applied from it twice still spares the photo's own values;
+// a "pad" key that names no field or no action is refused, the pad left
+// as it was.
+TEST(Pad, TemplateKeepsEachFieldsAction)
+{
+    Pad pad;
+    pad.fields[kCaption] = {true, PadAction::Append, "Frame {seq}", {}, " - "};
+    pad.fields[kCity] = {true, PadAction::FillEmpty, "Bergen", {}};
+    pad.fields[kKeywords] = {true, PadAction::Prepend, {}, {"market"}};
+    const std::size_t credit = RowOf("usageTerms");
+    pad.fields[credit] = {true, PadAction::FillEmpty, "Editorial use only", {}};
+    Pad back;
+    std::string error;
+    ASSERT_TRUE(PadFromJson(PadToJson(pad), back, error)) << error;
+    EXPECT_EQ(back.fields[kCaption].action, PadAction::Append);
+    EXPECT_EQ(back.fields[kCaption].separator, " - ");
+    EXPECT_EQ(back.fields[kCity].action, PadAction::FillEmpty);
+    EXPECT_EQ(back.fields[kKeywords].action, PadAction::Prepend);
+    EXPECT_EQ(back.fields[credit].action, PadAction::FillEmpty);
+
+    CIptcData r;
+    r.m_strCaption = "Choir";
+    r.m_strCity = "Oslo";
+    const PadPhoto photo{CString("/p/a.jpg"), 2, {}};
+    ApplyPad(back, photo, r);
+    r.m_strCity = CString();
+    ApplyPad(back, photo, r);
+    EXPECT_EQ(r.m_strCaption, CString("Choir - Frame 2 - Frame 2"));
+    EXPECT_EQ(r.m_strCity, CString("Bergen"));
+
+    // A template of before: each field it names is replaced.
+    ASSERT_TRUE(PadFromJson("[{\"city\": \"Bergen\"}]", back, error)) << error;
+    EXPECT_EQ(back.fields[kCity].action, PadAction::Replace);
+
+    const struct {
+        const char* json;
+        const char* error;
+    } broken[] = {
+        {"{\"city\": \"x\", \"pad\": {\"colour\": {\"action\": \"Append\"}}}",
+         "\"pad\": \"colour\" is no field"},
+        {"{\"city\": \"x\", \"pad\": {\"city\": {\"action\": \"Sideways\"}}}",
+         "\"pad\": \"city\" has no action of the pad's"},
+        {"{\"city\": \"x\", \"pad\": {\"city\": {\"action\": \"Append\", \"separator\": 1}}}",
+         "\"pad\": \"city\" has a separator that is no text"},
+        {"{\"city\": \"x\", \"pad\": []}", "\"pad\" must be an object of fields"},
+    };
+    for (const auto& c : broken) {
+        Pad p = pad;
+        EXPECT_FALSE(PadFromJson(c.json, p, error)) << c.json;
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(p.fields[kCaption].separator, " - "); // left as it was
+    }
+}
+
 // The rows beyond the sixteen take the pad's actions as the sixteen and
 // two do, a text as one item; a digital source type given by its code is
 // stored as its URI; and the template carries them by their keys.

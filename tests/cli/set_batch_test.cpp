@@ -141,8 +141,8 @@ TEST(SetBatch, ASaveInPlaceSaysSo)
     fixture::Run("touch -d '2001-02-03 04:05:06' " + Quoted(dir.File("a.jpg")));
     const ToolRun r = RunTool(dir.Path(), "set -P --caption=linked a.jpg b.jpg");
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "norvane-iptc: a.jpg: saved in place (the file has other hard links): a crash "
-                     "during the save could damage the file\n2 image files updated\n");
+    EXPECT_EQ(r.err, "norvane-iptc: a.jpg: saved in place (the file has other hard links)\n2 image files "
+                     "updated\n");
     EXPECT_EQ(RunTool(dir.Path(), "show --field=caption second-name.jpg b.jpg").out,
               "second-name.jpg\tlinked\nb.jpg\tlinked\n");
     EXPECT_EQ(fixture::Run("stat -c %y " + Quoted(dir.File("second-name.jpg"))),

@@ -23,6 +23,14 @@ const std::string kHead = "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
 const std::string kTail = "</rdf:RDF></x:xmpmeta>";
 const std::string kDcDesc = "<rdf:Description rdf:about='' xmlns:dc='http://purl.org/dc/elements/1.1/'>";
 
+// An rdf:RDF outside any x:xmpmeta, holding the city.
+std::string kRdfCity(const std::string& city)
+{
+    return "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+           "xmlns:photoshop='" +
+           std::string(kPs) + "' photoshop:City='" + city + "'/></rdf:RDF>";
+}
+
 struct TextCase {
     const char* name;
     std::string packet;
@@ -146,7 +154,25 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Oslo"},
                  kHead + kDcDesc + std::string("<dc:title>a\x1C\x02</dc:title></rdf:Description\0\0>", 44) +
                      "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs + "' photoshop:City='Oslo'/>" +
-                     kTail}),
+                     kTail},
+        // What only reads like the trailer, inside another instruction, is
+        // no padding: it gives nothing to a longer value.
+        TextCase{"trailerInsideAnotherInstruction",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Paris'/>" + kTail + "<?a <?xpacket end=?>",
+                 kCity,
+                 {"Lyon-sur-Mer"},
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Lyon-sur-Mer'/>" + kTail + "<?a <?xpacket end=?>"},
+        // The toolkit reads the rdf:RDF of an x:xmpmeta before any other,
+        // even one inside another rdf:RDF's property: the edit goes there.
+        TextCase{"theRdfOfTheXmpmeta",
+                 "<r>" + kRdfCity("A") + kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='B'/>" + kTail + "</r>",
+                 kCity,
+                 {"Oslo"},
+                 "<r>" + kRdfCity("A") + kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='Oslo'/>" + kTail + "</r>"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A member of a structure, and of an array's first structure, edited in
@@ -297,6 +323,89 @@ INSTANTIATE_TEST_SUITE_P(
                  {},
                  Licensors("<rdf:li rdf:parseType='Resource'></rdf:li><rdf:li "
                            "rdf:parseType='Resource'><plus:LicensorURL>second</plus:LicensorURL></rdf:li>")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Line breaks and white space read as XML has them read, the toolkit's
+// reading the judge: CR LF and a lone CR as a line feed, and in an
+// attribute every white space character as a space; a reference stays
+// what it names.
+struct ReadCase {
+    const char* name;
+    std::string packet;
+    XmpProperty property;
+    std::string expected;
+};
+
+class XmpTextRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(XmpTextRead, ReadsAsTheToolkitReads)
+{
+    const ReadCase& c = GetParam();
+    meta::XmpText text;
+    ASSERT_EQ(text.Load(c.packet), MetaStatus::Ok);
+    meta::XmpPacket toolkit;
+    ASSERT_EQ(toolkit.Parse(c.packet), MetaStatus::Ok);
+    EXPECT_EQ(text.Read(c.property).text, c.expected);
+    EXPECT_EQ(text.Read(c.property), toolkit.Read(c.property));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, XmpTextRead,
+    ::testing::Values(
+        ReadCase{"memberInTheDefaultNamespace",
+                 kHead + kCoreDesc + "<" + kCci + " rdf:parseType='Resource'><CiEmailWork xmlns='" + kCore +
+                     "'>\r</CiEmailWork></" + kCci + ">" + kEnd,
+                 kEmail, "\n"},
+        ReadCase{"elementValue",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "'><photoshop:City>a\r\nb\rc<![CDATA[\r]]>&#xD;</photoshop:City></rdf:Description>" +
+                     kTail,
+                 kCity, "a\nb\nc\n\r"},
+        ReadCase{"attributeValue",
+                 kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='a\r\nb\tc\nd&#xA;'/>" + kTail,
+                 kCity, "a b c d\n"},
+        ReadCase{"memberAttribute",
+                 kHead + kCoreDesc + "<" + kCci + " Iptc4xmpCore:CiEmailWork='\r'/>" + kEnd, kEmail, " "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// DEL, like the other control characters, is read as a space, in a value
+// and inside a tag.
+INSTANTIATE_TEST_SUITE_P(
+    ControlCharacters, XmpTextRead,
+    ::testing::Values(ReadCase{"delInAValue",
+                               kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                                   "'><photoshop:City>a\x7F"
+                                   "b</photoshop:City></rdf:Description>" +
+                                   kTail,
+                               kCity, "a b"},
+                      ReadCase{"delBeforeAnAttribute",
+                               kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                                   "' \x7Fphotoshop:City='x'/>" + kTail,
+                               kCity, "x"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Which rdf:RDF is read where a packet has more than one: the first that
+// stands directly in an x:xmpmeta, wherever that is, as the toolkit reads.
+INSTANTIATE_TEST_SUITE_P(
+    WhichRdf, XmpTextRead,
+    ::testing::Values(
+        ReadCase{"bareBeforeTheXmpmeta",
+                 "<r>" + kRdfCity("A") + kHead + "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs +
+                     "' photoshop:City='B'/>" + kTail + "</r>",
+                 kCity, "B"},
+        ReadCase{"xmpmetaInsideAPropertyOfAnother",
+                 "<x:xmpmeta xmlns:x='adobe:ns:meta/other'><rdf:RDF "
+                 "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+                 "xmlns:photoshop='" +
+                     std::string(kPs) + "' photoshop:City='A'><photoshop:X>" + kHead +
+                     "<rdf:Description rdf:about='' xmlns:photoshop='" + kPs + "' photoshop:City='B'/>" +
+                     kTail + "</photoshop:X></rdf:Description></rdf:RDF></x:xmpmeta>",
+                 kCity, "B"},
+        ReadCase{"onlyTheFirstDirectlyInIt",
+                 "<x:xmpmeta xmlns:x='adobe:ns:meta/'><y:w xmlns:y='urn:y'>" + kRdfCity("A") + "</y:w>" +
+                     kRdfCity("B") + "</x:xmpmeta>",
+                 kCity, "B"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where a structure belongs, text, a resource or a member of some other

@@ -72,8 +72,10 @@ void Type(QWidget* edit, const QString& text)
     else if (auto* lines = qobject_cast<QPlainTextEdit*>(edit))
         lines->selectAll();
     for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+        // A tab is the key that takes a completion on offer.
+        const int key = c == QLatin1Char('\t') ? int(Qt::Key_Tab) : 0;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
         QApplication::sendEvent(edit, &press);
         QApplication::sendEvent(edit, &release);
     }
@@ -246,6 +248,18 @@ struct Shoot {
         }
     }
 };
+
+// The words the window offers under the box being typed in; none while
+// the list is hidden.
+QStringList Offered(QWidget* window)
+{
+    QStringList words;
+    for (auto* list : window->findChildren<QListWidget*>("completions"))
+        if (list->isVisible())
+            for (int i = 0; i < list->count(); ++i)
+                words << list->item(i)->text();
+    return words;
+}
 
 CFilmstrip& Strip(CMainDlg& dlg)
 {
@@ -459,6 +473,7 @@ private slots:
     void previewFollowsLoads();
     void folderSteps_data();
     void folderSteps();
+    void stepOntoAnUnreadableFile();
     void stationeryPaste_data();
     void stationeryPaste();
     void keysAfterAQuestion_data();
@@ -470,6 +485,8 @@ private slots:
     void padAppliesToTheSelection_data();
     void padAppliesToTheSelection();
     void padCancelStopsBetweenPhotos();
+    void applyKeyAsksWithCounts();
+    void typingWithSeveralSelected();
     void padTemplates();
     void fileArgument_data();
     void fileArgument();
@@ -540,7 +557,9 @@ void DeskTest::codesReplacedWhileTyping()
     });
 }
 
-// A box completes from its word list and from the values used before.
+// A box offers its word list and the values used before in a list under
+// it; the box holds what was typed until Tab or a click takes a word, and
+// Escape, Enter or Save leave the typed text as it is.
 void DeskTest::completionOffersWords()
 {
     Folder f;
@@ -562,17 +581,50 @@ void DeskTest::completionOffersWords()
             QTest::keyClicks(Edit(dlg, id), text);
         };
         typeKeys(IDC_CITY, "Tro");
+        QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Tro");
+        QCOMPARE(Offered(Window(dlg)), QStringList({"Trondheim"}));
+        Key(Edit(dlg, IDC_CITY), Qt::Key_Tab);
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Trondheim");
-        typeKeys(IDC_CITY, "Ale"); // a.jpg's, loaded before
+        QVERIFY(Edit(dlg, IDC_CITY)->hasFocus());
+        QCOMPARE(Offered(Window(dlg)), QStringList());
+        typeKeys(IDC_CITY, "Ale"); // a.jpg's, loaded before: taken by a click
+        auto* list = Window(dlg)->findChild<QListWidget*>("completions");
+        QCOMPARE(Offered(Window(dlg)), QStringList({"Alesund"}));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Alesund");
-        typeKeys(IDC_BYLINE, "Ing"); // no list for Byline: a.jpg's value
-        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+        typeKeys(IDC_BYLINE, "Ing"); // no list for Byline: a.jpg's value, not taken
+        QCOMPARE(Offered(Window(dlg)), QStringList({"Ingrid Haugen"}));
+        Key(Edit(dlg, IDC_BYLINE), Qt::Key_Escape);
+        QCOMPARE(Offered(Window(dlg)), QStringList());
+        QVERIFY(Window(dlg)->isVisible());
+        typeKeys(IDC_HEADLINE, "Fj"); // a.jpg's caption is no headline
+        QCOMPARE(Offered(Window(dlg)), QStringList());
+        QPlainTextEdit* caption = Lines(dlg, IDC_CAPTION);
+        Key(caption, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(caption, "Fj"); // offered, never taken
+        QCOMPARE(Offered(Window(dlg)), QStringList({"Fjord at dusk"}));
+        Key(caption, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Status(dlg), "Saved b.jpg");
+        // Ctrl+Z steps back through what was typed alone.
+        QStringList undone;
+        for (int i = 0; i < 4; ++i) {
+            Key(caption, Qt::Key_Z, Qt::ControlModifier);
+            undone << caption->toPlainText();
+        }
+        for (const QString& text : undone)
+            QVERIFY2(QString("Fj").startsWith(text), qPrintable(text));
     });
     ui_testing::SetChooseFileHook(nullptr);
+    const QJsonObject saved = Exiftool(f.b);
+    QCOMPARE(saved.value("IPTC:City").toString(), "Alesund");
+    QCOMPARE(saved.value("IPTC:By-line").toString(), "Ing");
+    QCOMPARE(saved.value("IPTC:Caption-Abstract").toString(), "Fj");
+    QCOMPARE(saved.value("IPTC:Headline").toString(), "Fj");
 }
 
-// The box that adds a keyword or a category completes from the list's word
-// list and from the items of the photos loaded before.
+// The box that adds a keyword or a category offers the list's word list
+// and the items of the photos loaded before; OK adds what the box holds,
+// a word taken by Tab or what was typed.
 void DeskTest::addBoxCompletesItems()
 {
     Folder f;
@@ -594,11 +646,12 @@ void DeskTest::addBoxCompletesItems()
             Key(List(dlg, id), Qt::Key_Insert);
             QCOMPARE(asked.count, 1);
         };
-        add(IDC_KEYWORDS, "Norw");               // the word list's
-        add(IDC_KEYWORDS, "fj");                 // a.jpg's, loaded before
-        add(IDC_KEYWORDS, "Oslo");               // nothing to complete
-        add(IDC_SUPPLEMENTAL_CATEGORIES, "Nat"); // a.jpg's, loaded before
-        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"fjord", "harbour", "Norway", "Oslo"}));
+        add(IDC_KEYWORDS, "Norw\t");               // the word list's
+        add(IDC_KEYWORDS, "fj\t");                 // a.jpg's, loaded before
+        add(IDC_KEYWORDS, "Oslo");                 // nothing to complete
+        add(IDC_KEYWORDS, "Nor");                  // offered, not taken
+        add(IDC_SUPPLEMENTAL_CATEGORIES, "Nat\t"); // a.jpg's, loaded before
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"fjord", "harbour", "Nor", "Norway", "Oslo"}));
         QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"Nature"}));
     });
     ui_testing::SetChooseFileHook(nullptr);
@@ -606,7 +659,7 @@ void DeskTest::addBoxCompletesItems()
 
 // Made taller, the window gives Caption room for several lines; Shift+Enter
 // breaks a line, the value is saved and read back with its break, and the
-// box completes as the others do.
+// box offers words as the others do.
 void DeskTest::captionOfSeveralLines()
 {
     Folder f;
@@ -623,6 +676,8 @@ void DeskTest::captionOfSeveralLines()
         QCOMPARE(caption->lineWrapMode(), QPlainTextEdit::WidgetWidth);
         Key(caption, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(caption, "Fj"); // a.jpg's, loaded before
+        QCOMPARE(caption->toPlainText(), "Fj");
+        Key(caption, Qt::Key_Tab);
         QCOMPARE(caption->toPlainText(), "Fjord at dusk");
         Key(caption, Qt::Key_End);
         Key(caption, Qt::Key_Return, Qt::ShiftModifier);
@@ -1175,6 +1230,35 @@ void DeskTest::folderSteps()
     });
 }
 
+// A step onto a file that cannot be read shows it empty, says why, and
+// saves nothing into it; the next step goes on without a question.
+void DeskTest::stepOntoAnUnreadableFile()
+{
+    TempDir dir;
+    fixture::WriteFile(dir.File("a.jpg"), fixture::JfifWithIptc({Ds(80, "Ingrid Haugen"), Ds(120, "Choir")}));
+    const std::string png = dir.File("b.jpg");
+    fixture::WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    fixture::WriteFile(dir.File("c.jpg"), fixture::JfifWithIptc({Ds(80, "Per Olsen")}));
+    const auto before = fixture::ReadFile(png);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, dir.File("a.jpg"));
+        Click(dlg, IDC_SHOW_ME);
+        Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(png));
+        QCOMPARE(Status(dlg), "Not a JPEG file: b.jpg (2 of 3)");
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "");
+        QCOMPARE(BoxText(dlg, IDC_CAPTION), "");
+        QCOMPARE(Strip(dlg).GetCurrent(), 1);
+        Key(Edit(dlg, IDC_BYLINE), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Status(dlg), "Nothing saved: Not a JPEG file: b.jpg");
+        Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
+        QCOMPARE(Strip(dlg).GetCurrent(), 2);
+    });
+    QCOMPARE(fixture::ReadFile(png), before);
+}
+
 void DeskTest::stationeryPaste_data()
 {
     QTest::addColumn<bool>("savedBefore");
@@ -1456,12 +1540,63 @@ void DeskTest::padCancelStopsBetweenPhotos()
                 }
         });
         timer.start(0);
+        Answer(nullptr, "Apply");
         Key(Control(dlg, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         QCOMPARE(Status(dlg), "Captioned 1 photo; cancelled: 4 photos left as they were");
         QCOMPARE(Edit(dlg, IDC_CITY)->text(), "Bergen"); // the photo shown was written
     });
     for (std::size_t i = 0; i < 5; ++i)
         QCOMPARE(LoadRecord(s.photos[i]).m_strCity, CString(i == 0 ? "Bergen" : ""));
+}
+
+// Ctrl+Shift+S names the fields and counts the photos before it writes;
+// Cancel writes none.
+void DeskTest::applyKeyAsksWithCounts()
+{
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        FillPad({{"City", "Replace", "Bergen"}, {"Caption", "Append", "at the market"}}, "Close");
+        Click(dlg, IDC_PAD);
+        Asked asked;
+        Answer(&asked, "Cancel");
+        Key(StripWidget(dlg), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(asked.text, "Apply 2 fields to 3 photos?\n\nCaption (append), City");
+        QCOMPARE(Status(dlg), "The pad was not applied.");
+        QCOMPARE(LoadRecord(s.photos[1]).m_strCity, CString());
+        Answer(&asked, "Apply");
+        Key(StripWidget(dlg), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(asked.count, 2);
+        QCOMPARE(Status(dlg), "Captioned 3 photos");
+    });
+    for (const std::string& photo : s.photos)
+        QCOMPARE(Exiftool(photo).value("IPTC:City").toString(), "Bergen");
+}
+
+// With several photos selected, typing edits the photo shown alone, and
+// the status line says so; Save writes that photo only.
+void DeskTest::typingWithSeveralSelected()
+{
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        ClickFrame(dlg, 2, Qt::ShiftModifier);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({0, 1, 2}));
+        Type(Edit(dlg, IDC_HEADLINE), "Choir");
+        QCOMPARE(Status(dlg), "Editing frame3.jpg only; the 2 other photos selected take the pad's fields "
+                              "(Ctrl+Shift+S)");
+        Key(Edit(dlg, IDC_HEADLINE), Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(Status(dlg), "Saved frame3.jpg");
+    });
+    const QStringList headlines = {Exiftool(s.photos[0]).value("IPTC:Headline").toString(),
+                                   Exiftool(s.photos[1]).value("IPTC:Headline").toString(),
+                                   Exiftool(s.photos[2]).value("IPTC:Headline").toString()};
+    QCOMPARE(headlines, QStringList({"", "", "Choir"}));
 }
 
 // The pad saved as a template and loaded again, from the file window and

@@ -325,6 +325,37 @@ TEST(MwgSaveTest, ABrokenPacketIsEditedWhereItCanBeReadAndLeftWhereNot)
     }
 }
 
+// A processing instruction behind the envelope that holds what reads like
+// the trailer (the packet has none of its own) neither gives nor takes
+// padding: the save goes through, every other byte of the packet stays,
+// and exiftool and exiv2 read the caption saved.
+TEST(MwgSaveTest, ATrailerInsideAnotherInstructionIsNoPadding)
+{
+    if (!NeedOracles())
+        return;
+    TempDir dir;
+    const std::string path = Make(dir, kAgreeing);
+    std::string bytes = ReadFile(path);
+    const std::size_t trailer = bytes.find("<?xpacket end=");
+    ASSERT_NE(trailer, std::string::npos);
+    // One byte of padding more goes with it: the segment keeps its length.
+    const std::string instruction = "<?a <?xpacket end=?>";
+    const std::size_t end = bytes.find("?>", trailer) + 2;
+    bytes.replace(end - instruction.size(), instruction.size(), instruction);
+    WriteFile(path, bytes);
+    const std::string oldXmp = App1Payload(bytes, kXmpSignature);
+
+    const std::string caption = "A new caption, longer than the old";
+    const IptcOutcome outcome = Save(path, {caption.c_str()});
+    ASSERT_EQ(outcome.status, IptcStatus::Saved) << outcome.Message();
+    std::string expected = oldXmp;
+    expected.replace(expected.find(">Old caption<"), 13, ">" + caption + "<");
+    EXPECT_EQ(App1Payload(ReadFile(path), kXmpSignature), expected);
+    EXPECT_EQ(Tags(path, "-XMP-dc:Description").value("Description", ""), caption);
+    EXPECT_NE(fixture::Run("exiv2 -q -px '" + path + "' 2>/dev/null").find("lang=\"x-default\" " + caption),
+              std::string::npos);
+}
+
 // set says how to replace a packet it cannot read, and with
 // --replace-unreadable-xmp writes one in its place that holds the fields
 // saved, read by exiftool and an MWG reader.

@@ -50,6 +50,7 @@ const char* OpName(Op op)
     case Op::CopyShort: return "short kernel copy";
     case Op::SyncFileSystem: return "file system sync";
     case Op::Unlink: return "unlink";
+    case Op::Journal: return "journal";
     }
     return "?";
 }
@@ -138,8 +139,7 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
             EXPECT_EQ(clean.outcome.status, inPlace ? IptcStatus::SavedInPlace : IptcStatus::Saved);
             if (inPlace) {
                 EXPECT_EQ(clean.outcome.Message(),
-                          "saved in place (no new file can be made in the directory): a "
-                          "crash during the save could damage the file");
+                          "saved in place (no new file can be made in the directory)");
             }
             const Bytes expectedNew = clean.after;
             ASSERT_NE(expectedNew, before);
@@ -162,7 +162,12 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
                              "step " + std::to_string(k) + " (" + OpName(op) + ")");
                 const Attempt a = SaveWithFault(before, k, way, photo.create);
                 ++points;
-                EXPECT_EQ(a.files, std::vector<std::string>{"photo.jpg"}) << "a temporary file was left";
+                const bool journalEnd =
+                    op == Op::Journal &&
+                    std::find(clean.ops.begin() + k + 1, clean.ops.end(), Op::Journal) == clean.ops.end();
+                if (!journalEnd) {
+                    EXPECT_EQ(a.files, std::vector<std::string>{"photo.jpg"}) << "a temporary file was left";
+                }
                 if (op == Op::Create || op == Op::Lock || op == Op::CopyShort) {
                     // No new copy: the save goes on in place, says so, and
                     // succeeds. No lock: the save goes on without. A short
@@ -170,6 +175,15 @@ TEST(SaveFaults, EveryFailingStepLeavesTheOriginalAndReachesTheCaller)
                     EXPECT_TRUE(a.ok);
                     EXPECT_EQ(a.outcome.status,
                               op == Op::Create || inPlace ? IptcStatus::SavedInPlace : IptcStatus::Saved);
+                    EXPECT_EQ(a.after, expectedNew);
+                    continue;
+                }
+                if (journalEnd) {
+                    // The journal's removal after the photo is synced: the
+                    // save is done; the next look finds the journal's photo
+                    // whole and new, and only removes it.
+                    EXPECT_TRUE(a.ok);
+                    EXPECT_EQ(a.outcome.status, IptcStatus::SavedInPlace);
                     EXPECT_EQ(a.after, expectedNew);
                     continue;
                 }
@@ -309,4 +323,75 @@ TEST(SaveFaults, AKilledSaveLeavesTheOldOrTheNewFile)
     // Kills land all over the save; most of it runs before the copy has a
     // name, so a leftover is the exception.
     EXPECT_LE(leftovers * 2, runs);
+}
+
+// A photo with another hard link is rewritten in place. A kill before each
+// operation of the save in turn (the writes over the photo among them):
+// the next load puts the old bytes back from the journal where the kill
+// tore the photo, says so, and leaves the old photo or the new one under
+// both names, and nothing beside them.
+TEST(SaveFaults, AKillAtEveryStepOfASaveInPlaceLeavesTheOldOrTheNewPhoto)
+{
+    const Bytes old = LargePhoto();
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    const std::string link = dir.File("link.jpg");
+    auto fresh = [&] {
+        std::remove(path.c_str());
+        std::remove(link.c_str());
+        WriteFile(path, old);
+        ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    };
+    // Many small writes, so that a kill can fall between two of them.
+    auto save = [&] {
+        CIptcData r = NewRecord();
+        for (int i = 0; i < 400; ++i)
+            r.m_saKeywords.Add(CString(("keyword " + std::to_string(i)).c_str()));
+        IptcOutcome o;
+        return r.SaveToFile(CString(path), &o) && o.status == IptcStatus::SavedInPlace;
+    };
+    fresh();
+    int steps = 0;
+    {
+        ScopedFileHook count([&](Op, const CString&) {
+            ++steps;
+            return 0;
+        });
+        ASSERT_TRUE(save());
+    }
+    const Bytes updated = ReadFile(path);
+    ASSERT_NE(updated, old);
+    int olds = 0, news = 0, putBack = 0;
+    for (int k = 0; k < steps; ++k) {
+        SCOPED_TRACE("killed before step " + std::to_string(k));
+        fresh();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            int n = 0;
+            ScopedFileHook kill([&](Op, const CString&) {
+                if (n++ == k)
+                    ::raise(SIGKILL);
+                return 0;
+            });
+            ::_exit(save() ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        CIptcData loaded;
+        IptcOutcome o;
+        loaded.LoadFromFile(CString(link), &o);
+        putBack += o.putBack;
+        const Bytes now = ReadFile(path);
+        EXPECT_TRUE(now == old || now == updated) << now.size() << " bytes";
+        olds += now == old;
+        news += now == updated;
+        EXPECT_EQ(ReadFile(link), now);
+        EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"link.jpg", "photo.jpg"}));
+    }
+    std::cout << "[ figures  ] kills in place=" << steps << " old=" << olds << " new=" << news
+              << " put back from the journal=" << putBack << '\n';
+    EXPECT_EQ(olds + news, steps);
+    EXPECT_GT(putBack, 0) << "no kill fell between the writes over the photo";
 }

@@ -24,6 +24,8 @@
 
 #include "child_process.h"
 #include "copy_names.h"
+#include "file_journal.h"
+#include "file_site.h"
 #include "iptc_data.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
@@ -87,10 +89,13 @@ ino_t Inode(const std::string& path)
     return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
 }
 
-std::string InPlaceWarning(const std::string& file, const std::string& reason)
+std::string InPlaceWarning(const std::string& file, const std::string& reason, bool journaled = true)
 {
-    return "norvane-iptc: " + file + ": saved in place (" + reason +
-           "): a crash during the save could damage the file\n";
+    return "norvane-iptc: " + file + ": saved in place (" + reason + ")" +
+           (journaled
+                ? ""
+                : ": no journal could be kept beside it, a crash during the save could damage the file") +
+           "\n";
 }
 
 } // namespace
@@ -373,7 +378,8 @@ TEST(SaveSafety, InPlaceOnlyWhereItMustAndSaidSo)
         std::string file; // the name, or a path relative to the case's directory
         std::function<void(const std::string& dir, const std::string& path)> setUp;
         ChildAs as;
-        const char* reason; // null: replaced, no warning
+        const char* reason;    // null: replaced, no warning
+        bool journaled = true; // false: the directory takes no journal either
     };
     const std::string longName = std::string(250, 'n') + ".jpg"; // 254 bytes
     const std::string deep = [] {
@@ -418,7 +424,7 @@ TEST(SaveSafety, InPlaceOnlyWhereItMustAndSaidSo)
              ASSERT_EQ(::mount("tmpfs", d.c_str(), "tmpfs", 0, "size=1m,nr_inodes=2"), 0);
              WriteFile(p, SmallPhoto());
          },
-         OwnMounts(), "the file system has no room for a second file"},
+         OwnMounts(), "the file system has no room for a second file", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -470,7 +476,7 @@ TEST(SaveSafety, InPlaceOnlyWhereItMustAndSaidSo)
             if (Load(shown).m_strCaption != CString("new"))
                 return 74;
             if (c.reason) {
-                if (r.err != InPlaceWarning(target, c.reason)) {
+                if (r.err != InPlaceWarning(target, c.reason, c.journaled)) {
                     std::cerr << "got: " << r.err;
                     return 75;
                 }
@@ -564,7 +570,12 @@ TEST(SaveSafety, CopiesACutShortSaveLeftAreNamedAndRemovedByTheNextSave)
     const auto plain = [](const std::string& f) { WriteFile(f, SmallPhoto()); };
     std::vector<Case> cases = {
         {"the first of the photo's names", own, plain, true},
-        {"another of them", second, plain, true},
+        {"the next of them, the first taken by a link", second,
+         [&](const std::string& f) {
+             plain(f);
+             ASSERT_EQ(::symlink("photo.jpg", (f.substr(0, f.rfind('/') + 1) + own).c_str()), 0);
+         },
+         true},
         {"a name of another photo's", copy_names::ForAttempt("other.jpg", 0), plain, false},
         {"a symbolic link", own,
          [](const std::string& f) { ASSERT_EQ(::symlink("photo.jpg", f.c_str()), 0); }, false},
@@ -625,6 +636,30 @@ TEST(SaveSafety, ACopyALiveSaveHoldsIsLeftAlone)
     EXPECT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(ReadFile(copy), SmallPhoto());
     ::close(fd);
+}
+
+// A photo a kill tore in the middle of a rewrite in place, its journal
+// beside it: show puts the old bytes back before it reads, and says so.
+TEST(SaveSafety, ShowPutsBackWhatACutShortSaveInPlaceTore)
+{
+    TempDir dir;
+    const std::string path = dir.File("photo.jpg");
+    const Bytes old = SmallPhoto();
+    WriteFile(path, old);
+    CFileSite site;
+    ASSERT_TRUE(site.Open(CString(path)));
+    const std::size_t from = 20;
+    const file_journal::Change change{
+        Inode(path), old.size(), from, reinterpret_cast<const BYTE*>(old.data()) + from, old.size() + 100, 0};
+    ASSERT_EQ(file_journal::Begin(site.Directory(), site.Name(), change, CString(path)), 0);
+    WriteFile(path, old.substr(0, from) + Bytes(old.size(), 'x')); // torn
+    const SetRun shown = RunSet(dir, {kTool, "show", "--field", "caption", path});
+    EXPECT_EQ(shown.status, 0);
+    EXPECT_EQ(shown.err,
+              "norvane-iptc: " + path +
+                  ": warning: a save in place was cut short: the photo was put back as it was before it\n");
+    EXPECT_EQ(ReadFile(path), old);
+    EXPECT_EQ(ListDir(dir.Path()), std::vector<std::string>{"photo.jpg"});
 }
 
 // The photo's metadata after a save: extended attributes and the ACL as
