@@ -54,6 +54,8 @@ protected:
     void OnNextPhoto();
     void OnPreviousPhoto();
     void OnPasteStationery();
+    void OnPastePrevious();
+    void OnSaveAndNext();
     void OnAddKeyword();
     void OnEditKeyword();
     void OnRemoveKeywords();
@@ -103,6 +105,8 @@ private:
     // marked when the record differs from the file.
     void ShowInStrip(const CString& path);
     void MarkCurrent();
+    // A paste into the boxes and lists, as if typed.
+    void ShowPaste(const CSession::PasteResult& r);
     // The pad into the photos selected, or the one shown; ask: first the
     // question that counts them (Ctrl+Shift+S).
     void ApplyPad(bool ask);
