@@ -312,7 +312,15 @@ bool CMainDlg::KeepTypedWork()
 
 CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where, bool step)
 {
+    const CString before = m_session.Path();
+    const bool savedBefore = m_savedShown;
     const CSession::LoadResult r = step ? m_session.StepTo(path) : m_session.Load(path);
+    // The photo left shows its file's mark again: not "edited" after a
+    // Discard.
+    if ((r.ok || step) && !before.IsEmpty() && before != path) {
+        m_savedShown = false;
+        ShowMark(before, m_desk.marks.Left(before, savedBefore));
+    }
     if (!r.ok && step) {
         // The file stepped to is the one shown, empty, with why.
         ShowRecord();
@@ -375,8 +383,10 @@ CDesk::Said CMainDlg::SaveFields(const CString& path)
         case CSession::SaveAsk::None:
             SetStatus(r.status);
             MarkCurrent();
-            if (r.saved)
+            if (r.saved) {
+                m_savedShown = true;
                 OfferWords();
+            }
             return {r.saved, r.status};
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
@@ -661,6 +671,12 @@ void CMainDlg::ShowInStrip(const CString& path)
     MarkCurrent();
 }
 
+void CMainDlg::ShowMark(const CString& path, status_text::PhotoMark mark)
+{
+    if (const int at = m_strip.Find(path); at >= 0)
+        m_strip.SetMark(at, status_text::MarkText(mark));
+}
+
 void CMainDlg::MarkCurrent()
 {
     const int at = m_strip.Find(m_session.Path());
@@ -749,6 +765,9 @@ void CMainDlg::ApplyPad(bool ask)
             return progress.Step(static_cast<int>(done));
         });
     }
+    // Each photo written has IPTC data now.
+    for (const CString& written : summary.written)
+        ShowMark(written, m_desk.marks.Left(written, true));
     // The photo shown, when the batch wrote it, shows what it holds now.
     const CString shown = m_session.Path();
     if (std::find(summary.written.begin(), summary.written.end(), shown) != summary.written.end())

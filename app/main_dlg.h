@@ -105,6 +105,7 @@ private:
     // marked when the record differs from the file.
     void ShowInStrip(const CString& path);
     void MarkCurrent();
+    void ShowMark(const CString& path, status_text::PhotoMark mark);
     // A paste into the boxes and lists, as if typed.
     void ShowPaste(const CSession::PasteResult& r);
     // The pad into the photos selected, or the one shown; ask: first the
@@ -120,5 +121,6 @@ private:
     void OfferWords();
 
     CString m_stripFolder;
-    bool m_showing = false; // the boxes are being set from the session
+    bool m_showing = false;    // the boxes are being set from the session
+    bool m_savedShown = false; // the photo shown was saved since its load
 };

@@ -41,6 +41,10 @@ bool CheckEditValue(Edit& edit, const std::string& where, std::string* error)
     }
     if (!IsDateField(edit.field) || edit.action != EditAction::SetText)
         return true;
+    // An input's XMP date (exiftool's "2005:09:29 16:51:00+02:00") carries
+    // its time, which 2:55 does not hold: the date is the field's.
+    if (edit.fromInput && edit.value.size() > 10 && (edit.value[10] == ' ' || edit.value[10] == 'T'))
+        edit.value.resize(10);
     std::string stored;
     if (!NormalizeIimDate(edit.value, stored))
         return Fail(error, where + edit.value + " is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)");

@@ -43,6 +43,7 @@ class Status(enum.Enum):
     BlockCutShort: int
     OffsetsNotAdjusted: int
     InvalidEdit: int
+    XmpFieldNotWritten: int
     @property
     def name(self) -> str: ...
     @property

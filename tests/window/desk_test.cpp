@@ -485,6 +485,9 @@ private slots:
     void windowKeysFromEachControl();
     void stripShowsTheFolder();
     void stripClickLoadsAndSelects();
+    void marksAfterDiscardAndThePad();
+    void highlightIsThePhotoShown_data();
+    void highlightIsThePhotoShown();
     void padAppliesToTheSelection_data();
     void padAppliesToTheSelection();
     void padCancelStopsBetweenPhotos();
@@ -1503,6 +1506,68 @@ void DeskTest::stripShowsTheFolder()
         // A step moves the strip's current photo along.
         Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(Strip(dlg).GetCurrent(), 2);
+    });
+}
+
+// A photo left by Discard shows its file's mark again, not "edited"; the
+// photos the pad wrote lose "no IPTC".
+void DeskTest::marksAfterDiscardAndThePad()
+{
+    Shoot s(3, 2);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        QTRY_COMPARE(Strip(dlg).GetPending(), 0);
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        QCOMPARE(Strip(dlg).GetMark(0), CString("edited"));
+        Answer(nullptr, "Discard");
+        Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetCurrent(), 1);
+        QCOMPARE(Strip(dlg).GetMark(0), CString());
+        Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        QCOMPARE(Strip(dlg).GetMark(2), CString("edited"));
+        Answer(nullptr, "Discard");
+        Key(Edit(dlg, IDC_CITY), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetMark(2), CString("no IPTC"));
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        FillPad({{"City", "Replace", "Bergen"}}, "Apply to selection");
+        Click(dlg, IDC_PAD);
+        QCOMPARE(Status(dlg), "Captioned 3 photos");
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Strip(dlg).GetMark(i), CString());
+    });
+}
+
+void DeskTest::highlightIsThePhotoShown_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("shown"); // the strip's row afterwards
+    QTest::newRow("Cancel") << "Cancel" << 0;
+    QTest::newRow("Escape") << "" << 0;
+    QTest::newRow("Discard") << "Discard" << 2;
+}
+
+// Whatever the question's answer, the strip's highlight is the photo shown.
+void DeskTest::highlightIsThePhotoShown()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, shown);
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        Answer(nullptr, answer);
+        ClickFrame(dlg, 2);
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(),
+                 QString::fromStdString(s.photos[static_cast<std::size_t>(shown)]));
+        QCOMPARE(Strip(dlg).GetCurrent(), shown);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({shown}));
+        QCOMPARE(StripWidget(dlg)->currentRow(), shown);
+        QVERIFY(StripWidget(dlg)->item(shown)->isSelected());
     });
 }
 
