@@ -486,6 +486,7 @@ private slots:
     void stripShowsTheFolder();
     void stripClickLoadsAndSelects();
     void marksAfterDiscardAndThePad();
+    void longNamesKeepTheirMarks();
     void highlightIsThePhotoShown_data();
     void highlightIsThePhotoShown();
     void padAppliesToTheSelection_data();
@@ -1537,6 +1538,27 @@ void DeskTest::marksAfterDiscardAndThePad()
         QCOMPARE(Status(dlg), "Captioned 3 photos");
         for (int i = 0; i < 3; ++i)
             QCOMPARE(Strip(dlg).GetMark(i), CString());
+    });
+}
+
+// A long file name is shortened on its own line; the mark under it stays
+// whole, the name's start and end legible.
+void DeskTest::longNamesKeepTheirMarks()
+{
+    TempDir dir;
+    const std::string photo = dir.File("DSCF20241224_market_0042.jpg");
+    fixture::WriteFile(photo, fixture::Jpeg({fixture::Jfif(), fixture::ScanTail()}));
+    fixture::WriteFile(dir.File("a.jpg"), fixture::JfifWithIptc({Ds(80, "Per Olsen")}));
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, dir.File("a.jpg"));
+        Click(dlg, IDC_SHOW_ME);
+        QTRY_COMPARE(Strip(dlg).GetPending(), 0);
+        const int at = Strip(dlg).Find(CString(photo));
+        QCOMPARE(Strip(dlg).GetMark(at), CString("no IPTC"));
+        QListWidgetItem* item = StripWidget(dlg)->item(at);
+        QCOMPARE(item->text(), "DSCF20241224_market_0042.jpg");
+        QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), "DSCF20241224_market_0042.jpg, no IPTC");
     });
 }
 
