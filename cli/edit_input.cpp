@@ -24,7 +24,8 @@ struct XmpGroup {
 };
 constexpr XmpGroup kXmpGroups[] = {
     {"XMP-dc", kXmpDc},           {"XMP-photoshop", kXmpPhotoshop}, {"XMP-iptcCore", kXmpIptcCore},
-    {"XMP-iptcExt", kXmpIptcExt}, {"XMP-xmpRights", kXmpRights},    {"XMP-plus", kXmpPlus}};
+    {"XMP-iptcExt", kXmpIptcExt}, {"XMP-xmpRights", kXmpRights},    {"XMP-plus", kXmpPlus},
+    {"XMP-xmp", kXmpBasic}};
 
 // A field IIM holds, by the XMP property that holds it too.
 const IptcField* FindFieldByXmp(std::string_view name, const char* ns)

@@ -2154,12 +2154,12 @@ void DeskTest::morePageFollowsTheTable()
                 editorX << editor->x();
                 if (row.IsList()) {
                     QVERIFY2(qobject_cast<QListWidget*>(editor) != nullptr, qPrintable(where));
-                } else if (row.values == FieldValues::DigitalSourceType) {
+                } else if (const Vocabulary* v = VocabularyOf(row.values)) {
                     auto* combo = qobject_cast<QComboBox*>(editor);
                     QVERIFY2(combo != nullptr, qPrintable(where));
-                    QCOMPARE(combo->count(), qsizetype(kDigitalSourceTypes.size() + 1));
-                    QCOMPARE(combo->itemText(1), QString::fromUtf8(kDigitalSourceTypes[0].name.data(),
-                                                                   kDigitalSourceTypes[0].name.size()));
+                    QCOMPARE(combo->count(), qsizetype(v->terms.size() + 1));
+                    QCOMPARE(combo->itemText(1),
+                             QString::fromUtf8(v->terms[0].name.data(), v->terms[0].name.size()));
                 } else if (row.xmp.form == XmpForm::LangAlt) {
                     auto* lines = qobject_cast<QPlainTextEdit*>(editor);
                     QVERIFY2(lines != nullptr && !lines->isReadOnly(), qPrintable(where));
