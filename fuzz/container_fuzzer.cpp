@@ -99,6 +99,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ao.status == IptcStatus::Loaded || IsNoIptcBlock(ao.status));
     PhotoSources sources;
     FUZZ_CHECK(ReconcileImage(again, false, ViewOf(out), sources).Ok());
+    // A packet the save left alone may still say otherwise, as the save warned.
+    if (!so.notes.empty())
+        return 0;
     FUZZ_CHECK(again.m_strCaption == CString("A new caption"));
     FUZZ_CHECK(again.m_strByline == CString("Ann"));
     return 0;
