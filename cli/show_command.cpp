@@ -44,7 +44,9 @@ void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);
     AddFileSourceOptions(*show, options.sources);
-    show->add_option("FILE", options.sources.files, "JPEG files to read.")->type_name("");
+    show->add_option("FILE", options.sources.files,
+                     "Photos to read: JPEG files, and XMP sidecars (.xmp) read as XMP.")
+        ->type_name("");
     std::string keys;
     for (const IptcField& f : kFields)
         keys += std::string(keys.empty() ? "" : ", ") + f.key;
@@ -57,7 +59,8 @@ void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions)
 void AddFileSourceOptions(CLI::App& command, FileSources& sources)
 {
     command.add_flag("-r,--recursive", sources.recursive,
-                     "A FILE that is a directory stands for the JPEG files in it and in its subdirectories, "
+                     "A FILE that is a directory stands for the photos (.jpg, .jpeg, .jpe, .xmp) in it and "
+                     "in its subdirectories, "
                      "hidden ones left out.");
     command
         .add_option("-@,--argfile", sources.argFiles,

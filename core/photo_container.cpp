@@ -4,12 +4,13 @@
 #include <array>
 
 #include "jpeg_layout.h"
+#include "xmp_sidecar_layout.h"
 
 std::span<const PhotoContainer* const> Containers()
 {
     // A new container is one more row, behind the ones whose start is
     // stricter.
-    static const std::array<const PhotoContainer*, 1> all = {&JpegPhotos()};
+    static const std::array<const PhotoContainer*, 2> all = {&JpegPhotos(), &XmpSidecars()};
     return all;
 }
 

@@ -230,9 +230,10 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
                 s.Failed())
                 return s;
         const bool hasExif = layout.ExifFound().Ok();
-        const meta::MwgResult r =
-            meta::PlanMwgSync(packets, hasExif ? std::optional<std::string_view>(exif.body) : std::nullopt,
-                              Fields(before, record), meta::MwgOptions{replaceUnreadableXmp});
+        const meta::MwgResult r = meta::PlanMwgSync(
+            packets, hasExif ? std::optional<std::string_view>(exif.body) : std::nullopt,
+            Fields(before, record),
+            meta::MwgOptions{replaceUnreadableXmp, layout.MaxXmpPacket(), layout.KeepsXmpSize()});
         if (r.refusal != meta::MetaStatus::Ok) {
             offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.at
                      : r.refusedPacket < xmp.size()              ? xmp[r.refusedPacket].at
