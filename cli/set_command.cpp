@@ -56,7 +56,8 @@ void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
     set->add_flag("-q,--quiet", options.run.quiet, "Say no warnings.");
     AddFileSourceOptions(*set, options.run.sources);
     set->add_option("FILE", options.run.sources.files,
-                    "Photos to change: JPEG files, and XMP sidecars (.xmp), whose XMP is edited.")
+                    "Photos to change: JPEG files, XMP sidecars (.xmp), and camera raw files, whose sidecar "
+                    "NAME.xmp is written.")
         ->type_name("");
     set->footer(
         "Options act in the order given; TEXT is written as the bytes given.\n"

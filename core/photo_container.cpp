@@ -4,13 +4,14 @@
 #include <array>
 
 #include "jpeg_layout.h"
+#include "raw_sidecar.h"
 #include "xmp_sidecar_layout.h"
 
 std::span<const PhotoContainer* const> Containers()
 {
     // A new container is one more row, behind the ones whose start is
     // stricter.
-    static const std::array<const PhotoContainer*, 2> all = {&JpegPhotos(), &XmpSidecars()};
+    static const std::array<const PhotoContainer*, 3> all = {&JpegPhotos(), &XmpSidecars(), &RawPhotos()};
     return all;
 }
 
