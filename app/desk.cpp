@@ -125,6 +125,22 @@ StripMarks::PhotoMark StripMarks::Shown(const CString& path) const
     return p == nullptr ? PhotoMark::None : p->given ? p->mark : p->read ? p->own : PhotoMark::None;
 }
 
+StripMarks::PhotoMark StripMarks::Left(const CString& path, bool written)
+{
+    if (m_row == nullptr)
+        return PhotoMark::None;
+    const std::lock_guard<std::mutex> hold(m_row->lock);
+    Row::Photo* p = m_row->Find(path);
+    if (p == nullptr)
+        return PhotoMark::None;
+    p->given = false;
+    if (written) {
+        p->read = true;
+        p->own = PhotoMark::None;
+    }
+    return p->read ? p->own : PhotoMark::None;
+}
+
 std::string CDesk::Start()
 {
     std::string status = status_text::kStart;

@@ -66,6 +66,10 @@ public:
     bool Give(const CString& path, bool differs, PhotoMark& mark);
     // The mark the photo shows: the one given, else its own once read.
     PhotoMark Shown(const CString& path) const;
+    // The photo is no longer the one shown, or a batch wrote it: the mark
+    // given goes, and its own stands again; written: the file has IPTC
+    // data now, whatever was read of it before. Gives the mark it shows.
+    PhotoMark Left(const CString& path, bool written);
 
 private:
     // Shared with the strip's threads, which may outlive a row of photos.

@@ -46,12 +46,29 @@ ListEditResult AddListItem(CWnd* owner, CListBox& box, CSession& session, std::s
                            const std::vector<CString>& words)
 {
     CString item;
-    if (!InputBox(owner, "Add " + w.item, "New " + w.item + ":", item, words) || item.IsEmpty())
+    // Keywords come several to a box, as "stalls, crowd; market".
+    const bool several = row == KeyRow("keywords");
+    if (!InputBox(owner, "Add " + w.item, "New " + w.item + ":", item, words, several ? ",;" : "") ||
+        item.IsEmpty())
         return {};
-    if (session.AddItem(row, item) == CSession::ListChange::AlreadyThere)
-        return {status_text::ItemAlreadyThere(w, item), false};
-    SelectOnly(box, box.AddString(item));
-    return {status_text::ItemAdded(w, item), true};
+    if (!several) {
+        if (session.AddItem(row, item) == CSession::ListChange::AlreadyThere)
+            return {status_text::ItemAlreadyThere(w, item), false};
+        SelectOnly(box, box.AddString(item));
+        return {status_text::ItemAdded(w, item), true};
+    }
+    const CSession::ItemsAdded added = session.AddItems(row, item);
+    if (added.added.empty())
+        return {added.there.empty() ? std::string() : status_text::ItemAlreadyThere(w, added.there.front()),
+                false};
+    int last = -1;
+    for (const CString& one : added.added)
+        last = box.AddString(one);
+    if (added.added.size() == 1)
+        SelectOnly(box, last);
+    return {added.added.size() == 1 ? status_text::ItemAdded(w, added.added.front())
+                                    : status_text::ItemsAdded(w, added.added),
+            true};
 }
 
 ListEditResult EditListItem(CWnd* owner, CListBox& box, CSession& session, std::size_t row,

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "main_dlg.h"
+#include "status_texts.h"
 #include "version.h"
 
 namespace {
@@ -26,7 +27,8 @@ CMainApp::CMainApp() : CWinApp(nullptr)
 {
     m_pszProductName = norvane::about::kProductName;
     m_pszVersion = NORVANE_VERSION_STRING;
-    m_aboutLines = {norvane::about::kDescription, norvane::about::kCopyright};
+    // F1 shows the keys with the name and version.
+    m_aboutLines = {norvane::about::kDescription, status_text::kKeys, norvane::about::kCopyright};
     m_resources = {&FindDialogResource, &FindIconResource};
 }
 

@@ -94,6 +94,38 @@ constexpr ACCEL kWindowKeys[] = {
     {FVIRTKEY | FCONTROL, 'S', ID_SAVE_PHOTO},
     {FVIRTKEY | FCONTROL | FSHIFT, 'S', ID_APPLY_PAD},
     {FVIRTKEY | FCONTROL, 'M', ID_MORE_FIELDS},
+    {FVIRTKEY | FCONTROL, VK_RETURN, ID_SAVE_AND_NEXT},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'R', ID_PASTE_PREVIOUS},
+};
+
+// Tab runs through the boxes in the order a caption is written: Caption,
+// Headline and Keywords first, then the credits, the place and the rest.
+constexpr int kTabOrder[] = {
+    IDC_SHOW_ME,
+    IDCANCEL,
+    IDC_FILE_PATH,
+    IDC_CAPTION,
+    IDC_HEADLINE,
+    IDC_KEYWORDS,
+    IDC_BYLINE,
+    IDC_BYLINE_TITLE,
+    IDC_CREDITS,
+    IDC_SOURCE,
+    IDC_CAPTION_WRITER,
+    IDC_SPECIAL_INSTRUCTIONS,
+    IDC_OBJECT_NAME,
+    IDC_DATE_CREATED,
+    IDC_CITY,
+    IDC_STATE,
+    IDC_COUNTRY,
+    IDC_ORIG_TR,
+    IDC_CATEGORY,
+    IDC_SUPPLEMENTAL_CATEGORIES,
+    IDC_COPYRIGHT,
+    IDC_SAVE,
+    IDC_PAD,
+    IDC_MORE_FIELDS,
+    IDC_FILMSTRIP,
 };
 constexpr ACCEL kKeywordKeys[] = {
     {FVIRTKEY, VK_INSERT, ID_KEYWORD_ADD},
@@ -142,6 +174,8 @@ ON_BN_CLICKED(IDC_PAD, &CMainDlg::OnPad)
 ON_COMMAND(ID_APPLY_PAD, &CMainDlg::OnApplyPad)
 ON_BN_CLICKED(IDC_MORE_FIELDS, &CMainDlg::OnMoreFields)
 ON_COMMAND(ID_MORE_FIELDS, &CMainDlg::OnMoreFields)
+ON_COMMAND(ID_SAVE_AND_NEXT, &CMainDlg::OnSaveAndNext)
+ON_COMMAND(ID_PASTE_PREVIOUS, &CMainDlg::OnPastePrevious)
 END_MESSAGE_MAP()
 
 CMainDlg::CMainDlg(CWnd* pParent) : CDialog(IDD_MAIN, pParent)
@@ -175,6 +209,7 @@ BOOL CMainDlg::OnInitDialog()
                    SHACF_FILESYSTEM | SHACF_AUTOAPPEND_FORCE_ON | SHACF_AUTOSUGGEST_FORCE_OFF);
 
     SetAccelerators(this, GetSafeHwnd(), kWindowKeys);
+    SetTabOrder(this, kTabOrder);
     const struct {
         int id;
         std::span<const ACCEL> keys;
@@ -277,7 +312,15 @@ bool CMainDlg::KeepTypedWork()
 
 CDesk::Said CMainDlg::LoadFile(const CString& path, const std::string& where, bool step)
 {
+    const CString before = m_session.Path();
+    const bool savedBefore = m_savedShown;
     const CSession::LoadResult r = step ? m_session.StepTo(path) : m_session.Load(path);
+    // The photo left shows its file's mark again: not "edited" after a
+    // Discard.
+    if ((r.ok || step) && !before.IsEmpty() && before != path) {
+        m_savedShown = false;
+        ShowMark(before, m_desk.marks.Left(before, savedBefore));
+    }
     if (!r.ok && step) {
         // The file stepped to is the one shown, empty, with why.
         ShowRecord();
@@ -340,8 +383,10 @@ CDesk::Said CMainDlg::SaveFields(const CString& path)
         case CSession::SaveAsk::None:
             SetStatus(r.status);
             MarkCurrent();
-            if (r.saved)
+            if (r.saved) {
+                m_savedShown = true;
                 OfferWords();
+            }
             return {r.saved, r.status};
         case CSession::SaveAsk::WriteIntoOther:
             yes = AskQuestion(this, r.question, {{"Write", IDOK}, {"Cancel", IDCANCEL}}, IDCANCEL) == IDOK;
@@ -431,14 +476,37 @@ void CMainDlg::Step(int direction)
     LoadFile(listing[step.to], step.status, true);
 }
 
+void CMainDlg::OnSaveAndNext()
+{
+    CString path;
+    GetDlgItem(IDC_FILE_PATH)->GetWindowText(path);
+    if (path.IsEmpty()) {
+        SetStatus(status_text::kTypePathFirst);
+        return;
+    }
+    // Nothing typed since: the step asks nothing. A save that did not go
+    // through stays on the photo, its status line saying why.
+    if (SaveFields(path).ok)
+        Step(+1);
+}
+
 void CMainDlg::OnPasteStationery()
 {
     // Into the record and the boxes; the file takes them on "Save". The
     // pad, when it gives anything; else the last photo saved.
     PullBoxes();
-    const CSession::PasteResult r = m_desk.pad.AnyChecked() && m_session.HasPhoto()
-                                        ? m_session.PastePad(m_desk.pad)
-                                        : m_session.PasteStationery();
+    ShowPaste(m_desk.pad.AnyChecked() && m_session.HasPhoto() ? m_session.PastePad(m_desk.pad)
+                                                              : m_session.PasteStationery());
+}
+
+void CMainDlg::OnPastePrevious()
+{
+    PullBoxes();
+    ShowPaste(m_session.PastePrevious());
+}
+
+void CMainDlg::ShowPaste(const CSession::PasteResult& r)
+{
     // As if typed: Ctrl+Z in a box takes its paste back. The boxes are
     // the session's already; what they say of the change is no news.
     m_showing = true;
@@ -532,8 +600,16 @@ void CMainDlg::EditInLargerBox(int id)
         CString text;
         edit->GetWindowText(text);
         const CString before = text;
-        if (EditLongText(this, field.label, text, field.maxBytes) && text != before)
-            edit->SetWindowText(text);
+        if (!EditLongText(this, field.label, text, field.maxBytes))
+            return;
+        // Codes typed there are replaced as in the box itself.
+        m_desk.ReplaceCodes(text);
+        if (text != before) {
+            // One step of Ctrl+Z takes it back; the box says it changed.
+            edit->ReplaceWindowText(text);
+            PullBoxes();
+            MarkCurrent();
+        }
         return;
     }
 }
@@ -593,6 +669,12 @@ void CMainDlg::ShowInStrip(const CString& path)
     if (m_strip.GetCurrent() != at)
         m_strip.SetCurrent(at);
     MarkCurrent();
+}
+
+void CMainDlg::ShowMark(const CString& path, status_text::PhotoMark mark)
+{
+    if (const int at = m_strip.Find(path); at >= 0)
+        m_strip.SetMark(at, status_text::MarkText(mark));
 }
 
 void CMainDlg::MarkCurrent()
@@ -683,6 +765,9 @@ void CMainDlg::ApplyPad(bool ask)
             return progress.Step(static_cast<int>(done));
         });
     }
+    // Each photo written has IPTC data now.
+    for (const CString& written : summary.written)
+        ShowMark(written, m_desk.marks.Left(written, true));
     // The photo shown, when the batch wrote it, shows what it holds now.
     const CString shown = m_session.Path();
     if (std::find(summary.written.begin(), summary.written.end(), shown) != summary.written.end())

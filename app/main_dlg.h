@@ -54,6 +54,8 @@ protected:
     void OnNextPhoto();
     void OnPreviousPhoto();
     void OnPasteStationery();
+    void OnPastePrevious();
+    void OnSaveAndNext();
     void OnAddKeyword();
     void OnEditKeyword();
     void OnRemoveKeywords();
@@ -103,6 +105,9 @@ private:
     // marked when the record differs from the file.
     void ShowInStrip(const CString& path);
     void MarkCurrent();
+    void ShowMark(const CString& path, status_text::PhotoMark mark);
+    // A paste into the boxes and lists, as if typed.
+    void ShowPaste(const CSession::PasteResult& r);
     // The pad into the photos selected, or the one shown; ask: first the
     // question that counts them (Ctrl+Shift+S).
     void ApplyPad(bool ask);
@@ -116,5 +121,6 @@ private:
     void OfferWords();
 
     CString m_stripFolder;
-    bool m_showing = false; // the boxes are being set from the session
+    bool m_showing = false;    // the boxes are being set from the session
+    bool m_savedShown = false; // the photo shown was saved since its load
 };

@@ -2,6 +2,7 @@
 #include "session.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -47,6 +48,28 @@ CSession::ListChange CSession::AddItem(std::size_t row, const CString& item)
         return ListChange::AlreadyThere;
     items.Add(item);
     return ListChange::Done;
+}
+
+CSession::ItemsAdded CSession::AddItems(std::size_t row, const CString& typed)
+{
+    ItemsAdded r;
+    const std::string text = typed.Str();
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t end = std::min(text.find_first_of(",;", from), text.size());
+        std::size_t a = from, b = end;
+        while (a < b && std::isspace(static_cast<unsigned char>(text[a])))
+            ++a;
+        while (b > a && std::isspace(static_cast<unsigned char>(text[b - 1])))
+            --b;
+        const CString item(text.substr(a, b - a));
+        if (AddItem(row, item) == ListChange::Done)
+            r.added.push_back(item);
+        else if (!item.IsEmpty() && std::find(r.added.begin(), r.added.end(), item) == r.added.end())
+            r.there.push_back(item);
+        from = end + 1;
+    }
+    return r;
 }
 
 CSession::ListChange CSession::EditItem(std::size_t row, int index, const CString& item)
@@ -261,6 +284,30 @@ CSession::PasteResult CSession::PasteStationery()
         r.listsChanged = r.listsChanged || n > 0;
     }
     r.status = status_text::Pasted(r.filled.size(), parts, DisplayName(m_stationeryPath));
+    return r;
+}
+
+CSession::PasteResult CSession::PastePrevious()
+{
+    PasteResult r;
+    if (!m_haveStationery) {
+        r.status = status_text::kNothingToPaste;
+        return r;
+    }
+    std::size_t lists = 0;
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row) {
+        if (kFields[row].IsList()) {
+            if (!(m_edited.Items(row) == m_stationery.Items(row))) {
+                m_edited.Items(row) = m_stationery.Items(row);
+                r.listsChanged = true;
+                ++lists;
+            }
+        } else if (!(m_edited.Text(row) == m_stationery.Text(row))) {
+            m_edited.Text(row) = m_stationery.Text(row);
+            r.filled.push_back(row);
+        }
+    }
+    r.status = status_text::PastedPrevious(r.filled.size() + lists, DisplayName(m_stationeryPath));
     return r;
 }
 

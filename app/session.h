@@ -38,6 +38,14 @@ public:
     // A new item goes to the end of the list; one already there is refused.
     // Each on a list row of the field table.
     ListChange AddItem(std::size_t row, const CString& item);
+    // Several items typed in one box, separated by "," or ";" (the
+    // keywords): each trimmed, an empty one dropped, each added as AddItem
+    // adds it; the ones added and the ones already there.
+    struct ItemsAdded {
+        std::vector<CString> added;
+        std::vector<CString> there;
+    };
+    ItemsAdded AddItems(std::size_t row, const CString& typed);
     // The item at index (in the record's order) becomes item, in its place.
     ListChange EditItem(std::size_t row, int index, const CString& item);
     // Removes the items at these indexes of the record's list.
@@ -104,6 +112,9 @@ public:
         std::string status;
     };
     PasteResult PasteStationery();
+    // Ctrl+Shift+R: the last record saved replaces the window's first page
+    // whole, each text field and both lists, empty ones too.
+    PasteResult PastePrevious();
     // The same with the pad's checked fields, as the pad gives them to
     // this photo (its variables expanded).
     PasteResult PastePad(const Pad& pad);

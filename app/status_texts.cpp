@@ -224,6 +224,28 @@ std::string PastedPad(std::size_t fields)
     return "Pasted the pad into " + Count(fields, "field", "fields") + "; \"Save\" writes them";
 }
 
+std::string PastedPrevious(std::size_t changed, const std::string& from)
+{
+    return "Took " + from + "'s fields: " +
+           (changed == 0 ? std::string("none changed")
+                         : Count(changed, "field", "fields") + " changed; \"Save\" writes them");
+}
+
+const char* const kKeys =
+    "Ctrl+Enter: save, then show the next photo of the folder\n"
+    "Ctrl+S: save\n"
+    "Ctrl+Page Down, Ctrl+Page Up: the next or the previous photo of the folder\n"
+    "Ctrl+Shift+V: fill the empty fields from the last photo saved, or give the pad's checked fields\n"
+    "Ctrl+Shift+R: the last photo saved's fields in place of these, each one\n"
+    "Ctrl+Shift+S: the pad into the photos selected in the strip\n"
+    "Ctrl+M: the page of more fields\n"
+    "Tab or a click: take the word offered under a box\n"
+    "Escape: close the words offered; else close the window\n"
+    "F2: Caption or Special Instructions in a larger box; a list's item edited\n"
+    "Insert, Delete: a list's item added or removed\n"
+    "Shift+Enter: a new line in Caption\n"
+    "F1: these keys";
+
 ItemWords ListItemWords(std::size_t row)
 {
     struct ItemWord {
@@ -263,6 +285,15 @@ ItemWords ListItemWords(std::size_t row)
 std::string ItemAdded(const ItemWords& w, const CString& item)
 {
     return "Added the " + w.item + " \"" + item.Str() + "\"; \"Save\" writes it";
+}
+
+std::string ItemsAdded(const ItemWords& w, const std::vector<CString>& items)
+{
+    std::string names;
+    for (const CString& item : items)
+        names += (names.empty() ? "" : ", ") + item.Str();
+    return "Added " + Count(items.size(), w.item.c_str(), w.items.c_str()) + ": " + names +
+           "; \"Save\" writes them";
 }
 
 std::string ItemAlreadyThere(const ItemWords& w, const CString& item)

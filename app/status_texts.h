@@ -67,6 +67,10 @@ std::string AtEndOfFolder(const std::string& name, bool last, std::size_t photos
 std::string StepPosition(std::size_t at, std::size_t of); // " (3 of 120)"
 
 std::string PastedPad(std::size_t fields);
+// "Took a.jpg's fields: 3 changed; \"Save\" writes them".
+std::string PastedPrevious(std::size_t changed, const std::string& from);
+// The window's keys, one a line, which F1 shows.
+extern const char* const kKeys;
 inline constexpr const char* kPadEmpty = "The pad gives nothing yet: check the fields it is to give.";
 std::string Pasted(std::size_t boxes, const std::vector<std::string>& listParts, const std::string& from);
 
@@ -82,6 +86,8 @@ ItemWords ListItemWords(std::size_t row);
 
 // A list edited in its list box.
 std::string ItemAdded(const ItemWords& w, const CString& item);
+// "Added 2 keywords: stalls, crowd; \"Save\" writes them".
+std::string ItemsAdded(const ItemWords& w, const std::vector<CString>& items);
 std::string ItemAlreadyThere(const ItemWords& w, const CString& item);
 std::string SelectItemToEdit(const ItemWords& w);
 std::string ItemCannotBeEmpty(const ItemWords& w);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -267,8 +268,7 @@ bool Catalogue::Open(const std::string& path, bool forWriting, std::string* erro
     // WAL: a search reads while a refresh writes, and two refreshes take
     // turns by chunk. A crash loses at most the last chunk, which the next
     // refresh reads again.
-    if (forWriting &&
-        !(Exec("PRAGMA journal_mode = WAL", error) && Exec("PRAGMA synchronous = NORMAL", error)))
+    if (forWriting && !(UseWal(error) && Exec("PRAGMA synchronous = NORMAL", error)))
         return false;
     if (forWriting)
         return MakeTables(error);
@@ -278,6 +278,33 @@ bool Catalogue::Open(const std::string& path, bool forWriting, std::string* erro
         return false;
     }
     return true;
+}
+
+bool Catalogue::UseWal(std::string* error)
+{
+    // The mode is the database's and stays: a change is needed once. Two
+    // runs making the database at once may find it locked for the change
+    // without waiting (SQLite's busy handler is not asked there): the
+    // change is tried again until the other is through.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyMs);
+    for (;;) {
+        Statement mode(m_db, "PRAGMA journal_mode = WAL", error);
+        const int rc = mode ? mode.Step() : SQLITE_ERROR;
+        if (rc == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(Sql().column_text(mode.get(), 0));
+            if (text && std::string_view(text) == "wal")
+                return true;
+        }
+        if ((rc & 0xff) != SQLITE_BUSY && (rc & 0xff) != SQLITE_LOCKED && rc != SQLITE_ROW) {
+            *error = Sql().errmsg(m_db);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            *error = rc == SQLITE_ROW ? "the database cannot take the WAL mode" : Sql().errmsg(m_db);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 bool Catalogue::MakeTables(std::string* error)

@@ -71,6 +71,7 @@ public:
 
 private:
     bool Exec(const char* sql, std::string* error);
+    bool UseWal(std::string* error);
     bool MakeTables(std::string* error);
 
     sqlite3* m_db = nullptr;

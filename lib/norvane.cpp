@@ -3,6 +3,10 @@
 // norvane-iptc show and set.
 #include "norvane/norvane.h"
 
+#include <atomic>
+#include <thread>
+
+#include "ascii_case.h"
 #include "batch_save.h"
 #include "document.h"
 #include "edits.h"
@@ -74,13 +78,33 @@ Photo PhotoOf(const std::string& path, const ops::PhotoRead& read)
     return photo;
 }
 
+// The field a name stands for (FieldKey's rule).
+const IptcField* FieldNamed(std::string_view name)
+{
+    if (const IptcField* key = ops::FindFieldByKey(name))
+        return key;
+    const std::size_t colon = name.find(':');
+    const std::string_view group =
+        colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+    const std::string_view tag = colon == std::string_view::npos ? name : name.substr(colon + 1);
+    const auto is = [&](std::string_view g) { return EqualNoCase(group, g); };
+    if (group.empty() || is("IPTC"))
+        if (const IptcField* iim = ops::FindFieldByIimName(tag))
+            return iim;
+    if (group.empty() || is("XMP"))
+        return ops::FindXmpOnlyField(tag);
+    if (!is("IPTC"))
+        return ops::FindXmpOnlyField(tag, group);
+    return nullptr;
+}
+
 // The public edits as set's: Set as --json gives a field, the others as
 // its list options. False, with the command line's words, for an edit no
 // field takes.
 bool ToOpsEdits(const std::vector<Edit>& edits, std::vector<ops::Edit>& out, std::string& error)
 {
     for (const Edit& e : edits) {
-        const auto field = ops::FindFieldByKey(e.key);
+        const auto field = FieldNamed(e.key);
         if (!field) {
             error = "\"" + e.key + "\" is no field";
             return false;
@@ -163,6 +187,12 @@ std::vector<std::string> Photo::Items(std::string_view key) const
     return f ? f->items : std::vector<std::string>();
 }
 
+std::string FieldKey(std::string_view name)
+{
+    const IptcField* field = FieldNamed(name);
+    return field ? field->key : std::string();
+}
+
 bool IsReportKey(std::string_view key)
 {
     return ops::IsReportKey(key);
@@ -207,6 +237,57 @@ std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths, const
             results.emplace_back(PhotoOf(path, read));
     }
     return results;
+}
+
+Rows ReadRows(const std::vector<std::string>& paths, const std::vector<std::string>& names, RowForm form,
+              unsigned threads, const StopToken& stop)
+{
+    std::vector<std::string> rows(paths.size());
+    std::vector<std::optional<Error>> failed(paths.size());
+    std::vector<char> reached(paths.size(), 0);
+    std::atomic<std::size_t> next{0};
+    // The stop is asked on the calling thread alone (its poll may need to
+    // be there: Python's signal handlers run on the main thread), and the
+    // others see its answer.
+    std::atomic<bool> halt{false};
+    const auto work = [&](bool asks) {
+        ops::PhotoRead read;
+        for (std::size_t i; !(asks && stop.StopRequested() && (halt = true)) && !halt &&
+                            (i = next.fetch_add(1)) < paths.size();) {
+            ops::ReadPhoto(paths[i], read);
+            const std::string& name = names.empty() ? paths[i] : names[i];
+            const ops::ShownFile shown{name, read.error, read.iptc, &read.record,
+                                       read.error.empty() ? &read.sources : nullptr};
+            rows[i] =
+                form == RowForm::Csv ? ops::CsvRow(shown) + "\r\n" : ops::FileToJson(shown).dump() + "\n";
+            if (!read.error.empty())
+                failed[i] = ErrorOf(name, read.outcome);
+            reached[i] = 1;
+        }
+    };
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t n =
+        std::min<std::size_t>(threads ? threads : cores, std::max<std::size_t>(paths.size(), 1));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < n; ++t)
+        pool.emplace_back(work, false);
+    work(true); // this thread is one of them
+    for (auto& t : pool)
+        t.join();
+    Rows out;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!reached[i])
+            continue;
+        out.rows.push_back(std::move(rows[i]));
+        if (failed[i])
+            out.failures.push_back(std::move(*failed[i]));
+    }
+    return out;
+}
+
+std::string CsvHeaderRow()
+{
+    return ops::CsvHeader() + "\r\n";
 }
 
 Result<Written> Write(const std::string& path, const std::vector<Edit>& edits, const WriteOptions& options)

@@ -9,7 +9,14 @@
 // The reading is lenient: a packet need not be well-formed XML as a whole
 // (an envelope left open, a stray end tag around the RDF), only inside its
 // rdf:RDF, where the properties stand and the edits go. That also gives
-// the values, and an edit, of packets the toolkit refuses.
+// the values, and an edit, of packets the toolkit refuses. The rdf:RDF is
+// the one the toolkit reads (the first directly in an x:xmpmeta), else
+// the first; text is read as XML reads it (line breaks, white space in an
+// attribute, control characters as spaces).
+//
+// The pieces: xml_lex (lexing), xml_scope (namespaces), rdf_scan (the one
+// scan, made at Load and kept), xmp_member, xmp_markup and the planners
+// of xmp_plan.h (the edits, as an EditList).
 #pragma once
 
 #include <cstddef>
@@ -56,7 +63,7 @@ public:
     MetaStatus Set(const XmpProperty& property, const std::vector<std::string>& utf8);
 
     // The packet in its own encoding. Its padding (the white space before
-    // <?xpacket end=...?>) gives or takes what the edits took or gave, so
+    // the <?xpacket end=...?> the scan found) gives or takes what the edits took or gave, so
     // that the packet keeps its size where it can (unless keepSize is
     // false: a file of its own has no room to keep); XmpTooLarge when it
     // does not fit in limit bytes.

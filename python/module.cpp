@@ -34,13 +34,16 @@ py::dict PhotoDict(const py::object& file, const norvane::Photo& photo)
             put(xmp, f);
         d["xmp"] = xmp;
     }
+    // What show warns of on standard error: only where there is some.
+    if (!photo.warnings.empty())
+        d["warnings"] = py::cast(photo.warnings);
     return d;
 }
 
-// A failure as (status, message), for norvane.Error.
+// A failure as (status, message, errno), for norvane.Error.
 py::tuple ErrorTuple(const norvane::Error& e)
 {
-    return py::make_tuple(e.status, py::str(e.message));
+    return py::make_tuple(static_cast<int>(e.status), py::str(e.message), e.systemError);
 }
 
 py::dict WrittenDict(const py::object& file, const norvane::Written& w)
@@ -53,35 +56,23 @@ py::dict WrittenDict(const py::object& file, const norvane::Written& w)
     return d;
 }
 
-// A dictionary of fields as set --json takes an object: a field's value is
-// text or a list of text, None leaves it alone; an object whose "ok" is
-// false (a photo that could not be read) sets nothing.
-std::vector<norvane::Edit> EditsOf(const py::dict& fields)
+// A photo's edits as the package's Python checked them: (kind, key, value,
+// items) with kind an Edit::Kind and items None but for a Set of a list.
+std::vector<norvane::Edit> EditsOf(const py::list& edits)
 {
-    std::vector<norvane::Edit> edits;
-    if (fields.contains("ok") && py::object(fields["ok"]).ptr() == Py_False)
-        return edits;
-    for (const auto& [k, v] : fields) {
-        if (!py::isinstance<py::str>(k))
-            throw py::type_error("a field's key must be text");
-        const auto key = k.cast<std::string>();
-        if (norvane::IsReportKey(key) || v.is_none())
-            continue;
-        if (py::isinstance<py::str>(v)) {
-            edits.push_back(norvane::Edit::Set(key, v.cast<std::string>()));
-        } else if (py::isinstance<py::list>(v) || py::isinstance<py::tuple>(v)) {
-            std::vector<std::string> items;
-            for (const auto& item : v) {
-                if (!py::isinstance<py::str>(item))
-                    throw py::type_error("\"" + key + "\" must be a list of text, or None");
-                items.push_back(item.cast<std::string>());
-            }
-            edits.push_back(norvane::Edit::Set(key, std::move(items)));
-        } else {
-            throw py::type_error("\"" + key + "\" must be text, a list of text, or None");
-        }
+    std::vector<norvane::Edit> out;
+    for (const auto& e : edits) {
+        const auto t = e.cast<py::tuple>();
+        norvane::Edit edit;
+        edit.kind = static_cast<norvane::Edit::Kind>(t[0].cast<int>());
+        edit.key = t[1].cast<std::string>();
+        edit.value = t[2].cast<std::string>();
+        edit.list = edit.kind != norvane::Edit::Kind::Set || !t[3].is_none();
+        if (!t[3].is_none())
+            edit.items = t[3].cast<std::vector<std::string>>();
+        out.push_back(std::move(edit));
     }
-    return edits;
+    return out;
 }
 
 norvane::WriteOptions Options(bool create, bool dryRun, bool preserveTime)
@@ -139,7 +130,7 @@ py::tuple WriteMany(const std::vector<std::string>& paths, const py::list& files
     std::vector<norvane::WriteJob> jobs;
     jobs.reserve(paths.size());
     for (std::size_t i = 0; i < paths.size(); ++i)
-        jobs.push_back({paths[i], EditsOf(fields[i].cast<py::dict>())});
+        jobs.push_back({paths[i], EditsOf(fields[i].cast<py::list>()), {}});
     std::vector<norvane::Result<norvane::Written>> results;
     py::object raised = py::none();
     {
@@ -154,6 +145,27 @@ py::tuple WriteMany(const std::vector<std::string>& paths, const py::list& files
     return py::make_tuple(out, raised);
 }
 
+// A catalogue's rows, made in the library on its threads with the GIL
+// released: (rows, failures as (name, status, message, errno), what a signal
+// handler raised).
+py::tuple ReadRows(const std::vector<std::string>& paths, const std::vector<std::string>& names, bool csv,
+                   unsigned threads)
+{
+    norvane::Rows rows;
+    py::object raised = py::none();
+    {
+        const norvane::StopToken stop = SignalStop(raised);
+        py::gil_scoped_release release;
+        rows = norvane::ReadRows(paths, names, csv ? norvane::RowForm::Csv : norvane::RowForm::JsonLines,
+                                 threads, stop);
+    }
+    py::list failures;
+    for (const auto& e : rows.failures)
+        failures.append(
+            py::make_tuple(py::bytes(e.path), static_cast<int>(e.status), py::str(e.message), e.systemError));
+    return py::make_tuple(py::cast(rows.rows), failures, raised);
+}
+
 } // namespace
 
 PYBIND11_MODULE(_norvane, m)
@@ -166,8 +178,12 @@ PYBIND11_MODULE(_norvane, m)
     }
     m.def("status_message", &norvane::StatusMessage, py::arg("status"));
     m.def("field_keys", &norvane::FieldKeys);
+    m.def("field_key", &norvane::FieldKey, py::arg("name"));
+    m.def("is_report_key", &norvane::IsReportKey, py::arg("key"));
     m.def("version", &norvane::Version);
     m.def("read_many", &ReadMany, py::arg("paths"), py::arg("files"));
+    m.def("read_rows", &ReadRows, py::arg("paths"), py::arg("names"), py::arg("csv"), py::arg("threads"));
+    m.def("csv_header", &norvane::CsvHeaderRow);
     m.def("write_many", &WriteMany, py::arg("paths"), py::arg("files"), py::arg("fields"), py::arg("create"),
           py::arg("dry_run"), py::arg("preserve_time"));
 }

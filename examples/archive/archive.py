@@ -81,20 +81,14 @@ def chunks(items, size, path=lambda item: item):
 
 
 # The tasks: module-level functions, so that workers can unpickle them. Each
-# takes (absolute path, path as given) pairs. A read task formats its own
-# rows, so that the client only writes them out.
+# takes (absolute path, path as given) pairs. A read task has the library
+# make its rows (norvane.catalogue, show's own code, outside the
+# interpreter), so that the client only writes them out.
 def read_chunk(photos, form):
     """The chunk's catalogue text, and its failures as (path, status, message)."""
-    writer = JsonLinesCatalogue() if form == "jsonl" else CsvCatalogue()
-    failures = []
-    for (_, given), r in zip(photos, norvane.read_many([path for path, _ in photos])):
-        if isinstance(r, norvane.Error):
-            failures.append((given, r.status.name, r.message))
-            writer.failure(given, r.message)
-        else:
-            r["file"] = given
-            writer.row(r)
-    return writer.text(), failures
+    text, failed = norvane.catalogue([path for path, _ in photos], names=[given for _, given in photos],
+                                     form=form, threads=1)
+    return text, [(e.path, e.status.name, e.message) for e in failed]
 
 
 def write_chunk(jobs, create, dry_run):
@@ -125,15 +119,6 @@ def list_of_cell(cell):
     return re.split("; |, ", cell)
 
 
-def list_cell(items):
-    """A list in one CSV cell as norvane-iptc show --csv writes it: joined by
-    "; ", or a JSON array where that would not read back the same."""
-    joined = LIST_SEPARATOR.join(items)
-    if list_of_cell(joined) == items:
-        return joined
-    return json.dumps(items, ensure_ascii=False, separators=(",", ":"))
-
-
 def csv_cell(text):
     """Quoted as norvane-iptc show --csv quotes a cell."""
     if any(c in text for c in ',";\r\n') or (text and (text[0] == " " or text[-1] == " ")):
@@ -142,22 +127,15 @@ def csv_cell(text):
 
 
 KEYS = [k for k, _ in norvane.field_keys()]
-CSV_HEADER = ",".join(["file", "ok", "iptc", *KEYS, "error"]) + "\r\n"
+CSV_HEADER = norvane.csv_header()
 
 
 class CsvCatalogue:
-    """Rows as show --csv prints them (its header apart)."""
+    """The rows of photos a task could not read, as show --csv prints a
+    failure (its header apart)."""
 
     def __init__(self):
         self.lines = []
-
-    def row(self, row):
-        cells = [csv_cell(row["file"]), "true", "true" if row["iptc"] else "false"]
-        for key in KEYS:
-            value = row[key]
-            cells.append(csv_cell(list_cell(value) if isinstance(value, list) else value))
-        cells.append("")
-        self.lines.append(",".join(cells) + "\r\n")
 
     def failure(self, path, message):
         cells = [csv_cell(path), "false", ""] + [""] * len(KEYS) + [csv_cell(message)]
@@ -168,13 +146,11 @@ class CsvCatalogue:
 
 
 class JsonLinesCatalogue(CsvCatalogue):
-    """Objects as show --jsonl prints them."""
-
-    def row(self, row):
-        self.lines.append(json.dumps(row, ensure_ascii=False, separators=(",", ":")) + "\n")
+    """The same as show --jsonl prints them."""
 
     def failure(self, path, message):
-        self.row({"file": path, "ok": False, "error": message})
+        self.lines.append(json.dumps({"file": path, "ok": False, "error": message}, ensure_ascii=False,
+                                     separators=(",", ":")) + "\n")
 
 
 def read_edits(name, root):

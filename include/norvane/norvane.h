@@ -183,13 +183,20 @@ struct Photo {
 
 // Every field's key, in show's order, and whether it is a list.
 NORVANE_API std::vector<std::pair<std::string, bool>> FieldKeys();
+// The key of the field a name stands for, as set --json takes names: the
+// key itself, the field's IIM name in any case ("Caption-Abstract",
+// "IPTC:By-line"), or for a field XMP alone holds its exiftool tag
+// ("AltTextAccessibility", "XMP-iptcCore:AltTextAccessibility"); empty for
+// a name no field has. An Edit's key may be any of them.
+NORVANE_API std::string FieldKey(std::string_view name);
 // Whether a key of show --json's object says what was read ("file", "ok",
 // "iptc", "error", "xmp", "sources") rather than naming a field.
 NORVANE_API bool IsReportKey(std::string_view key);
 
 // A batch's request to stop between photos: from another thread, or from a
 // signal handler (RequestStop only stores to a lock-free atomic), or by the
-// answer of poll, which the batch asks between photos on its own thread.
+// answer of poll, which the batch asks between photos on the thread that
+// called it.
 // Copies share the request. A photo a stopped batch did not reach has the
 // status NotRun and the message kNotReached in its place.
 class StopToken {
@@ -215,6 +222,22 @@ NORVANE_API Result<Photo> Read(const std::string& path);
 NORVANE_API std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths);
 // The same, stopping between photos when stop asks.
 NORVANE_API std::vector<Result<Photo>> ReadMany(const std::vector<std::string>& paths, const StopToken& stop);
+
+// A catalogue's rows: what `norvane-iptc show --csv` (its header apart) or
+// `--jsonl` prints for each photo, each row with its line end.
+enum class RowForm { Csv, JsonLines };
+struct Rows {
+    std::vector<std::string> rows; // one for each photo, in their order
+    std::vector<Error> failures;   // the photos that could not be read (their rows say so too)
+    Extensions more = nullptr;
+};
+// The rows of the photos, each named by names[i] (the path where names is
+// empty), the photos read and their rows made on up to threads threads at
+// once (0: one for each core); a stop leaves the photos not reached out.
+NORVANE_API Rows ReadRows(const std::vector<std::string>& paths, const std::vector<std::string>& names,
+                          RowForm form, unsigned threads, const StopToken& stop);
+// show --csv's header row, with its line end.
+NORVANE_API std::string CsvHeaderRow();
 
 // One change of one field, as `set` makes it.
 struct Edit {

@@ -27,6 +27,7 @@ void SendCommand(CWnd* pOwner, QWidget* from, WORD cmd)
 int QtKey(WORD vk)
 {
     switch (vk) {
+    case VK_RETURN: return Qt::Key_Return;
     case VK_PRIOR: return Qt::Key_PageUp;
     case VK_NEXT: return Qt::Key_PageDown;
     case VK_INSERT: return Qt::Key_Insert;
@@ -177,6 +178,20 @@ void SetAccelerators(CWnd* pOwner, HWND hWnd, std::span<const ACCEL> table)
         const WORD cmd = a.cmd;
         QObject::connect(shortcut, &QShortcut::activated, w,
                          [pOwner, w, cmd] { SendCommand(pOwner, w, cmd); });
+    }
+}
+
+void SetTabOrder(CWnd* pOwner, std::span<const int> ids)
+{
+    QWidget* previous = nullptr;
+    for (const int id : ids) {
+        CWnd* item = pOwner->GetDlgItem(id);
+        QWidget* w = item != nullptr ? Widget(item->GetSafeHwnd()) : nullptr;
+        if (w == nullptr)
+            continue;
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
     }
 }
 

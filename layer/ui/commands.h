@@ -16,10 +16,12 @@ constexpr BYTE FVIRTKEY = 0x01;
 constexpr BYTE FSHIFT = 0x04;
 constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FALT = 0x10;
+constexpr WORD VK_RETURN = 0x0D;
 constexpr WORD VK_PRIOR = 0x21; // Page Up
 constexpr WORD VK_NEXT = 0x22;  // Page Down
 constexpr WORD VK_INSERT = 0x2D;
 constexpr WORD VK_DELETE = 0x2E;
+constexpr WORD VK_F1 = 0x70;
 constexpr WORD VK_F2 = 0x71;
 // Letters and digits are their own ASCII codes ('V').
 
@@ -32,6 +34,10 @@ struct ACCEL {
 // The keys of the table give their commands while the focus is in hWnd;
 // when hWnd is the owner's own window, anywhere in that window.
 void SetAccelerators(CWnd* pOwner, HWND hWnd, std::span<const ACCEL> table);
+
+// Tab goes from control to control in this order of their ids, and from
+// the last to the first, in place of the template's order.
+void SetTabOrder(CWnd* pOwner, std::span<const int> ids);
 
 struct MenuCommand {
     const char* text; // null: a separator

@@ -70,9 +70,13 @@ public:
         // A click (or the arrow keys) that makes another photo the current
         // one is the user's: the owner loads it.
         connect(this, &QListWidget::currentRowChanged, this, [this](int) {
-            if (!m_quiet)
-                Dispatch(m_owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_id), FSN_CURRENT),
-                         reinterpret_cast<LPARAM>(Handle(this)));
+            if (m_quiet)
+                return;
+            const bool was = m_notifying;
+            m_notifying = true;
+            Dispatch(m_owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(m_id), FSN_CURRENT),
+                     reinterpret_cast<LPARAM>(Handle(this)));
+            m_notifying = was;
         });
     }
     ~StripWidget() override { m_generation->fetch_add(1); }
@@ -159,6 +163,21 @@ public:
         return nl < 0 ? QString() : text.mid(nl + 1);
     }
 
+    // The owner set the current photo while told of the user's: a click
+    // or key that goes on selecting after that notification must not
+    // select another photo than the one set.
+    void SetCurrentRow(int index)
+    {
+        Quiet([&] {
+            clearSelection();
+            setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+            if (QListWidgetItem* it = item(index))
+                scrollToItem(it);
+        });
+        if (m_notifying)
+            m_setWhileNotifying = index;
+    }
+
     template <typename F> void Quiet(F f)
     {
         const bool was = m_quiet;
@@ -169,7 +188,43 @@ public:
 
     int m_pending = 0;
 
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        Settled([&] { QListWidget::mousePressEvent(event); });
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        Settled([&] { QListWidget::mouseMoveEvent(event); });
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        Settled([&] { QListWidget::mouseReleaseEvent(event); });
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        Settled([&] { QListWidget::keyPressEvent(event); });
+    }
+
 private:
+    // Runs the toolkit's handling of an event; where the owner set the
+    // current photo meanwhile, that photo alone stays selected.
+    template <typename F> void Settled(F f)
+    {
+        m_setWhileNotifying = -1;
+        f();
+        if (m_setWhileNotifying >= 0 && selectionModel() != nullptr) {
+            const int row = m_setWhileNotifying;
+            m_setWhileNotifying = -1;
+            Quiet([&] {
+                clearSelection();
+                setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+            });
+        }
+    }
+
+    bool m_notifying = false;
+    int m_setWhileNotifying = -1;
     CWnd* m_owner;
     int m_id;
     bool m_quiet = false;
@@ -232,15 +287,8 @@ int CFilmstrip::GetCurrent() const
 
 void CFilmstrip::SetCurrent(int index)
 {
-    StripWidget* s = Strip(m_hWnd);
-    if (s == nullptr)
-        return;
-    s->Quiet([&] {
-        s->clearSelection();
-        s->setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
-        if (QListWidgetItem* it = s->item(index))
-            s->scrollToItem(it);
-    });
+    if (StripWidget* s = Strip(m_hWnd))
+        s->SetCurrentRow(index);
 }
 
 std::vector<int> CFilmstrip::GetSelection() const

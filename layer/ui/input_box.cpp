@@ -35,7 +35,7 @@ QDialogButtonBox* OkCancel(QDialog* dialog)
 } // namespace
 
 BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString& value,
-              const std::vector<CString>& words)
+              const std::vector<CString>& words, const char* separators)
 {
     QDialog dialog(OwnerWidget(pOwner));
     dialog.setWindowTitle(ToQt(title));
@@ -46,7 +46,7 @@ BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString
     edit->setAccessibleName(label->text());
     edit->setMinimumWidth(edit->fontMetrics().averageCharWidth() * 40);
     if (!words.empty())
-        OfferCompletion(edit, words);
+        OfferCompletion(edit, words, separators);
     label->setBuddy(edit);
     layout->addWidget(label);
     layout->addWidget(edit);

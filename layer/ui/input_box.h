@@ -14,9 +14,10 @@ class CWnd;
 // Asks for one line of text, starting from value. Enter or "OK" gives TRUE
 // with the text in value; Escape or "Cancel" gives FALSE and leaves value
 // alone. The prompt labels the box and is its accessible name; the words
-// are offered as completion while typing.
+// are offered in a list under the box while typing; separators: where the
+// next of several items in the box begins, each offered alike.
 BOOL InputBox(CWnd* pOwner, const CString& title, const CString& prompt, CString& value,
-              const std::vector<CString>& words = {});
+              const std::vector<CString>& words = {}, const char* separators = "");
 
 // A resizable multi-line editor over the whole of value, with a line under
 // it that counts the value's bytes (as they will be saved) against

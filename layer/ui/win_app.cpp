@@ -120,7 +120,9 @@ void CWinApp::OnHelp()
     QString text =
         QStringLiteral("<b>%1 %2</b>").arg(product.toHtmlEscaped(), QString::fromUtf8(m_pszVersion));
     for (const char* line : m_aboutLines)
-        text += QStringLiteral("<p>%1</p>").arg(QString::fromUtf8(line).toHtmlEscaped());
+        text += QStringLiteral("<p>%1</p>")
+                    .arg(QString::fromUtf8(line).toHtmlEscaped().replace(QLatin1Char('\n'),
+                                                                         QStringLiteral("<br>")));
     QWidget* over = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Information, QStringLiteral("About %1").arg(product), text, QMessageBox::Ok,
                     over);

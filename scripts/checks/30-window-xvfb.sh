@@ -105,11 +105,11 @@ snap "$work/back.png"
 # A series by keys alone: a City typed into a.jpg is saved on the question
 # of a step taken with the focus in Caption, and Ctrl+Shift+V fills b's
 # empty City from it (keys after a question reach the window again);
-# Ctrl+S saves b. From the path box, eleven tabs reach City, six back
+# Ctrl+S saves b. From the path box, twelve tabs reach City, eleven back
 # Caption.
-xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 11)) ctrl+a
+xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 12)) ctrl+a
 xdotool type --delay 10 "Bergen"
-xdotool key --delay 30 $(printf 'shift+Tab %.0s' $(seq 6))
+xdotool key --delay 30 $(printf 'shift+Tab %.0s' $(seq 11))
 xdotool key ctrl+Next
 sleep 0.5
 xdotool key Return # "Save changes to a.jpg?": Save
@@ -125,11 +125,11 @@ city_b="$(exiftool -s3 -IPTC:City "$work/photos/b.jpg")"
 # Back to a.jpg (nothing typed: no question), and to the path box.
 xdotool key ctrl+Prior
 sleep 1
-xdotool key --delay 30 $(printf 'shift+Tab %.0s' $(seq 5))
+xdotool key shift+Tab
 
-# From the path box, sixteen tabs reach the keyword list (tab order of the
-# template); Insert asks for a keyword, Enter adds it.
-xdotool key --delay 30 $(printf 'Tab %.0s' $(seq 16))
+# From the path box, three tabs reach the keyword list (past Caption and
+# Headline); Insert asks for a keyword, Enter adds it.
+xdotool key --delay 30 Tab Tab Tab
 xdotool key Insert
 sleep 0.5
 xdotool type --delay 10 "checked-under-xvfb"
@@ -222,7 +222,47 @@ for i in 1 2 3 4 5; do
 done
 [ "$(exiftool -s3 -IPTC:Caption-Abstract "$work/shoot/frame3.jpg")" = "Frame three" ] ||
     fail "the pad changed a field it was not given"
+# Five photos captioned by keys alone: from the first focus two tabs reach
+# the path box and one more Caption; each photo takes its caption and
+# Ctrl+Enter saves it and shows the next, Caption still focused. Escape
+# after the last closes the window without a question.
+mkdir "$work/captions"
+for i in 1 2 3 4 5; do
+    cp docs/sample.jpg "$work/captions/frame$i.jpg"
+done
+QT_QPA_PLATFORM=xcb XDG_CONFIG_HOME="$work/config" "$bin" "$work/captions/frame1.jpg" >"$work/app.log" 2>&1 &
+app_pid=$!
+wid=""
+for _ in $(seq 100); do
+    wid="$(xdotool search --name '^Norvane App$' 2>/dev/null | head -n1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+done
+[ -n "$wid" ] || fail "no window for the captions"
+xdotool windowfocus --sync "$wid"
+sleep 1
+xdotool key --delay 30 Tab Tab Tab
+for i in 1 2 3 4 5; do
+    xdotool key ctrl+a
+    xdotool type --delay 10 "BERGEN, Norway - frame $i"
+    xdotool key ctrl+Return
+    sleep 0.5
+done
+xdotool key Escape
+for _ in $(seq 50); do
+    kill -0 "$app_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$app_pid" 2>/dev/null && fail "norvane was still running 5 s after Escape, after the captions"
+wait "$app_pid" || fail "norvane ended with status $? after the captions: $(cat "$work/app.log")"
+app_pid=""
+for i in 1 2 3 4 5; do
+    caption="$(exiftool -s3 -IPTC:Caption-Abstract "$work/captions/frame$i.jpg")"
+    [ "$caption" = "BERGEN, Norway - frame $i" ] ||
+        fail "Ctrl+Enter did not save frame$i.jpg's caption: \"$caption\""
+done
+
 echo "window under Xvfb: shown, loaded a photo into its preview, stepped through the folder, pasted a City"
 echo "after a step's question and saved it with Ctrl+S, added a keyword,"
 echo "typed a web statement on the page of more fields, saved both on the question when closed by Escape; gave a shoot of five photos City and a keyword"
-echo "through the stationery pad; screenshots in $shot and $build/window-xvfb-shoot.png"
+echo "through the stationery pad; captioned five photos by Ctrl+Enter; screenshots in $shot and $build/window-xvfb-shoot.png"

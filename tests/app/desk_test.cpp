@@ -86,6 +86,35 @@ TEST(DeskMarks, OwnMarksAndTheShownPhotosMark)
     }
 }
 
+// A photo left shows its file's mark again; one a batch wrote has IPTC
+// data now, whatever was read of it.
+TEST(DeskMarks, APhotoLeftOrWrittenShowsItsFile)
+{
+    Shoot s;
+    StripMarks marks;
+    marks.SetPhotos({s.iptc, s.bare});
+    const auto read = marks.Reader();
+    read(s.iptc);
+    read(s.bare);
+    const struct {
+        const char* what;
+        CString path;
+        bool written;
+        Mark shown;
+    } cases[] = {
+        {"edited, then discarded", s.bare, false, Mark::NoIptc},
+        {"edited, then discarded", s.iptc, false, Mark::None},
+        {"written by the pad", s.bare, true, Mark::None},
+        {"not in the row", CString(s.dir.File("other.jpg")), false, Mark::None},
+    };
+    for (const auto& c : cases) {
+        Mark mark = Mark::None;
+        marks.Give(c.path, true, mark);
+        EXPECT_EQ(marks.Left(c.path, c.written), c.shown) << c.what;
+        EXPECT_EQ(marks.Shown(c.path), c.shown) << c.what;
+    }
+}
+
 TEST(DeskMarks, AMarkGivenBeforeTheFileIsReadWinsAndANewRowForgetsTheOld)
 {
     Shoot s;

@@ -115,6 +115,67 @@ TEST(Session, StepOntoAnUnreadableFile)
     }
 }
 
+// Keywords typed several to a box: split at "," and ";", trimmed, empty
+// ones dropped, each added once; those already there are named.
+TEST(Session, SeveralItemsInOneBox)
+{
+    Photos p;
+    const struct {
+        const char* typed;
+        std::vector<std::string> added;
+        std::vector<std::string> there;
+    } cases[] = {
+        {"stalls, crowd", {"stalls", "crowd"}, {}},
+        {"a; b ;; c", {"a", "b", "c"}, {}},
+        {"dusk, market", {"market"}, {"dusk"}},
+        {" , ; ", {}, {}},
+        {"x, x", {"x"}, {}},
+        {"one keyword", {"one keyword"}, {}},
+    };
+    for (const auto& c : cases) {
+        CSession s;
+        ASSERT_TRUE(s.Load(CString(p.a)).ok);
+        const CSession::ItemsAdded r = s.AddItems(KeyRow("keywords"), CString(c.typed));
+        std::vector<std::string> added, there, keywords;
+        for (const CString& i : r.added)
+            added.push_back(i.Str());
+        for (const CString& i : r.there)
+            there.push_back(i.Str());
+        EXPECT_EQ(added, c.added) << c.typed;
+        EXPECT_EQ(there, c.there) << c.typed;
+        for (const CString& k : s.Edited().Items(KeyRow("keywords")))
+            keywords.push_back(k.Str());
+        std::vector<std::string> expected = {"dusk", "fjord"};
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(keywords, expected) << c.typed;
+    }
+}
+
+// Ctrl+Shift+R: the last photo saved's first page replaces this one's
+// whole, its empty fields and lists too; the page of more fields stays.
+TEST(Session, PastePreviousReplacesTheFirstPage)
+{
+    Photos p;
+    CSession s;
+    EXPECT_EQ(s.PastePrevious().status, status_text::kNothingToPaste);
+    ASSERT_TRUE(s.Load(CString(p.a)).ok);
+    s.SetText(KeyRow("caption"), "Choir at the market");
+    ASSERT_TRUE(s.Save(CString(p.a)).saved);
+    ASSERT_TRUE(s.Load(CString(p.b)).ok);
+    s.SetText(KeyRow("altText"), "b's own");
+    const CSession::PasteResult r = s.PastePrevious();
+    EXPECT_EQ(r.status, "Took a.jpg's fields: 5 fields changed; \"Save\" writes them");
+    EXPECT_TRUE(r.listsChanged);
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (kFields[row].IsList()) {
+            EXPECT_EQ(s.Edited().Items(row), Read(p.a).Items(row)) << kFields[row].key;
+        } else {
+            EXPECT_EQ(s.Edited().Text(row), Read(p.a).Text(row)) << kFields[row].key;
+        }
+    EXPECT_EQ(s.Edited().Text(KeyRow("altText")), CString("b's own"));
+    EXPECT_EQ(s.PastePrevious().status, "Took a.jpg's fields: none changed");
+}
+
 // Text fields and lists are edited the same way: in the edited record,
 // and what differs from the photo is what the next action asks about.
 TEST(Session, EditsOfTextAndListsDifferAlike)

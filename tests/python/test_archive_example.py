@@ -104,7 +104,7 @@ def fault(real):
         return real(items, *args, **kwargs)
     return batch
 
-norvane.read_many = fault(norvane.read_many)
+norvane.catalogue = fault(norvane.catalogue)
 norvane.write_many = fault(norvane.write_many)
 '''
 

@@ -2,16 +2,21 @@
 # The Python module beside norvane-iptc: read gives what show --json prints,
 # write writes what set --json writes, byte for byte, and failures carry
 # the tool's status and words.
+import enum
+import errno
 import json
 import os
+import pickle
 import shutil
 import signal
+import subprocess
+import sys
 import threading
 
 import pytest
 
 import norvane
-from conftest import run_tool
+from conftest import TOOL, run_tool
 
 
 def show_json(*paths):
@@ -234,3 +239,110 @@ def test_a_batch_stops_at_ctrl_c_with_the_results_so_far(tmp_path, fixtures):
     # What it saved is saved, whole; what it did not reach is as it was.
     assert all(norvane.read(n)["caption"] == "new" for n in names[:done])
     assert all(n.read_bytes() == original for n in names[done:])
+
+
+def test_the_stubs_are_the_module():
+    allow = os.path.join(os.path.dirname(__file__), "stubtest-allow.txt")
+    run = subprocess.run([sys.executable, "-m", "mypy.stubtest", "norvane", "--allowlist", allow],
+                         capture_output=True, text=True, timeout=240)
+    assert run.returncode == 0, run.stdout + run.stderr
+    # The stub's Fields, key by key and type by type, are the field table's.
+    stub = os.path.join(os.path.dirname(norvane.__file__), "__init__.pyi")
+    with open(stub, encoding="utf-8") as f:
+        body = f.read().split("class Fields(TypedDict, total=False):\n")[1].split("\n\n")[0]
+    assert [tuple(line.strip().split(": ")) for line in body.splitlines()] == [
+        (k, "list[str]" if is_list else "str") for k, is_list in norvane.field_keys()
+    ]
+    assert issubclass(norvane.Status, enum.Enum) and issubclass(norvane.Error, OSError)
+
+
+# Each edit and each name of a field, beside the set options that give the
+# same photo.
+@pytest.mark.parametrize(
+    "fields, options",
+    [
+        ({"keywords": norvane.add("Bergen")}, ["--add-keyword=Bergen"]),
+        ({"Keywords": norvane.remove("boats")}, ["--remove-keyword=boats"]),
+        ({"IPTC:keywords": norvane.clear()}, ["--clear-keywords"]),
+        ({"keywords": [norvane.remove("boats"), norvane.add("nets"), norvane.add("boats")]},
+         ["--remove-keyword=boats", "--add-keyword=nets", "--add-keyword=boats"]),
+        ({"Caption-Abstract": "Dawn", "By-line": "Kari"}, ["--caption=Dawn", "--byline=Kari"]),
+        ({"AltTextAccessibility": "Gulls"}, ["--alt-text=Gulls"]),
+        ({"XMP-iptcCore:AltTextAccessibility": "Gulls"}, ["--alt-text=Gulls"]),
+        ({"supplementalCategories": norvane.add("x"), "caption": None}, ["--add-supplemental-category=x"]),
+    ],
+)
+def test_each_edit_and_name_is_sets(tmp_path, fields, options):
+    photo, copy = tmp_path / "a.jpg", tmp_path / "b.jpg"
+    for p in (photo, copy):
+        shutil.copy(os.path.join(os.environ["NORVANE_FIXTURES"], "exif_iptc.jpg"), p)
+    norvane.write(photo, fields)
+    assert run_tool("set", *options, str(copy)).returncode == 0
+    assert photo.read_bytes() == copy.read_bytes()
+
+
+def test_each_kind_of_fault_has_its_error(tmp_path, fixtures):
+    photo = tmp_path / "a.jpg"
+    shutil.copy(os.path.join(os.environ["NORVANE_FIXTURES"], "exif_iptc.jpg"), photo)
+    original = photo.read_bytes()
+    # A wrong Python type: TypeError, naming the photo.
+    for fields in ({3: "x"}, {"caption": 3}, {"keywords": ["a", norvane.add("b")]}, {"keywords": norvane.add(3)},
+                   {"caption": {"x": 1}}):
+        with pytest.raises(TypeError, match=str(photo)):
+            norvane.write(photo, fields)
+    for paths in ("a.jpg", b"a.jpg", photo):
+        with pytest.raises(TypeError):
+            norvane.read_many(paths)
+    # A value the photo cannot take: Error, InvalidEdit.
+    for fields in ({"captoin": "x"}, {"caption": "lone \udcff"}, {"keywords": [norvane.add("\ud800")]},
+                   {"keywords": "one"}, {"caption": ["a"]}):
+        with pytest.raises(norvane.Error) as raised:
+            norvane.write(photo, fields)
+        assert (raised.value.status, raised.value.path) == (norvane.Status.InvalidEdit, str(photo)), fields
+    assert photo.read_bytes() == original
+    # In a batch such a photo fails in its place and the others are written.
+    other = tmp_path / "b.jpg"
+    shutil.copy(photo, other)
+    results = norvane.write_many([(photo, {"caption": "\udcff"}), (other, {"caption": "fine"})])
+    assert results[0].status == norvane.Status.InvalidEdit and results[1]["changed"]
+    # The system's errors as an OSError's.
+    with pytest.raises(norvane.Error) as raised:
+        norvane.read(tmp_path / "missing.jpg")
+    assert isinstance(raised.value, OSError) and raised.value.errno == errno.ENOENT
+    assert raised.value.status == norvane.Status.CannotOpen
+    copied = pickle.loads(pickle.dumps(raised.value))
+    assert (copied.status, copied.errno, str(copied)) == (norvane.Status.CannotOpen, errno.ENOENT, str(raised.value))
+    bare = tmp_path / "bare.jpg"
+    shutil.copy(os.path.join(os.environ["NORVANE_FIXTURES"], "plain_jfif.jpg"), bare)
+    with pytest.raises(norvane.Error) as raised:
+        norvane.write(bare, {"caption": "x"})
+    assert raised.value.errno is None and raised.value.__notes__ == ["create=True adds one"]
+
+
+def test_a_read_warns_as_show_warns(tmp_path):
+    # A keyword whose length runs over the datasets behind it.
+    photo = tmp_path / "cut.jpg"
+    shutil.copy(os.path.join(os.environ["NORVANE_FIXTURES"], "exif_iptc.jpg"), photo)
+    data = bytearray(photo.read_bytes())
+    at = data.index(b"\x1c\x02\x19")  # the first keyword
+    data[at + 3:at + 5] = (0x4000).to_bytes(2, "big")
+    photo.write_bytes(bytes(data))
+    shown = run_tool("show", str(photo))
+    warned = [line.split(": warning: ", 1)[1] for line in shown.stderr.splitlines() if ": warning: " in line]
+    assert norvane.read(photo).get("warnings") == warned != []
+    assert "warnings" not in norvane.read(os.path.join(os.environ["NORVANE_FIXTURES"], "exif_iptc.jpg"))
+
+
+@pytest.mark.parametrize("form, threads", [("csv", 1), ("csv", 4), ("jsonl", 3)])
+def test_a_catalogue_is_show_r(tmp_path, fixtures, form, threads):
+    notes = tmp_path / "notes.jpg"
+    notes.write_text("no photo")
+    paths = [*fixtures, str(notes)] * 3
+    shown = subprocess.run([TOOL, "show", f"--{form}", *paths], capture_output=True).stdout.decode()
+    header = norvane.csv_header() if form == "csv" else ""
+    text, failures = norvane.catalogue(paths, form=form, threads=threads)
+    assert header + text == shown
+    assert [(e.path, e.status) for e in failures] == [(str(notes), norvane.Status.NotJpeg)] * 3
+    # Each row named as asked.
+    text, _ = norvane.catalogue(fixtures[:1], names=["given.jpg"], form=form)
+    assert text.startswith("given.jpg," if form == "csv" else '{"file":"given.jpg",')

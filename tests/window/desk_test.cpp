@@ -474,6 +474,9 @@ private slots:
     void folderSteps_data();
     void folderSteps();
     void stepOntoAnUnreadableFile();
+    void saveAndNextThroughAShoot();
+    void pastePreviousReplaces();
+    void keysListed();
     void stationeryPaste_data();
     void stationeryPaste();
     void keysAfterAQuestion_data();
@@ -482,6 +485,9 @@ private slots:
     void windowKeysFromEachControl();
     void stripShowsTheFolder();
     void stripClickLoadsAndSelects();
+    void marksAfterDiscardAndThePad();
+    void highlightIsThePhotoShown_data();
+    void highlightIsThePhotoShown();
     void padAppliesToTheSelection_data();
     void padAppliesToTheSelection();
     void padCancelStopsBetweenPhotos();
@@ -554,7 +560,13 @@ void DeskTest::codesReplacedWhileTyping()
         Click(again, IDC_SHOW_ME);
         Type(Edit(again, IDC_HEADLINE), "=cc8=");
         QCOMPARE(Edit(again, IDC_HEADLINE)->text(), "Daren Bram");
+        // In F2's larger box too.
+        Answer(nullptr, "OK", "=cc8= at the =osl= market");
+        Key(Lines(again, IDC_CAPTION), Qt::Key_F2);
+        QCOMPARE(BoxText(again, IDC_CAPTION), "Daren Bram at the Oslo market");
+        Key(Lines(again, IDC_CAPTION), Qt::Key_S, Qt::ControlModifier);
     });
+    QCOMPARE(Exiftool(f.b).value("IPTC:Caption-Abstract").toString(), "Daren Bram at the Oslo market");
 }
 
 // A box offers its word list and the values used before in a list under
@@ -624,7 +636,8 @@ void DeskTest::completionOffersWords()
 
 // The box that adds a keyword or a category offers the list's word list
 // and the items of the photos loaded before; OK adds what the box holds,
-// a word taken by Tab or what was typed.
+// a word taken by Tab or what was typed; a keyword box takes several
+// keywords separated by "," or ";".
 void DeskTest::addBoxCompletesItems()
 {
     Folder f;
@@ -652,6 +665,11 @@ void DeskTest::addBoxCompletesItems()
         add(IDC_KEYWORDS, "Nor");                  // offered, not taken
         add(IDC_SUPPLEMENTAL_CATEGORIES, "Nat\t"); // a.jpg's, loaded before
         QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"fjord", "harbour", "Nor", "Norway", "Oslo"}));
+        // Several keywords in one box, each offered its words.
+        add(IDC_KEYWORDS, "stalls; North C\t, crowd ,");
+        QCOMPARE(Status(dlg), "Added 3 keywords: stalls, North Cape, crowd; \"Save\" writes them");
+        QCOMPARE(Items(dlg, IDC_KEYWORDS),
+                 QStringList({"crowd", "fjord", "harbour", "Nor", "North Cape", "Norway", "Oslo", "stalls"}));
         QCOMPARE(Items(dlg, IDC_SUPPLEMENTAL_CATEGORIES), QStringList({"Nature"}));
     });
     ui_testing::SetChooseFileHook(nullptr);
@@ -1259,6 +1277,68 @@ void DeskTest::stepOntoAnUnreadableFile()
     QCOMPARE(fixture::ReadFile(png), before);
 }
 
+// A shoot captioned by keys: a caption typed, Ctrl+Enter saves it and
+// shows the next photo, with Caption still focused; nothing is asked.
+void DeskTest::saveAndNextThroughAShoot()
+{
+    Shoot s(5);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        QPlainTextEdit* caption = Lines(dlg, IDC_CAPTION);
+        for (int i = 1; i <= 5; ++i) {
+            Key(caption, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(caption, QStringLiteral("BERGEN, Norway - frame %1").arg(i));
+            Key(caption, Qt::Key_Return, Qt::ControlModifier);
+            QCOMPARE(Strip(dlg).GetCurrent(), std::min(i, 4));
+        }
+        QCOMPARE(Status(dlg), "frame5.jpg is the last JPEG in its folder (5 photos)");
+        QCOMPARE(caption->toPlainText(), "BERGEN, Norway - frame 5");
+    });
+    for (int i = 1; i <= 5; ++i)
+        QCOMPARE(
+            Exiftool(s.photos[static_cast<std::size_t>(i - 1)]).value("IPTC:Caption-Abstract").toString(),
+            QStringLiteral("BERGEN, Norway - frame %1").arg(i));
+}
+
+// Ctrl+Shift+R gives the photo the last one saved's fields in place of its
+// own, its lists too; Save writes them.
+void DeskTest::pastePreviousReplaces()
+{
+    Folder f;
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, f.a);
+        Click(dlg, IDC_SHOW_ME);
+        Key(Edit(dlg, IDC_HEADLINE), Qt::Key_S, Qt::ControlModifier);
+        Key(Edit(dlg, IDC_HEADLINE), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
+        Key(Edit(dlg, IDC_HEADLINE), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(Status(dlg), "Took a.jpg's fields: 5 fields changed; \"Save\" writes them");
+        QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Ingrid Haugen");
+        QCOMPARE(Items(dlg, IDC_KEYWORDS), QStringList({"dusk", "fjord"}));
+        Key(Edit(dlg, IDC_HEADLINE), Qt::Key_S, Qt::ControlModifier);
+    });
+    QCOMPARE(Exiftool(f.b).value("IPTC:By-line").toString(), "Ingrid Haugen");
+    QCOMPARE(ExiftoolList(f.b, "Keywords"), QStringList({"dusk", "fjord"}));
+    QCOMPARE(Exiftool(f.b).value("IPTC:City").toString(), "Alesund");
+}
+
+// F1 lists the window's keys.
+void DeskTest::keysListed()
+{
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        Asked asked;
+        Answer(&asked, "OK");
+        Key(Edit(dlg, IDC_FILE_PATH), Qt::Key_F1);
+        QCOMPARE(asked.count, 1);
+        for (const char* key : {"Ctrl+Enter", "Ctrl+Shift+R", "Ctrl+Shift+S", "Tab or a click", "F1"})
+            QVERIFY2(asked.text.contains(QString::fromUtf8(key)), key);
+    });
+}
+
 void DeskTest::stationeryPaste_data()
 {
     QTest::addColumn<bool>("savedBefore");
@@ -1426,6 +1506,68 @@ void DeskTest::stripShowsTheFolder()
         // A step moves the strip's current photo along.
         Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
         QCOMPARE(Strip(dlg).GetCurrent(), 2);
+    });
+}
+
+// A photo left by Discard shows its file's mark again, not "edited"; the
+// photos the pad wrote lose "no IPTC".
+void DeskTest::marksAfterDiscardAndThePad()
+{
+    Shoot s(3, 2);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        QTRY_COMPARE(Strip(dlg).GetPending(), 0);
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        QCOMPARE(Strip(dlg).GetMark(0), CString("edited"));
+        Answer(nullptr, "Discard");
+        Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetCurrent(), 1);
+        QCOMPARE(Strip(dlg).GetMark(0), CString());
+        Key(Edit(dlg, IDC_CITY), Qt::Key_PageDown, Qt::ControlModifier);
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        QCOMPARE(Strip(dlg).GetMark(2), CString("edited"));
+        Answer(nullptr, "Discard");
+        Key(Edit(dlg, IDC_CITY), Qt::Key_PageUp, Qt::ControlModifier);
+        QCOMPARE(Strip(dlg).GetMark(2), CString("no IPTC"));
+        Key(StripWidget(dlg), Qt::Key_A, Qt::ControlModifier);
+        FillPad({{"City", "Replace", "Bergen"}}, "Apply to selection");
+        Click(dlg, IDC_PAD);
+        QCOMPARE(Status(dlg), "Captioned 3 photos");
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(Strip(dlg).GetMark(i), CString());
+    });
+}
+
+void DeskTest::highlightIsThePhotoShown_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("shown"); // the strip's row afterwards
+    QTest::newRow("Cancel") << "Cancel" << 0;
+    QTest::newRow("Escape") << "" << 0;
+    QTest::newRow("Discard") << "Discard" << 2;
+}
+
+// Whatever the question's answer, the strip's highlight is the photo shown.
+void DeskTest::highlightIsThePhotoShown()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, shown);
+    Shoot s(3);
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, s.photos[0]);
+        Click(dlg, IDC_SHOW_ME);
+        Type(Edit(dlg, IDC_CITY), "Bergen");
+        Answer(nullptr, answer);
+        ClickFrame(dlg, 2);
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(),
+                 QString::fromStdString(s.photos[static_cast<std::size_t>(shown)]));
+        QCOMPARE(Strip(dlg).GetCurrent(), shown);
+        QCOMPARE(Strip(dlg).GetSelection(), std::vector<int>({shown}));
+        QCOMPARE(StripWidget(dlg)->currentRow(), shown);
+        QVERIFY(StripWidget(dlg)->item(shown)->isSelected());
     });
 }
 

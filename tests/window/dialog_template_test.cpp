@@ -276,9 +276,11 @@ void DialogTemplateTest::focusMovesInTemplateOrder()
 {
     CMainDlg dlg;
     WithDialog(dlg, [&](QWidget* w) {
-        const QList<int> expected = {1001, 2,    1000, 1002, 1003, 1004, 1005, 1006, 1007,
-                                     1008, 1009, 1010, 1011, 1012, 1013, 1014, 1016, 1017,
-                                     1018, 1019, 1020, 1015, 1023, 1025, 1024, 1001};
+        // Caption, Headline and Keywords come first after the path box, as
+        // a caption is written; the buttons and the strip last.
+        const QList<int> expected = {1001, 2,    1000, 1006, 1008, 1018, 1002, 1003, 1004,
+                                     1005, 1007, 1009, 1010, 1011, 1012, 1013, 1014, 1015,
+                                     1017, 1016, 1020, 1019, 1023, 1025, 1024, 1001};
         // OnInitDialog returned TRUE: the first tab stop has the focus.
         QTRY_COMPARE(QApplication::focusWidget(), Children(w).at(0));
         QList<int> order;
