@@ -26,14 +26,16 @@ const PhotoContainer* ContainerOf(const ImageView& image)
 Step CheckPhotoStart(const ImageView& image)
 {
     Step first;
+    bool more = false; // a part of the image that may still start as one
     for (const PhotoContainer* c : Containers()) {
         const Step s = c->CheckStart(image);
         if (s.Ok())
             return s;
+        more = more || s.Is(IptcStatus::NeedMore);
         if (c == Containers().front())
             first = s;
     }
-    return first;
+    return more ? Step(IptcStatus::NeedMore) : first;
 }
 
 bool TakesPhotoName(std::string_view fileName)

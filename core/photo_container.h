@@ -105,7 +105,8 @@ std::span<const PhotoContainer* const> Containers();
 // The container whose start the image has; null when none has it.
 const PhotoContainer* ContainerOf(const ImageView& image);
 // The one check of a file's start, so that the load and the save give the
-// same reason for the same bytes: done when a container takes it, else the
+// same reason for the same bytes: done when a container takes it, NeedMore
+// when a part of the image may still start as one, else the
 // first container's reason.
 Step CheckPhotoStart(const ImageView& image);
 // Whether any container takes a file of this name.

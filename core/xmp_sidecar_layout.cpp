@@ -26,12 +26,15 @@ Step CheckXmpStart(const ImageView& image)
             break;
         c = peek;
     }
-    for (std::string_view start : kXmpStarts) {
+    for (std::string_view start : kXmpStarts)
         if (c.StartsWith(start.data(), start.size()))
             return {};
-        if (!c.Has(start.size()) && !image.complete)
-            return IptcStatus::NeedMore;
-    }
+    // A part of the file that ends inside one of the starts may be it.
+    std::string_view rest;
+    if (!image.complete && c.Peek(c.Remaining(), rest))
+        for (std::string_view start : kXmpStarts)
+            if (rest.size() < start.size() && start.substr(0, rest.size()) == rest)
+                return IptcStatus::NeedMore;
     return IptcStatus::NotJpeg;
 }
 
