@@ -5,10 +5,10 @@
 #include <cstddef>
 #include <utility>
 
-#include "digital_source_types.h"
 #include "list_editor.h"
 #include "resource.h"
 #include "status_texts.h"
+#include "vocabularies.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ bool IsLines(const IptcField& f)
 
 bool IsChoice(const IptcField& f)
 {
-    return f.values == FieldValues::DigitalSourceType;
+    return VocabularyOf(f.values) != nullptr;
 }
 
 // A row's editor: its height and kind.
@@ -157,18 +157,18 @@ std::vector<DialogItemTemplate> CMoreFieldsPage::LayOut(short& cx, short& cy)
     return items;
 }
 
-int CMoreFieldsPage::SourceTypeChoices(const CString& value, std::vector<CString>& names,
-                                       std::vector<CString>& values)
+int CMoreFieldsPage::VocabularyChoices(const Vocabulary& vocabulary, const CString& value,
+                                       std::vector<CString>& names, std::vector<CString>& values)
 {
     names = {CString("(none)")};
     values = {CString()};
-    const DigitalSourceType* known = FindDigitalSourceType(value.View());
+    const VocabularyTerm* known = vocabulary.Find(value.View());
     int at = value.IsEmpty() ? 0 : -1;
-    for (const DigitalSourceType& t : kDigitalSourceTypes) {
+    for (const VocabularyTerm& t : vocabulary.terms) {
         if (&t == known)
             at = static_cast<int>(names.size());
         names.emplace_back(std::string(t.name));
-        values.emplace_back(std::string(kDigitalSourceTypeUri) + std::string(t.code));
+        values.emplace_back(vocabulary.Uri(t));
     }
     // Kept as it stands: choosing it again, or nothing else, leaves it.
     if (at < 0) {
@@ -219,7 +219,8 @@ void CMoreFieldsPage::ShowRecord()
                 m_lists[i].AddString(item);
         } else if (m_choices[i].GetSafeHwnd() != nullptr) {
             std::vector<CString> names;
-            const int at = SourceTypeChoices(record.Text(RowAt(i)), names, m_choiceValues[i]);
+            const int at = VocabularyChoices(*VocabularyOf(kMoreFields[i].values), record.Text(RowAt(i)),
+                                             names, m_choiceValues[i]);
             m_choices[i].ResetContent();
             for (const CString& name : names)
                 m_choices[i].AddString(name);

@@ -20,6 +20,8 @@
 #include "session.h"
 #include "ui.h"
 
+struct Vocabulary;
+
 class CMoreFieldsPage : public CDialog {
 public:
     // save saves the photo as the main dialog's "Save" does and gives the
@@ -41,8 +43,8 @@ public:
     // choice, the vocabulary's names, and a value the photo holds that the
     // vocabulary lacks, as it stands. values receives each entry's value;
     // gives the entry of current.
-    static int SourceTypeChoices(const CString& current, std::vector<CString>& names,
-                                 std::vector<CString>& values);
+    static int VocabularyChoices(const Vocabulary& vocabulary, const CString& current,
+                                 std::vector<CString>& names, std::vector<CString>& values);
 
 protected:
     BOOL OnInitDialog() override;

@@ -154,6 +154,9 @@ CSession::LoadResult CSession::Load(const CString& path)
     m_sourceNote = status_text::Sources(sources);
     m_unreadableXmp = sources.unreadable > 0;
     r.status += m_sourceNote;
+    // A save in place cut short that the load undid first (or could not).
+    if (const std::string found = PutBackMessage(r.outcome); !found.empty())
+        r.status += "; " + found;
     return r;
 }
 

@@ -3,10 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
-#include "digital_source_types.h"
 #include "document.h"
 #include "field_checks.h"
 #include "text_codec.h"
+#include "vocabularies.h"
 
 namespace {
 
@@ -158,10 +158,10 @@ bool ApplyPad(const Pad& pad, const PadPhoto& photo, CIptcData& record)
         }
         CString& value = record.Text(row);
         ApplyToText(f, photo, value);
-        // A digital source type given by its code is stored as its URI.
-        if (kFields[row].values == FieldValues::DigitalSourceType)
-            if (const DigitalSourceType* t = FindDigitalSourceType(value.View()))
-                value = CString(std::string(kDigitalSourceTypeUri) + std::string(t->code));
+        // A vocabulary's term given by its code is stored as its URI.
+        if (const Vocabulary* v = VocabularyOf(kFields[row].values))
+            if (const VocabularyTerm* t = v->Find(value.View()))
+                value = CString(v->Uri(*t));
     }
     // A date given as {date} (YYYY-MM-DD) is stored as IIM has it.
     std::string date;

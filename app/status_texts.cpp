@@ -253,9 +253,14 @@ ItemWords ListItemWords(std::size_t row)
         const char* item;
     };
     static constexpr ItemWord kItemWords[] = {
-        {"keywords", "keyword"},          {"supplementalCategories", "supplemental category"},
-        {"subjectCodes", "subject code"}, {"sceneCodes", "scene code"},
+        {"keywords", "keyword"},
+        {"supplementalCategories", "supplemental category"},
+        {"subjectCodes", "subject code"},
+        {"sceneCodes", "scene code"},
         {"personsShown", "person shown"},
+        {"modelReleaseIds", "model release ID"},
+        {"propertyReleaseIds", "property release ID"},
+        {"eventIds", "event identifier"},
     };
     static_assert(
         [] {

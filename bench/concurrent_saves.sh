@@ -43,13 +43,13 @@ for ((run = 1; run <= RUNS; run++)); do
         up+=("$work/p/$i.jpg")
         down=("$work/p/$i.jpg" "${down[@]}")
     done
-    start=$(date +%s.%N)
+    start=$(date +%s%N)
     "$BIN/norvane-iptc" set -q --add-keyword up "${up[@]}" 2>"$work/up/err" & a=$!
     "$BIN/norvane-iptc" set -q --add-keyword down "${down[@]}" 2>"$work/down/err" & b=$!
     ra=0 rb=0
     wait $a || ra=$?
     wait $b || rb=$?
-    took=$(echo "$(date +%s.%N) - $start" | bc)
+    took=$(awk -v ns=$(($(date +%s%N) - start)) 'BEGIN { print ns / 1e9 }')
     failed=$(cat "$work/up/err" "$work/down/err" | grep -c . || true)
     lacking=$("$BIN/norvane-iptc" show --field keywords "${up[@]}" |
         awk -F'\t' '{ n = split($2, k, ", "); u = d = 0

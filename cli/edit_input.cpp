@@ -2,8 +2,10 @@
 #include "edit_input.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <streambuf>
 
 #include "ascii_case.h"
 #include "document.h"
@@ -22,7 +24,8 @@ struct XmpGroup {
 };
 constexpr XmpGroup kXmpGroups[] = {
     {"XMP-dc", kXmpDc},           {"XMP-photoshop", kXmpPhotoshop}, {"XMP-iptcCore", kXmpIptcCore},
-    {"XMP-iptcExt", kXmpIptcExt}, {"XMP-xmpRights", kXmpRights},    {"XMP-plus", kXmpPlus}};
+    {"XMP-iptcExt", kXmpIptcExt}, {"XMP-xmpRights", kXmpRights},    {"XMP-plus", kXmpPlus},
+    {"XMP-xmp", kXmpBasic}};
 
 // A field IIM holds, by the XMP property that holds it too.
 const IptcField* FindFieldByXmp(std::string_view name, const char* ns)
@@ -62,15 +65,19 @@ void Ignore(EditInput& input, const std::string& key)
 }
 
 // A value of exiftool's JSON as text: strings as they are, numbers as
-// exiftool printed them (it quotes nothing that looks like a number).
+// exiftool printed them (it quotes nothing that looks like a number). The
+// reader keeps a number as its source characters, in a binary value, which
+// no JSON text makes.
 bool JsonText(const nlohmann::ordered_json& v, bool exiftool, std::string& text)
 {
-    if (v.is_string())
+    if (v.is_string()) {
         text = v.get<std::string>();
-    else if (exiftool && v.is_number())
-        text = v.dump();
-    else
+    } else if (exiftool && v.is_binary()) {
+        const auto& bytes = v.get_binary();
+        text.assign(bytes.begin(), bytes.end());
+    } else {
         return false;
+    }
     return true;
 }
 
@@ -81,6 +88,7 @@ bool ObjectEdits(const nlohmann::ordered_json& j, EditInput& input, bool invalid
         return Fail(error, object.where + " is not a JSON object");
     auto bad = [&](const std::string& s) { return invalidSeen && s.find(kNotUtf8) != std::string::npos; };
     std::vector<FieldEdit> xmp;
+    std::optional<std::string> fileKey;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         const nlohmann::ordered_json& v = it.value();
@@ -88,10 +96,16 @@ bool ObjectEdits(const nlohmann::ordered_json& j, EditInput& input, bool invalid
             return Fail(error, object.where + ": a key is not UTF-8 text");
         const InputKey k = ResolveInputKey(key);
         if (k.kind == InputKey::File) {
+            if (fileKey)
+                return Fail(error, object.where + ": \"" + key + "\" names a second file beside \"" +
+                                       *fileKey + "\"");
+            fileKey = key;
             if (!v.is_string())
                 return Fail(error, object.where + ": \"" + key + "\" must be text");
             if (bad(v.get<std::string>()))
                 return Fail(error, NotUtf8(object.where, key));
+            if (v.get<std::string>().find('\0') != std::string::npos)
+                return Fail(error, object.where + ": \"" + key + "\" holds a NUL byte, which no path holds");
             if (v.get<std::string>() != "*") // exiftool's "every file"
                 object.file = v.get<std::string>();
             continue;
@@ -140,6 +154,12 @@ bool ObjectEdits(const nlohmann::ordered_json& j, EditInput& input, bool invalid
                 if (bad(item))
                     return Fail(error, NotUtf8(object.where, key));
         }
+        const bool tooLong = edit.text.size() > kMaxCellBytes ||
+                             std::any_of(edit.items.begin(), edit.items.end(),
+                                         [](const std::string& t) { return t.size() > kMaxCellBytes; });
+        if (tooLong)
+            return Fail(error, object.where + ": \"" + key + "\" is longer than " +
+                                   std::to_string(kMaxCellBytes) + " bytes, more than any field holds");
         if (k.kind == InputKey::Xmp) {
             xmp.push_back(std::move(edit));
             continue;
@@ -177,6 +197,121 @@ bool MarkInvalidUtf8(std::string& text)
         }
     }
     text = std::move(out);
+    return true;
+}
+
+// Builds one JSON value as nlohmann's own reader does, but keeps each
+// number as the characters that spell it (a binary value; an integer's are
+// its digits, which JSON spells one way only) and refuses a key
+// given twice in one object, naming the object as the edits do.
+class JsonReader {
+public:
+    using Json = nlohmann::ordered_json;
+
+    explicit JsonReader(std::size_t& items) : m_items(items) {}
+
+    bool null() { return Value(nullptr); }
+    bool boolean(bool b) { return Value(b); }
+    // Only a number spelt with a minus comes here: zero so is "-0".
+    bool number_integer(Json::number_integer_t v) { return Number(v == 0 ? "-0" : std::to_string(v)); }
+    bool number_unsigned(Json::number_unsigned_t v) { return Number(std::to_string(v)); }
+    bool number_float(Json::number_float_t, const std::string& s) { return Number(s); }
+    bool string(std::string& s) { return Value(std::move(s)); }
+    bool binary(Json::binary_t& b) { return Value(Json::binary(std::move(b))); }
+    bool start_object(std::size_t)
+    {
+        // Each object at the top, or in the top's array, is one of the input.
+        if (m_stack.empty() || (m_stack.size() == 1 && m_stack.back()->is_array()))
+            ++m_items;
+        return Open(Json::object());
+    }
+    bool key(std::string& k)
+    {
+        if (m_stack.back()->contains(k)) {
+            m_error = "object " + std::to_string(m_items) + ": the key \"" + k + "\" is there twice";
+            return false;
+        }
+        m_key = std::move(k);
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(Json::array()); }
+    bool end_array() { return Close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e)
+    {
+        m_error = std::string("not valid JSON: ") + e.what();
+        return false;
+    }
+
+    Json& Root() { return m_root; }
+    const std::string& Error() const { return m_error; }
+
+private:
+    bool Number(const std::string& s)
+    {
+        return Value(Json::binary(std::vector<std::uint8_t>(s.begin(), s.end())));
+    }
+    Json* Put(Json&& v)
+    {
+        if (m_stack.empty()) {
+            m_root = std::move(v);
+            return &m_root;
+        }
+        Json& into = *m_stack.back();
+        if (into.is_array()) {
+            into.push_back(std::move(v));
+            return &into.back();
+        }
+        Json& slot = into[m_key];
+        slot = std::move(v);
+        return &slot;
+    }
+    bool Value(Json&& v)
+    {
+        Put(std::move(v));
+        return true;
+    }
+    bool Open(Json&& v)
+    {
+        m_stack.push_back(Put(std::move(v)));
+        return true;
+    }
+    bool Close()
+    {
+        m_stack.pop_back();
+        return true;
+    }
+
+    std::size_t& m_items;
+    Json m_root;
+    std::vector<Json*> m_stack;
+    std::string m_key;
+    std::string m_error;
+};
+
+// A stream over bytes already read, without a copy of them.
+class ViewBuffer : public std::streambuf {
+public:
+    explicit ViewBuffer(std::string& bytes) { setg(bytes.data(), bytes.data(), bytes.data() + bytes.size()); }
+};
+
+// The whole input, or false with *error set past kMaxInputBytes: an input
+// that never ends (a pipe, /dev/zero) is refused at that size.
+bool ReadBounded(std::istream& in, std::string& text, std::string* error)
+{
+    text.clear();
+    char chunk[1 << 16];
+    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
+        const auto n = static_cast<std::size_t>(in.gcount());
+        if (text.size() + n > kMaxInputBytes)
+            return Fail(error, "the input is longer than " + std::to_string(kMaxInputBytes >> 20) +
+                                   " MiB, the most an input may be");
+        text.append(chunk, n);
+        if (in.eof())
+            break;
+    }
+    if (in.bad())
+        return Fail(error, "the input could not be read whole");
     return true;
 }
 
@@ -225,26 +360,27 @@ InputKey ResolveInputKey(std::string_view key)
 
 bool ReadJsonEdits(std::istream& in, EditInput& input, std::string* error)
 {
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return Fail(error, "the input could not be read whole");
+    std::string text;
+    if (!ReadBounded(in, text, error))
+        return false;
     const bool invalid = MarkInvalidUtf8(text);
     // One value after another (JSON lines, or one array): all of them first,
     // since a "SourceFile" anywhere makes it exiftool's.
     std::vector<nlohmann::ordered_json> values;
-    std::istringstream all(std::move(text));
+    ViewBuffer buffer(text);
+    std::istream all(&buffer);
+    std::size_t objects = 0;
     for (;;) {
         while (all && std::isspace(all.peek()))
             all.get();
         if (all.peek() == std::char_traits<char>::eof())
             break;
-        try {
-            nlohmann::ordered_json j;
-            all >> j; // one value; what follows is read by the next round
-            values.push_back(std::move(j));
-        } catch (const nlohmann::ordered_json::exception& e) {
-            return Fail(error, std::string("not valid JSON: ") + e.what());
-        }
+        JsonReader reader(objects);
+        // One value; what follows is read by the next round.
+        if (!nlohmann::ordered_json::sax_parse(all, &reader, nlohmann::ordered_json::input_format_t::json,
+                                               false))
+            return Fail(error, reader.Error());
+        values.push_back(std::move(reader.Root()));
     }
     std::vector<const nlohmann::ordered_json*> items;
     for (const auto& v : values) {
@@ -310,8 +446,13 @@ bool ReadCsvRecord(std::istream& in, std::vector<std::string>& cells, std::strin
     }
 }
 
-bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
+bool ReadCsvEdits(std::istream& source, EditInput& input, std::string* error)
 {
+    std::string text;
+    if (!ReadBounded(source, text, error))
+        return false;
+    ViewBuffer buffer(text);
+    std::istream in(&buffer);
     if (in.peek() == 0xEF) { // a UTF-8 byte order mark, as spreadsheets write
         char bom[3];
         in.read(bom, 3);
@@ -337,7 +478,13 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
                 return Fail(error, "line 1: the column \"" + key + "\" is there twice");
         const InputKey k = ResolveInputKey(key);
         switch (k.kind) {
-        case InputKey::File: columns.push_back({Column::File, {}}); break;
+        case InputKey::File:
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                if (columns[c].kind == Column::File)
+                    return Fail(error,
+                                "line 1: \"" + key + "\" names a second file beside \"" + header[c] + "\"");
+            columns.push_back({Column::File, {}});
+            break;
         case InputKey::Report: columns.push_back({key == "ok" ? Column::Ok : Column::Ignored, {}}); break;
         case InputKey::Field:
             for (std::size_t c = 0; c < columns.size(); ++c)
@@ -380,6 +527,9 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
                 return Fail(error, NotUtf8(object.where, header[i]));
             switch (col.kind) {
             case Column::File:
+                if (cells[i].find('\0') != std::string::npos)
+                    return Fail(error, object.where + ": \"" + header[i] +
+                                           "\" holds a NUL byte, which no path holds");
                 if (cells[i] != "*") // exiftool's "every file"
                     object.file = cells[i];
                 break;
@@ -389,6 +539,10 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
             case Column::Xmp: {
                 if (input.exiftool && cells[i].empty())
                     break; // exiftool's import leaves such a tag alone
+                if (cells[i].size() > kMaxCellBytes)
+                    return Fail(error, object.where + ": \"" + header[i] + "\" is longer than " +
+                                           std::to_string(kMaxCellBytes) +
+                                           " bytes, more than any field holds");
                 FieldEdit e{col.field, {}, {}};
                 if (!col.field->IsList())
                     e.text = cells[i];
@@ -404,8 +558,6 @@ bool ReadCsvEdits(std::istream& in, EditInput& input, std::string* error)
             object.edits.clear();
         input.objects.push_back(std::move(object));
     }
-    if (in.bad())
-        return Fail(error, "the input could not be read whole");
     return true;
 }
 

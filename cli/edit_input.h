@@ -43,6 +43,12 @@ struct EditInput {
     std::vector<std::string> ignored;
 };
 
+// The most an input file may hold (an input that never ends is refused
+// there), and the longest value a CSV cell of a field may give: no field
+// holds more (IIM's block and XMP's packet are each one 64 KiB segment).
+inline constexpr std::size_t kMaxInputBytes = std::size_t{256} << 20;
+inline constexpr std::size_t kMaxCellBytes = 65535;
+
 // How an input key names a field. Keys are show's keys ("caption"), the
 // IIM names in any case ("Caption-Abstract", with or without exiftool's
 // group "IPTC:"), for a field XMP alone holds its exiftool tag in any case

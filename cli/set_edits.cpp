@@ -37,27 +37,58 @@ FileId IdOf(const std::string& path)
     return {static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino), true};
 }
 
+std::vector<Edit> InputEdits::For(std::size_t i) const
+{
+    std::vector<Edit> out;
+    const std::vector<std::size_t>& own = byFile[i];
+    auto a = everyFile.begin();
+    auto b = own.begin();
+    while (a != everyFile.end() || b != own.end()) {
+        const std::size_t o = b == own.end() || (a != everyFile.end() && *a < *b) ? *a++ : *b++;
+        out.insert(out.end(), objects[o].begin(), objects[o].end());
+    }
+    return out;
+}
+
 bool AssignInputEdits(const std::vector<EditObject>& objects, const std::string& inputName,
-                      const std::vector<FileId>& files, bool all, std::vector<std::vector<Edit>>& perFile,
+                      const std::vector<FileId>& files, bool all, InputEdits& out,
                       std::vector<UnmatchedObject>& unmatched, std::string* error)
 {
-    perFile.resize(files.size());
+    out = InputEdits{};
+    out.byFile.resize(files.size());
+    out.failures.resize(files.size());
     if (all && objects.size() != 1)
         return Fail(error,
                     "--all takes an input of one object; this one has " + std::to_string(objects.size()));
     for (const auto& object : objects) {
         std::vector<Edit> edits;
-        if (!EditsOfObject(object, inputName, edits, error))
-            return false;
-        const FileId id = object.file && !all ? IdOf(*object.file) : FileId{};
-        bool matched = false;
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (object.file && !all && !(files[i] == id))
-                continue;
-            matched = true;
-            perFile[i].insert(perFile[i].end(), edits.begin(), edits.end());
+        std::string failure;
+        if (!EditsOfObject(object, inputName, edits, &failure))
+            edits.clear();
+        const std::size_t index = out.objects.size();
+        out.objects.push_back(std::move(edits));
+        auto give = [&](std::size_t i) {
+            if (failure.empty())
+                out.byFile[i].push_back(index);
+            else if (out.failures[i].empty())
+                out.failures[i] = failure;
+        };
+        if (!object.file || all) {
+            if (failure.empty())
+                out.everyFile.push_back(index);
+            else
+                for (std::size_t i = 0; i < files.size(); ++i)
+                    give(i);
+            continue;
         }
-        if (matched || !object.file || all)
+        const FileId id = IdOf(*object.file);
+        bool matched = false;
+        for (std::size_t i = 0; i < files.size(); ++i)
+            if (files[i] == id) {
+                matched = true;
+                give(i);
+            }
+        if (matched)
             continue;
         if (objects.size() == 1)
             return Fail(

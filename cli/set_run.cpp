@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <map>
 
 #include "batch_save.h"
 #include "checked_output.h"
@@ -77,6 +78,17 @@ bool ReadInput(const SetRun& run, EditInput& input, std::string& inputName, std:
     return true;
 }
 
+// The fields only XMP holds that the edit changes, by label ("Alt Text,
+// Event"): what a save cannot write where the packet cannot be read.
+std::string XmpOnlyChanges(const CIptcData& before, const CIptcData& after)
+{
+    std::string names;
+    for (std::size_t row = 0; row < kFieldCount; ++row)
+        if (kFields[row].dataset == 0 && !before.SameRow(after, row))
+            names += (names.empty() ? "" : ", ") + std::string(kFields[row].label);
+    return names;
+}
+
 } // namespace
 
 int RunSetCommand(SetRun run)
@@ -110,7 +122,9 @@ int RunSetCommand(SetRun run)
     std::vector<ListedFile> listed;
     lister.ForEach([&](const ListedFile& f) { listed.push_back(f); });
 
-    std::vector<std::vector<Edit>> perFile(listed.size());
+    InputEdits fromInput;
+    fromInput.byFile.resize(listed.size());
+    fromInput.failures.resize(listed.size());
     std::vector<UnmatchedObject> unmatched;
     if (inputs == 0 && run.all)
         return Usage("--all goes with --json or --csv");
@@ -125,7 +139,7 @@ int RunSetCommand(SetRun run)
         std::vector<FileId> ids;
         for (const auto& f : listed)
             ids.push_back(IdOf(f.path));
-        if (!AssignInputEdits(input.objects, inputName, ids, run.all, perFile, unmatched, &usage))
+        if (!AssignInputEdits(input.objects, inputName, ids, run.all, fromInput, unmatched, &usage))
             return Usage(usage);
         if (!input.ignored.empty() && !run.quiet) {
             std::string names;
@@ -145,6 +159,7 @@ int RunSetCommand(SetRun run)
     for (const auto& u : unmatched)
         ReportFailure(u.file, u.where + " is for this file, which is none of the files given");
     CheckedOutput& out = Out();
+    std::map<std::string, std::string> xmpOnly; // by path, for a save that cannot write them
     BatchSave batch(run.dryRun, [&](const FileReport& r) {
         const std::string name = BytesToText(r.path);
         const bool quiet = run.quiet || (r.errors.empty() && r.warnings.empty() && r.notices.empty());
@@ -162,7 +177,12 @@ int RunSetCommand(SetRun run)
                 ReportFailure(r.path, n);
         }
         for (const auto& e : r.errors)
-            ReportFailure(r.path, r.failure == IptcStatus::NoBlockToReplace ? e + " (--create adds one)" : e);
+            ReportFailure(r.path, r.failure == IptcStatus::NoBlockToReplace ? e + " (--create adds one)"
+                                  : r.failure == IptcStatus::XmpFieldNotWritten
+                                      ? xmpOnly[r.path] +
+                                            " cannot be written: the XMP packet cannot be read; "
+                                            "--replace-unreadable-xmp replaces it"
+                                      : e);
         for (const auto& n : r.notes)
             out.Write(name + ": " + n + "\n");
         if (r.afterward) {
@@ -195,6 +215,11 @@ int RunSetCommand(SetRun run)
             batch.Report(std::move(report));
             continue;
         }
+        if (!fromInput.failures[i].empty()) {
+            report.errors.push_back(fromInput.failures[i]);
+            batch.Report(std::move(report));
+            continue;
+        }
         SaveRequest request;
         request.path = listed[i].path;
         request.create = run.create;
@@ -208,7 +233,7 @@ int RunSetCommand(SetRun run)
         if (const std::string found = PutBackMessage(why); !found.empty())
             report.warnings.push_back(found);
         const CIptcData before = request.record;
-        std::vector<Edit>& edits = perFile[i];
+        std::vector<Edit> edits = fromInput.For(i);
         edits.insert(edits.end(), run.optionEdits.begin(), run.optionEdits.end());
         // What the photo holds already is not written again.
         if (!ApplyEdits(edits, request.record)) {
@@ -220,6 +245,7 @@ int RunSetCommand(SetRun run)
         }
         for (auto& w : LengthWarnings(before, request.record))
             report.warnings.push_back(std::move(w));
+        xmpOnly[request.path] = XmpOnlyChanges(before, request.record);
         batch.Save(std::move(request), std::move(report));
     }
     batch.Finish();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "show_output.h"
 
-#include "digital_source_types.h"
 #include "photo_read.h"
 #include "text_codec.h"
+#include "vocabularies.h"
 
 namespace norvane::cli {
 
@@ -89,8 +89,8 @@ private:
         }
         if (text.empty())
             return;
-        if (f.values == FieldValues::DigitalSourceType)
-            if (const DigitalSourceType* t = FindDigitalSourceType(text)) {
+        if (const Vocabulary* v = VocabularyOf(f.values))
+            if (const VocabularyTerm* t = v->Find(text)) {
                 Line(std::string(f.label) + ": " + std::string(t->name));
                 return;
             }

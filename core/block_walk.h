@@ -51,6 +51,13 @@ private:
 // partial image that look too may ask for more.
 Step WalkBlock(const ByteCursor& block, CIptcData* pStore, std::size_t* pBrokenAt = nullptr);
 
+// Adds to the record, walked from the first block (a cursor at its length
+// bytes, inside the joined Photoshop data), the fields it lacks that later
+// IPTC resources hold, each from the first of them that holds it: as
+// exiftool reads a photo with several. Done, or NeedMore over a partial
+// image.
+Step WalkLaterBlocks(const ByteCursor& data, const ByteCursor& first, CIptcData& record);
+
 // Whether bytes behind a block's last whole dataset hold what looks like a
 // dataset of record 1 or 2 (1C 01, 1C 02): a dataset the walk could not
 // reach, not padding.

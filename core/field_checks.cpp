@@ -85,8 +85,10 @@ bool NormalizeIimDate(std::string_view text, std::string& ccyymmdd)
     const int year = Number(std::string_view(digits).substr(0, 4));
     const int month = Number(std::string_view(digits).substr(4, 2));
     const int day = Number(std::string_view(digits).substr(6, 2));
-    // Year 0000 is no year of the Gregorian calendar IIM dates are in.
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    // Year 0000 is no year of the Gregorian calendar IIM dates are in. IIM
+    // writes 00 for a month or day not known (20040000, 20040500); a day
+    // known in a month not known is no date.
+    if (year < 1 || month > 12 || (month == 0 && day != 0) || (day != 0 && day > DaysInMonth(year, month)))
         return false;
     ccyymmdd = std::move(digits);
     return true;

@@ -32,7 +32,8 @@ std::string Describe(const OverlongValue& v);
 
 // A date as IIM stores it in 2:55, CCYYMMDD, from CCYYMMDD, CCYY-MM-DD or
 // CCYY:MM:DD (the form exiftool prints). True, with *ccyymmdd set, for a
-// real calendar date in one of those forms, and for the empty text (no
-// date), which gives the empty text; false for anything else, *ccyymmdd
+// real calendar date in one of those forms, one whose day or month and day
+// are 00 (not known, as IIM allows), and for the empty text (no date),
+// which gives the empty text; false for anything else, *ccyymmdd
 // untouched.
 bool NormalizeIimDate(std::string_view text, std::string& ccyymmdd);

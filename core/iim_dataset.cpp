@@ -6,13 +6,35 @@
 // All sixteen length bits count: a first length byte of 0x80 or more is an
 // ordinary length here, not the extended-length form.
 #include <algorithm>
+#include <bitset>
+#include <vector>
 
 #include "block_walk.h"
 #include "iptc_data.h"
+#include "iptc_fields.h"
+#include "photoshop_data.h"
 
 namespace {
 
 constexpr BYTE kRecordApplication = 2; // the record the caption data lives in
+
+// The record-2 datasets a block holds, by number.
+std::bitset<256> Held(const ByteCursor& block)
+{
+    std::bitset<256> held;
+    ByteCursor c = block;
+    std::uint16_t L = 0;
+    if (!c.U16be(L))
+        return held;
+    DatasetWalk walk(c, block.Offset() + L);
+    for (Dataset d;;) {
+        const DatasetKind kind = walk.Next(d);
+        if (kind == DatasetKind::None || kind == DatasetKind::Truncated)
+            return held;
+        if (kind == DatasetKind::Record2)
+            held.set(d.number);
+    }
+}
 
 } // namespace
 
@@ -86,4 +108,27 @@ Step WalkBlock(const ByteCursor& block, CIptcData* pStore, std::size_t* pBrokenA
             break;
         }
     }
+}
+
+Step WalkLaterBlocks(const ByteCursor& data, const ByteCursor& first, CIptcData& record)
+{
+    std::vector<LaterIptc> later;
+    if (Step s = LaterIptcResources(data, first, later); s.Failed() || later.empty())
+        return s;
+    std::bitset<256> held = Held(first);
+    for (const LaterIptc& copy : later) {
+        CIptcData more;
+        if (Step s = WalkBlock(copy.block, &more); s.Failed())
+            return s;
+        const std::bitset<256> there = Held(copy.block);
+        for (std::size_t row = 0; row < kFieldCount; ++row) {
+            const BYTE n = kFields[row].dataset;
+            if (n != 0 && !held.test(n) && there.test(n)) {
+                record.Text(row) = more.Text(row);
+                record.Items(row) = more.Items(row);
+            }
+        }
+        held |= there;
+    }
+    return {};
 }

@@ -49,7 +49,8 @@
     X(WriteFailed, "the file could not be written")                                                          \
     X(BlockCutShort, "the IPTC block cannot be read past a broken dataset")                                  \
     X(OffsetsNotAdjusted, "the file holds offsets to its other images (MPF) or its trailer (AFCP) that the " \
-                          "save cannot move with them")
+                          "save cannot move with them")                                                      \
+    X(XmpFieldNotWritten, "a field only XMP holds cannot be written: the XMP packet cannot be read")
 
 enum class IptcStatus {
 #define NORVANE_X(name, message) name,

@@ -40,14 +40,19 @@ BOOL LoadFromLayout(CIptcData& record, const PhotoLayout& layout, IptcOutcome* p
 
     // Data the image ends inside of may go on in the rest of the file. The
     // dry run looks for a broken dataset too, as the walk that stores does.
+    // Further IPTC resources, as exiftool reads them, are looked at here too.
     std::size_t broken = 0;
     if (!ps.data.complete && WalkBlock(block, nullptr, &broken).Is(IptcStatus::NeedMore))
+        return report(Outcome(IptcStatus::NeedMore));
+    CIptcData dryRun;
+    if (WalkLaterBlocks(ByteCursor(ps.data), block, dryRun).Is(IptcStatus::NeedMore))
         return report(Outcome(IptcStatus::NeedMore));
     if (image.MetHole()) // before anything is stored
         return report(Outcome(IptcStatus::NeedMore));
     // Over a complete image the walk always goes through; a broken dataset
     // ends it, and the load says where.
     (void)WalkBlock(block, &record, &broken);
+    (void)WalkLaterBlocks(ByteCursor(ps.data), block, record);
     IptcOutcome loaded = Outcome(IptcStatus::Loaded);
     if (broken) {
         loaded.notes.push_back(IptcStatus::BlockCutShort);

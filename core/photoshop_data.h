@@ -120,3 +120,19 @@ private:
     PhotoshopResource m_cut;
     bool m_cutValid = false;
 };
+
+// An IPTC resource that stands behind the block the scan found: its block
+// (a cursor at its length bytes) and the resource's extent, from its "8BIM"
+// to behind its pad byte, as offsets of the data's image.
+struct LaterIptc {
+    ByteCursor block;
+    std::size_t start = 0;
+    std::size_t end = 0;
+};
+
+// The IPTC resources the walk over the joined data finds behind the end of
+// the block the scan found (first, at its length bytes), in their order
+// (photoshop_resources.cpp). exiftool reads each of them: a field from the
+// first that holds it. Done, or NeedMore when the walk reached the end of
+// data that goes on in the file.
+Step LaterIptcResources(const ByteCursor& data, const ByteCursor& first, std::vector<LaterIptc>& later);

@@ -7,6 +7,7 @@
 // The scan goes byte by byte rather than block by block, so a match may
 // start anywhere in the payload; the first one wins. Only the walk, which
 // finds where the last resource ends, goes block by block.
+#include "iptc_data.h"
 #include "photoshop_data.h"
 
 namespace {
@@ -105,4 +106,30 @@ std::size_t PhotoshopData::FileOffset(std::size_t j) const
         j -= s.end - s.data;
     }
     return segments.empty() ? 0 : segments.back().end + j;
+}
+
+Step LaterIptcResources(const ByteCursor& data, const ByteCursor& first, std::vector<LaterIptc>& later)
+{
+    later.clear();
+    ByteCursor c = first;
+    std::uint16_t D = 0;
+    if (!c.U16be(D) || !c.Skip(D))
+        return {}; // a block that runs past the data is the only one read
+    const std::size_t firstEnd = c.Offset();
+    constexpr std::uint16_t kIptc = (kResourceIptc[0] << 8) | kResourceIptc[1];
+    ResourceWalk walk(data);
+    for (PhotoshopResource r; walk.Next(r);) {
+        if (r.id != kIptc || r.start < firstEnd)
+            continue;
+        // A size of 64 KiB or more is no block this format can hold.
+        if (r.size > 0xFFFF)
+            continue;
+        const std::size_t pad = (r.size & 1) && r.dataAt + r.size < data.End() ? 1 : 0;
+        later.push_back({ByteCursor(data.Image(), r.sizeLowAt), r.start, r.dataAt + r.size + pad});
+    }
+    // Data that goes on in the file may hold more resources, unless the walk
+    // met bytes that are none, which more data does not change.
+    if (walk.How() != ResourceWalk::Ended::Stray && !data.AtFileEnd())
+        return IptcStatus::NeedMore;
+    return {};
 }

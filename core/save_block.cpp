@@ -20,8 +20,11 @@
 //     the text of the last of them (the one the load shows): the user did
 //     not change it
 //   - an empty Date Created is left out, since an empty 2:55 is no date
-//   - a more field without a value is left out, unless the old block holds
-//     it so
+//   - one of the sixteen without a value is left out unless the old block
+//     holds it (it stays, or the user emptied it); a more field without a
+//     value unless the old block holds it so: an empty dataset would show
+//     readers a value where there was none, and hide one that another copy
+//     of the IPTC data holds
 //
 // Then the block's text is made one character set (see OneCharacterSet).
 #include <cstring>
@@ -138,28 +141,31 @@ bool RecordSize(const CIptcData& record, std::size_t& total)
         if (kFields[row].IsList()) {
             for (const auto& item : record.Items(row))
                 add(item);
-        } else if (WritesEmptyText(row) || !record.Text(row).IsEmpty()) {
-            add(record.Text(row));
+        } else if (!record.Text(row).IsEmpty()) {
+            add(record.Text(row)); // an empty one the old block holds counts in the block's own check
         }
     }
     return fits;
 }
 
-// Whether the last of the old block's datasets of this number is empty.
-bool HoldsEmpty(const Items& oldFields, BYTE number)
+// Whether the old block holds a dataset of this number; with empty, whether
+// the last of them is empty.
+bool Holds(const Items& oldFields, BYTE number, bool empty)
 {
     const Item* last = nullptr;
     for (const Item& o : oldFields)
         if (o.number == number)
             last = &o;
-    return last && last->data.empty();
+    return last && (!empty || last->data.empty());
 }
 
 // The record's datasets straight from the field table, in the order the
 // block holds them (kWriteOrder): the lists, each in the record's order,
 // then the sixteen fields, then the more fields IIM holds, one without a
-// value giving none unless the old block holds it so.
-Step BuildOwn(const CIptcData& record, std::size_t total, const Items& oldFields, Items& own)
+// value giving none unless the old block holds it (a more field: holds it
+// so).
+Step BuildOwn(const CIptcData& record, std::size_t total, const Items& oldFields, Items& own,
+              bool everyText = false)
 {
     if (total > kMaxField)
         return IptcStatus::BlockTooLarge;
@@ -168,7 +174,8 @@ Step BuildOwn(const CIptcData& record, std::size_t total, const Items& oldFields
         if (f.IsList()) {
             for (const CString& item : record.Items(row))
                 own.push_back(Item{2, f.dataset, item.Str()});
-        } else if (WritesEmptyText(row) || !record.Text(row).IsEmpty() || HoldsEmpty(oldFields, f.dataset)) {
+        } else if (!record.Text(row).IsEmpty() || (everyText && WritesEmptyText(row)) ||
+                   Holds(oldFields, f.dataset, !WritesEmptyText(row))) {
             own.push_back(Item{2, f.dataset, record.Text(row).Str()});
         }
     }
@@ -361,7 +368,7 @@ void WriteBlock(const BlockContent& content, BYTE* out)
 std::string RecordDatasets(const CIptcData& record)
 {
     Items own;
-    (void)BuildOwn(record, 0, {}, own); // every size: the caller compares bytes
+    (void)BuildOwn(record, 0, {}, own, true); // every size: the caller compares bytes
     std::string out;
     for (const Item& i : own)
         Append(out, i);

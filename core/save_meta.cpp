@@ -206,8 +206,10 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
         // file's XMP and Exif, as the load reads it. A change is a field
         // the record holds otherwise.
         CIptcData before;
-        if (site.oldBlock)
-            (void)WalkBlock(*site.oldBlock, &before); // the old block as the load reads it
+        if (site.oldBlock) { // the old blocks as the load reads them
+            (void)WalkBlock(*site.oldBlock, &before);
+            (void)WalkLaterBlocks(ByteCursor(layout.Photoshop().data), *site.oldBlock, before);
+        }
         PhotoSources sources;
         (void)ReconcileLayout(before, site.oldBlock.has_value(), layout, sources);
 
@@ -240,14 +242,23 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
                                                                  : 0;
             return FromMeta(r.refusal);
         }
-        bool leftAlone = false;
+        bool leftAlone = false, written = false;
         for (std::size_t i = 0; i < xmp.size(); ++i) {
             if (r.packets[i].status != meta::MetaStatus::Ok && !r.packets[i].changed)
                 leftAlone = true;
+            written = written || r.packets[i].changed;
             if (r.packets[i].changed)
                 if (Step s = layout.PlanXmp(i, r.packets[i].bytes, plan); s.Failed())
                     return s;
         }
+        // A field that only XMP holds, changed, and no packet that takes it:
+        // a save would say it went through with the value nowhere.
+        if (leftAlone && !written)
+            for (std::size_t row = 0; row < kFieldCount; ++row)
+                if (kFields[row].dataset == 0 && !before.SameRow(record, row)) {
+                    offset = xmp.front().at;
+                    return IptcStatus::XmpFieldNotWritten;
+                }
         if (leftAlone)
             plan.notes.push_back(IptcStatus::XmpLeftAlone);
         if (hasExif && r.exifStatus != meta::MetaStatus::Ok)

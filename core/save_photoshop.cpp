@@ -27,9 +27,14 @@
 // behind it, and the last one holding the rest. Resources and values then
 // run from one segment into the next, as readers expect.
 #include <algorithm>
+#include <bitset>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
 
 #include "be_bytes.h"
+#include "block_walk.h"
 #include "outcome.h"
 #include "save_block.h"
 #include "save_photoshop.h"
@@ -43,8 +48,45 @@ const BYTE kIptcResourceHead[] = {'8',  'B',  'I',  'M', kResourceIptc[0], kReso
 // What one segment holds behind its marker, length and signature.
 constexpr std::size_t kSegmentData = kMaxField - 2 - kPhotoshopSignatureSize;
 
+// The first block's datasets, then those of the later IPTC resources whose
+// record-2 dataset no block before them holds: the blocks as one, as the
+// load reads them.
+std::string JoinedDatasets(const ByteCursor& first, const std::vector<LaterIptc>& later)
+{
+    std::string_view bytes;
+    ByteCursor(first).Bytes(first.Remaining(), bytes);
+    std::string joined(bytes);
+    std::bitset<256> held;
+    auto walk = [](const ByteCursor& datasets, const std::function<void(const Dataset&)>& each) {
+        DatasetWalk w(datasets, datasets.End());
+        for (Dataset d;;) {
+            const DatasetKind kind = w.Next(d);
+            if (kind == DatasetKind::None || kind == DatasetKind::Truncated)
+                return;
+            if (kind == DatasetKind::Record2)
+                each(d);
+        }
+    };
+    walk(first, [&](const Dataset& d) { held.set(d.number); });
+    for (const LaterIptc& copy : later) {
+        ByteCursor c = copy.block;
+        std::uint16_t D = 0;
+        if (!c.U16be(D) || !c.Has(D))
+            continue;
+        std::bitset<256> there;
+        walk(c.Sub(D), [&](const Dataset& d) {
+            there.set(d.number);
+            if (!held.test(d.number))
+                joined += d.whole;
+        });
+        held |= there;
+    }
+    return joined;
+}
+
 // The edit that replaces the old IPTC block (the cursor at its length
-// bytes, inside the joined data).
+// bytes, inside the joined data); later IPTC resources go, their fields
+// now in the one block.
 Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCursor& block, BlockPlan& site)
 {
     const std::size_t b = block.Offset() - data.Offset();
@@ -62,8 +104,14 @@ Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCurs
     BYTE next = 1;
     const bool oldPad = (D & 1) && c.U8(next) && next == 0;
 
+    std::vector<LaterIptc> later;
+    if (Step s = LaterIptcResources(data, block, later); s.Failed())
+        return s;
+    const std::string joined = later.empty() ? std::string() : JoinedDatasets(oldDatasets, later);
     BlockContent content;
-    if (Step s = ContentForReplace(record, oldDatasets, content); s.Failed())
+    if (Step s = ContentForReplace(record, later.empty() ? oldDatasets : ByteCursor(std::string_view(joined)),
+                                   content);
+        s.Failed())
         return s;
     BYTE* out = nullptr;
     if (!site.edits.Add(b, 2 + D + (oldPad ? 1 : 0), content.BlockBytes(), out))
@@ -71,6 +119,9 @@ Step PlanReplace(const CIptcData& record, const ByteCursor& data, const ByteCurs
     WriteBlock(content, out);
     site.datasets = out + 2;
     site.datasetsSize = content.DatasetBytes();
+    for (const LaterIptc& copy : later)
+        if (!site.edits.Add(copy.start - data.Offset(), copy.end - copy.start, std::string_view()))
+            return IptcStatus::OutOfMemory;
     return {};
 }
 

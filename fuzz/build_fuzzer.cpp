@@ -40,12 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the datasets must be: the lists, the fields, then the more
     // fields IIM holds, each list in the record's order, in the table's
     // write order.
-    // plain: the same without an empty date, which no block holds.
+    // plain: the same without the empty fields, which a created block
+    // leaves out (a list's empty item stays).
     std::string want, plain;
     bool tooLong = false, ascii = true;
-    auto add = [&](BYTE number, const CString& v) {
+    auto add = [&](BYTE number, const CString& v, bool single) {
         want += Encoded(number, v);
-        if (number != 55 || !v.IsEmpty())
+        if (!single || !v.IsEmpty())
             plain += Encoded(number, v);
         tooLong = tooLong || v.Size() > 0x7FFF;
         for (const char ch : v.View())
@@ -55,9 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const IptcField& f = kFields[row];
         if (f.IsList()) {
             for (const CString& item : record.Items(row))
-                add(f.dataset, item);
+                add(f.dataset, item, false);
         } else if (WritesEmptyText(row) || !record.Text(row).IsEmpty()) {
-            add(f.dataset, record.Text(row));
+            add(f.dataset, record.Text(row), true);
         }
     }
     FUZZ_CHECK(RecordDatasets(record) == want);
@@ -84,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(block.size() == 2 + T + (T & 1));
 
     // Without a character set to declare, the block is 2:00 and the
-    // datasets as they are, an empty date left out.
+    // datasets as they are, the empty fields left out.
     const std::string got(reinterpret_cast<const char*>(block.data()) + 2, T);
     if (got.compare(0, 2, "\x1C\x01") != 0) {
         FUZZ_CHECK(got == version + plain);

@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "block_walk.h"
 #include "file.h"
@@ -174,7 +175,7 @@ Sets Expected(const Sets& old, const CIptcData& record)
                 seen.push_back(d);
         if (!seen.empty() && BytesToText(Data(seen.back())) == BytesToText(v))
             out.insert(out.end(), seen.begin(), seen.end());
-        else
+        else if (!seen.empty() || !v.empty()) // an empty field the block lacks stays absent
             out.push_back(fresh(n, v));
     };
     const BYTE fields[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
@@ -415,7 +416,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         in.find(std::string_view("http://ns.adobe.com/xap/1.0/\0", 29)) != std::string::npos ||
         in.find(std::string_view("Exif\0\0", 6)) != std::string::npos ||
         psBefore.joined.find("8BIM\x04\x25") != std::string::npos;
-    CheckLayout(in, psBefore, out, psAfter, otherParts);
     const auto joined =
         fuzz::Exact(reinterpret_cast<const BYTE*>(psBefore.joined.data()), psBefore.joined.size());
     const ImageView view{joined.data(), joined.size(), true};
@@ -423,13 +423,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const BYTE* b = !psBefore.segments.empty() && FindResource(ByteCursor(view), kResourceIptc, found).Ok()
                         ? joined.data() + found.Offset()
                         : nullptr;
+    // IPTC resources behind the first go, their fields joined into it.
+    std::vector<LaterIptc> later;
+    if (b)
+        FUZZ_CHECK(LaterIptcResources(ByteCursor(view), found, later).Ok());
+    CheckLayout(in, psBefore, out, psAfter, otherParts || !later.empty());
     CIptcData want;
-    if (b && otherParts) {
-        const std::size_t B = static_cast<std::size_t>(b - joined.data());
-        want = Loaded(Expected(
-            fuzz::SplitDatasets(std::string_view(psBefore.joined).substr(B + 2, Be16(psBefore.joined, B)))
-                .list,
-            record));
+    if (b && (otherParts || !later.empty())) {
+        auto datasets = [&](std::size_t B) {
+            return fuzz::SplitDatasets(
+                       std::string_view(psBefore.joined).substr(B + 2, Be16(psBefore.joined, B)))
+                .list;
+        };
+        Sets old = datasets(static_cast<std::size_t>(b - joined.data()));
+        std::vector<bool> held(256);
+        for (const auto& d : old)
+            held[d.number] = held[d.number] || d.record == 2;
+        for (const LaterIptc& copy : later) {
+            std::vector<bool> there(256);
+            for (const auto& d : datasets(copy.block.Offset())) {
+                if (d.record != 2)
+                    continue;
+                there[d.number] = true;
+                if (!held[d.number])
+                    old.push_back(d);
+            }
+            for (std::size_t n = 0; n < 256; ++n)
+                held[n] = held[n] || there[n];
+        }
+        want = Loaded(Expected(old, record));
     } else if (b) {
         want = CheckReplaced(psBefore.joined, psAfter.joined, static_cast<std::size_t>(b - joined.data()),
                              record);

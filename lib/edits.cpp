@@ -3,10 +3,10 @@
 
 #include <algorithm>
 
-#include "digital_source_types.h"
 #include "fail.h"
 #include "field_checks.h"
 #include "text_codec.h"
+#include "vocabularies.h"
 
 namespace norvane::ops {
 
@@ -15,6 +15,21 @@ namespace {
 bool IsDateField(const IptcField* f)
 {
     return f->xmp.form == XmpForm::Date;
+}
+
+bool IsNumberField(const IptcField* f)
+{
+    return f->values == FieldValues::WholeNumber || f->values == FieldValues::Rating;
+}
+
+// Digits only, as XMP's integers are written (no sign, no spaces); a rating
+// one digit of 0 to 5.
+bool IsNumberOf(const IptcField& f, const std::string& text)
+{
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    return f.values != FieldValues::Rating || (text.size() == 1 && text[0] <= '5');
 }
 
 std::vector<std::string> Shown(const CStringArray& list)
@@ -29,18 +44,31 @@ std::vector<std::string> Shown(const CStringArray& list)
 
 bool CheckEditValue(Edit& edit, const std::string& where, std::string* error)
 {
-    if (edit.field->values == FieldValues::DigitalSourceType && edit.action == EditAction::SetText &&
-        !edit.value.empty()) {
-        const DigitalSourceType* t = FindDigitalSourceType(edit.value);
+    const Vocabulary* vocabulary = VocabularyOf(edit.field->values);
+    if (vocabulary && edit.action == EditAction::SetText && !edit.value.empty()) {
+        const VocabularyTerm* t = vocabulary->Find(edit.value);
+        if (!t && vocabulary->IsNewerTermUri(edit.value))
+            return true;
         if (!t)
-            return Fail(error, where + edit.value + " is no digital source type; the codes are " +
-                                   DigitalSourceTypeCodes() + ", or each one's URI " +
-                                   std::string(kDigitalSourceTypeUri) + "CODE");
-        edit.value = std::string(kDigitalSourceTypeUri) + std::string(t->code);
+            return Fail(error, where + edit.value + " is no " + std::string(vocabulary->what) +
+                                   "; the codes are " + vocabulary->Codes() + ", or each one's URI " +
+                                   std::string(vocabulary->uri) + "CODE");
+        edit.value = vocabulary->Uri(*t);
+        return true;
+    }
+    if (IsNumberField(edit.field) && edit.action == EditAction::SetText && !edit.value.empty()) {
+        if (!IsNumberOf(*edit.field, edit.value))
+            return Fail(error, where + edit.value +
+                                   (edit.field->values == FieldValues::Rating ? " is no rating (0 to 5)"
+                                                                              : " is no whole number"));
         return true;
     }
     if (!IsDateField(edit.field) || edit.action != EditAction::SetText)
         return true;
+    // An input's XMP date (exiftool's "2005:09:29 16:51:00+02:00") carries
+    // its time, which 2:55 does not hold: the date is the field's.
+    if (edit.fromInput && edit.value.size() > 10 && (edit.value[10] == ' ' || edit.value[10] == 'T'))
+        edit.value.resize(10);
     std::string stored;
     if (!NormalizeIimDate(edit.value, stored))
         return Fail(error, where + edit.value + " is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)");

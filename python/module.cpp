@@ -172,7 +172,8 @@ PYBIND11_MODULE(_norvane, m)
 {
     m.doc() = "libnorvane: the IPTC caption fields of JPEG photos";
     py::enum_<norvane::Status> status(m, "Status");
-    for (int s = 0; s <= static_cast<int>(norvane::Status::InvalidEdit); ++s) {
+    // Every status has a name, up to the last one added.
+    for (int s = 0; s <= static_cast<int>(norvane::Status::XmpFieldNotWritten); ++s) {
         const auto value = static_cast<norvane::Status>(s);
         status.value(norvane::StatusName(value), value);
     }

@@ -81,6 +81,7 @@ enum class Status : int {
     BlockCutShort,
     OffsetsNotAdjusted,
     InvalidEdit,
+    XmpFieldNotWritten,
 };
 
 // "CannotOpen", and its sentence without the file name: "cannot open the file".

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QPointer>
+#include <QStyledItemDelegate>
 #include <QThreadPool>
 #include <atomic>
 #include <memory>
@@ -22,7 +23,38 @@ ui_testing::StripHook g_stripHook = nullptr;
 constexpr QSize kThumb(96, 72);
 constexpr int kPathRole = Qt::UserRole;
 constexpr int kNameRole = Qt::UserRole + 1;
-constexpr int kMarkRole = Qt::UserRole + 2;
+constexpr int kMarkRole = Qt::UserRole + 2; // set: the owner's mark
+constexpr int kMarkTextRole = Qt::UserRole + 3;
+
+// A photo's name on one line, shortened in the middle where it must be
+// ("DSCF…0042.jpg"), and its mark on a line of its own under it, whole
+// where it fits: the two never share one shortened text.
+class StripDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index) + QSize(0, option.fontMetrics.height());
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int line = option.fontMetrics.height();
+        QStyleOptionViewItem above(option);
+        above.rect.setBottom(above.rect.bottom() - line);
+        QStyledItemDelegate::paint(painter, above, index);
+        const QString mark = index.data(kMarkTextRole).toString();
+        if (mark.isEmpty())
+            return;
+        const QRect at(option.rect.left(), option.rect.bottom() - line, option.rect.width(), line);
+        painter->save();
+        painter->setPen(option.palette.color(QPalette::Text));
+        painter->drawText(at, Qt::AlignHCenter | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(mark, Qt::ElideRight, at.width()));
+        painter->restore();
+    }
+};
 
 QByteArray ToBytes(const CString& s)
 {
@@ -64,6 +96,7 @@ public:
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setAccessibleName(QStringLiteral("Filmstrip"));
         setTextElideMode(Qt::ElideMiddle);
+        setItemDelegate(new StripDelegate(this));
         QPixmap blank(kThumb);
         blank.fill(palette().mid().color());
         m_blank = QIcon(blank);
@@ -149,8 +182,10 @@ public:
             return;
         if (fromOwner)
             it->setData(kMarkRole, mark);
+        it->setData(kMarkTextRole, mark);
+        // Read by a screen reader as one: the name, then the mark.
         const QString name = it->data(kNameRole).toString();
-        it->setText(mark.isEmpty() ? name : name + QLatin1Char('\n') + mark);
+        it->setData(Qt::AccessibleTextRole, mark.isEmpty() ? name : name + QStringLiteral(", ") + mark);
     }
 
     QString Mark(int row) const
@@ -158,9 +193,7 @@ public:
         const QListWidgetItem* it = item(row);
         if (it == nullptr)
             return QString();
-        const QString text = it->text();
-        const int nl = text.indexOf(QLatin1Char('\n'));
-        return nl < 0 ? QString() : text.mid(nl + 1);
+        return it->data(kMarkTextRole).toString();
     }
 
     // The owner set the current photo while told of the user's: a click

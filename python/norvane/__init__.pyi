@@ -43,6 +43,7 @@ class Status(enum.Enum):
     BlockCutShort: int
     OffsetsNotAdjusted: int
     InvalidEdit: int
+    XmpFieldNotWritten: int
     @property
     def name(self) -> str: ...
     @property
@@ -89,6 +90,19 @@ class Fields(TypedDict, total=False):
     aiSystemVersionUsed: str
     aiPromptInformation: str
     aiPromptWriterName: str
+    dataMining: str
+    otherConstraints: str
+    modelReleaseStatus: str
+    modelReleaseIds: list[str]
+    minorModelAgeDisclosure: str
+    propertyReleaseStatus: str
+    propertyReleaseIds: list[str]
+    digitalImageGuid: str
+    imageSupplierImageId: str
+    eventIds: list[str]
+    maxAvailWidth: str
+    maxAvailHeight: str
+    rating: str
 
 # What read gives: show --json's object.
 class Photo(Fields):

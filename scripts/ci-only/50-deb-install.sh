@@ -278,13 +278,13 @@ for m in sys dev; do
     mount --make-rslave "$setup/$m"
 done
 chmod 1777 "$setup/tmp"
-# Where other users can reach the build: the tests run norvane-iptc as
-# nobody too (root's home is closed to them).
-git clone -q --no-local "$ROOT" "$setup/srv/norvane"
+# In root's home, as the root user of a new machine clones it: a home that
+# other users cannot search, though the tests run norvane-iptc as nobody too.
+git clone -q --no-local "$ROOT" "$setup/root/norvane"
 in_setup() {
     chroot "$setup" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 TERM=dumb JOBS="$JOBS" \
         CI=true NORVANE_TEST_SCOPE="${NORVANE_FRESH_SCOPE:-normal}" FUZZ_SECONDS="${NORVANE_FRESH_FUZZ_SECONDS:-10}" \
-        sh -c "cd /srv/norvane && $1"
+        sh -c "cd /root/norvane && $1"
 }
 setup_log="$build/setup.log"
 shown="$(cd "$ROOT" && "$built" show docs/sample.jpg | head -n 1)"

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "file_journal.h"
+#include "file_site.h"
 #include "jpeg_builder.h"
 #include "status_texts.h"
 #include "temp_dir.h"
@@ -58,6 +60,34 @@ TEST(Session, LoadsAndSaysWhatItLoaded)
         EXPECT_EQ(s.HasPhoto(), c.ok);
         EXPECT_FALSE(s.Differs());
     }
+}
+
+// A photo a kill tore while it was saved in place, its journal beside it:
+// the load puts it back first, shows what it held, and says so.
+TEST(Session, ALoadPutsBackATornPhotoAndSaysSo)
+{
+    Photos p;
+    const std::string old = fixture::ReadFile(p.a);
+    struct stat st {};
+    ASSERT_EQ(::stat(p.a.c_str(), &st), 0);
+    CFileSite site;
+    ASSERT_TRUE(site.Open(CString(p.a)));
+    const std::size_t from = 4;
+    const file_journal::Change change{static_cast<ULONGLONG>(st.st_ino),
+                                      old.size(),
+                                      from,
+                                      reinterpret_cast<const BYTE*>(old.data()) + from,
+                                      old.size(),
+                                      0};
+    ASSERT_EQ(file_journal::Begin(site.Directory(), site.Name(), change, CString(p.a)), 0);
+    fixture::WriteFile(p.a, old.substr(0, from) + std::string(old.size() - from, '\0'));
+    CSession s;
+    const CSession::LoadResult r = s.Load(CString(p.a));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.status,
+              "Loaded 2 fields, 1 supplemental category and 2 keywords from a.jpg; a save in place was "
+              "cut short: the photo was put back as it was before it");
+    EXPECT_EQ(fixture::ReadFile(p.a), old);
 }
 
 TEST(Session, FailedLoadKeepsTheEditedRecord)

@@ -395,7 +395,7 @@ TEST(Pad, ATemplateIsWhatShowPrints)
 }
 
 struct Selection {
-    TempDir dir;
+    TempDir dir{SharedTempBase()}; // photos another user saves
     std::vector<CString> photos;
     explicit Selection(int n)
     {

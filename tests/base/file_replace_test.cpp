@@ -167,7 +167,7 @@ TEST(FileReplace, AnOwnerKeepsSetuidAndSetgid)
 {
     if (!Privileged())
         GTEST_SKIP() << "needs root to act as another user";
-    TempDir dir;
+    TempDir dir(SharedTempBase());
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0777), 0);
     const std::string path = dir.File("photo.jpg");
     WriteFile(path, kOld);
@@ -288,7 +288,7 @@ TEST(FileReplace, TellsWhyAFileIsRewrittenInPlace)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir top;
+        TempDir top(SharedTempBase());
         ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
         const std::string d = top.File("d");
         ASSERT_EQ(::mkdir(d.c_str(), 0777), 0);

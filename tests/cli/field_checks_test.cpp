@@ -12,7 +12,7 @@ struct DateCase {
     const char* stored;
 };
 
-TEST(NormalizeIimDate, TakesTheThreeFormsOfARealDateOnly)
+TEST(NormalizeIimDate, TakesTheThreeFormsOfARealOrPartialDateOnly)
 {
     const DateCase cases[] = {
         {"20240501", true, "20240501"},   {"2024-05-01", true, "20240501"},
@@ -21,7 +21,9 @@ TEST(NormalizeIimDate, TakesTheThreeFormsOfARealDateOnly)
         {"00010101", true, "00010101"},   {"9999:12:31", true, "99991231"},
         {"2024-02-30", false, ""},        {"20230229", false, ""},
         {"19000229", false, ""},          {"20241301", false, ""},
-        {"20240001", false, ""},          {"20240100", false, ""},
+        {"20240001", false, ""},          {"20240100", true, "20240100"},
+        {"20040000", true, "20040000"},   {"2004:00:00", true, "20040000"},
+        {"2004-05-00", true, "20040500"}, {"20240232", false, ""},
         {"00000101", false, ""},          {"garbage", false, ""},
         {"1 May 2024", false, ""},        {"2024-05:01", false, ""},
         {"2024/05/01", false, ""},        {"2024051", false, ""},

@@ -100,7 +100,7 @@ TEST(FileList, TheWalkTakesSidecarsAndRawFilesAndLeavesARawFilesSidecarsToIt)
 
 TEST(FileList, AnUnreadableDirectoryIsAFailureOfItsOwnAndTheWalkGoesOn)
 {
-    TempDir dir;
+    TempDir dir(SharedTempBase());
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(dir.File("a").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(dir.File("b").c_str(), 0755), 0);

@@ -18,6 +18,7 @@
 #include "show_output.h"
 #include "skips.h"
 #include "temp_dir.h"
+#include "vocabularies.h"
 
 using namespace fixture;
 
@@ -25,6 +26,7 @@ namespace {
 
 const std::string kAiConfig = NORVANE_FIXTURES "/../support/exiftool-ai.config";
 const std::string kTrained = std::string(kDigitalSourceTypeUri) + "trainedAlgorithmicMedia";
+const std::string kPlus(kPlusVocabularyUri);
 
 struct MoreCase {
     const char* key;
@@ -67,6 +69,29 @@ std::vector<MoreCase> Cases()
         {"aiSystemVersionUsed", {"3.1"}, "3.1", "3.1"},
         {"aiPromptInformation", {"a fjord at dawn"}, "a fjord at dawn", "a fjord at dawn"},
         {"aiPromptWriterName", {"Kari Nordmann"}, "Kari Nordmann", "Kari Nordmann"},
+        // exiftool writes a PLUS term given by its name as the term's URI.
+        {"dataMining",
+         {kPlus + "DMI-PROHIBITED-GENAIMLTRAINING"},
+         kPlus + "DMI-PROHIBITED-GENAIMLTRAINING",
+         "Prohibited for Generative AI/ML training"},
+        {"otherConstraints",
+         {"No training, no scraping"},
+         "No training, no scraping",
+         "No training, no scraping"},
+        {"modelReleaseStatus", {"Not Applicable"}, kPlus + "MR-NAP", "Not Applicable"},
+        {"modelReleaseIds", {"MR 1", "MR-2+"}, {"MR 1", "MR-2+"}, "MR 1; MR-2+"},
+        {"minorModelAgeDisclosure", {"Age 25 or Over"}, kPlus + "AG-A25", "Age 25 or Over"},
+        {"propertyReleaseStatus",
+         {"Limited or Incomplete Property Releases"},
+         kPlus + "PR-LPR",
+         "Limited or Incomplete Property Releases"},
+        {"propertyReleaseIds", {"Hus på Bryggen"}, {"Hus på Bryggen"}, "Hus på Bryggen"},
+        {"digitalImageGuid", {"urn:uuid:1f0e 2d3c"}, "urn:uuid:1f0e 2d3c", "urn:uuid:1f0e 2d3c"},
+        {"imageSupplierImageId", {"KN+0042"}, "KN+0042", "KN+0042"},
+        {"eventIds", {"sankthans-2026", "ev 2"}, {"sankthans-2026", "ev 2"}, "sankthans-2026; ev 2"},
+        {"maxAvailWidth", {"6000"}, "6000", "6000"},
+        {"maxAvailHeight", {"4000"}, "4000", "4000"},
+        {"rating", {"4"}, "4", "4"},
     };
 }
 
@@ -325,6 +350,39 @@ std::vector<SetCase> SetCases()
          "a fjord", "Xmp.iptcExt.AIPromptInformation", "a fjord"},
         {"aiPromptWriterName", "--ai-prompt-writer-name Kari", "XMP-iptcExt:AIPromptWriterName", "Kari",
          "Xmp.iptcExt.AIPromptWriterName", "Kari"},
+        // A vocabulary's term by its short code, PLUS's code, exiftool's tag
+        // or its URI: exiftool gives its name, exiv2 the URI written.
+        {"dataMining", "--data-mining=prohibited-genai", "XMP-plus:DataMining",
+         kPlus + "DMI-PROHIBITED-GENAIMLTRAINING", "Xmp.plus.DataMining",
+         kPlus + "DMI-PROHIBITED-GENAIMLTRAINING"},
+        {"dataMiningByUri", "--DataMining " + kPlus + "DMI-PROHIBITED-SEECONSTRAINT", "XMP-plus:DataMining",
+         kPlus + "DMI-PROHIBITED-SEECONSTRAINT", "Xmp.plus.DataMining",
+         kPlus + "DMI-PROHIBITED-SEECONSTRAINT"},
+        {"otherConstraints", "--other-constraints 'No AI & no scraping'", "XMP-plus:OtherConstraints",
+         "No AI & no scraping", "Xmp.plus.OtherConstraints", "lang=\"x-default\" No AI & no scraping"},
+        {"modelReleaseStatus", "--model-release=not-applicable", "XMP-plus:ModelReleaseStatus",
+         "Not Applicable", "Xmp.plus.ModelReleaseStatus", kPlus + "MR-NAP"},
+        {"modelReleaseStatusByCode", "--ModelReleaseStatus MR-LMR", "XMP-plus:ModelReleaseStatus",
+         "Limited or Incomplete Model Releases", "Xmp.plus.ModelReleaseStatus", kPlus + "MR-LMR"},
+        {"modelReleaseIds", "--model-release-id 'MR 1' --add-model-release-id MR-2",
+         "XMP-plus:ModelReleaseID", "MR 1, MR-2", "Xmp.plus.ModelReleaseID", "MR 1, MR-2"},
+        {"minorModelAgeDisclosure", "--minor-model-age 14-or-under", "XMP-plus:MinorModelAgeDisclosure",
+         "Age 14 or Under", "Xmp.plus.MinorModelAgeDisclosure", kPlus + "AG-U14"},
+        {"propertyReleaseStatus", "--property-release " + kPlus + "PR-UPR", "XMP-plus:PropertyReleaseStatus",
+         "Unlimited Property Releases", "Xmp.plus.PropertyReleaseStatus", kPlus + "PR-UPR"},
+        {"propertyReleaseIds", "--property-release-id 'Hus på Bryggen'", "XMP-plus:PropertyReleaseID",
+         "Hus på Bryggen", "Xmp.plus.PropertyReleaseID", "Hus på Bryggen"},
+        {"digitalImageGuid", "--digital-image-guid urn:uuid:0f1e", "XMP-iptcExt:DigitalImageGUID",
+         "urn:uuid:0f1e", "Xmp.iptcExt.DigImageGUID", "urn:uuid:0f1e"},
+        {"imageSupplierImageId", "--image-supplier-image-id 'KN+42'", "XMP-plus:ImageSupplierImageID",
+         "KN+42", "Xmp.plus.ImageSupplierImageID", "KN+42"},
+        {"eventIds", "--event-id e1 --add-event-id 'e 2'", "XMP-iptcExt:EventID", "e1, e 2",
+         "Xmp.iptcExt.EventId", "e1, e 2"},
+        {"maxAvailWidth", "--max-avail-width 6000", "XMP-iptcExt:MaxAvailWidth", "6000",
+         "Xmp.iptcExt.MaxAvailWidth", "6000"},
+        {"maxAvailHeight", "--MaxAvailHeight 4000", "XMP-iptcExt:MaxAvailHeight", "4000",
+         "Xmp.iptcExt.MaxAvailHeight", "4000"},
+        {"rating", "--rating=3", "XMP-xmp:Rating", "3", "Xmp.xmp.Rating", "3"},
         // Members of a structure, and of the first licensor.
         {"creatorEmail", "--creator-email 'kari+a@example.no'", "XMP-iptcCore:CreatorWorkEmail",
          "kari+a@example.no", "Xmp.iptc.CreatorContactInfo/Iptc4xmpCore:CiEmailWork", "kari+a@example.no"},
@@ -420,6 +478,8 @@ TEST_P(MoreFieldSet, PeersReadThePropertyWritten)
     ASSERT_NE(at, std::string::npos) << exiv2;
     const std::string line = exiv2.substr(at, exiv2.find('\n', at) - at);
     EXPECT_EQ(line.substr(line.find_first_not_of(' ', c.exiv2.size())), c.exiv2v);
+    EXPECT_EQ(::Run("exiftool -config " + Quoted(kAiConfig) + " -validate -warning -a -s3 " + Quoted(file)),
+              "OK\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, MoreFieldSet,
@@ -843,6 +903,117 @@ TEST(DigitalSourceTypes, CodesAndUrisNameTheirEntryAndNothingElseDoes)
         EXPECT_EQ(t ? std::string(t->code) : "(none)", r.code ? r.code : "(none)");
     }
     EXPECT_NE(DigitalSourceTypeCodes().find("trainedAlgorithmicMedia, "), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Every vocabulary of the table's rows: each term by its code, its short
+// code, its URI and its English name; near misses name none.
+TEST(Vocabularies, EachTermIsFoundByEveryNameAndNearMissesAreNot)
+{
+    for (const IptcField& f : kFields) {
+        const Vocabulary* v = VocabularyOf(f.values);
+        if (!v)
+            continue;
+        SCOPED_TRACE(f.key);
+        for (const VocabularyTerm& t : v->terms) {
+            SCOPED_TRACE(std::string(t.code));
+            const std::string uri = v->Uri(t);
+            EXPECT_EQ(v->Find(t.code), &t);
+            EXPECT_EQ(v->Find(uri), &t);
+            EXPECT_EQ(v->Find(t.name), &t);
+            if (!t.alias.empty()) {
+                EXPECT_EQ(v->Find(t.alias), &t);
+            }
+            std::string lower(t.code);
+            for (char& c : lower)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (lower != t.code && lower != t.alias) {
+                EXPECT_EQ(v->Find(lower), nullptr);
+            }
+            EXPECT_EQ(v->Find("https" + uri.substr(4)), nullptr);
+            EXPECT_EQ(v->Find("other/" + std::string(t.code)), nullptr);
+            EXPECT_EQ(v->Find(uri + " "), nullptr);
+        }
+        EXPECT_EQ(v->Find(v->uri), nullptr);
+        EXPECT_EQ(v->Find(""), nullptr);
+    }
+}
+
+// A PLUS term that exiftool wrote, one PLUS's list does not have yet, reads
+// as it stands, stays through a save of another field and through show's
+// JSON given back, and set takes it by its URI; a code set does not know,
+// or another address, is no term and writes nothing.
+TEST(Vocabularies, AnUnknownUriIsKeptAndRefusedAsInput)
+{
+    if (!NeedTool("exiftool", "it writes the unknown term"))
+        return;
+    TempDir dir;
+    const std::string photo = dir.File("p.jpg");
+    const std::string unknown = kPlus + "DMI-PROHIBITED-SEEFUTURE";
+    WriteFile(photo, JfifWithIptc({Ds(80, "Kari")}));
+    ::Run("exiftool -config " + Quoted(kAiConfig) + " -q -overwrite_original " +
+          Quoted("-XMP-plus:DataMining=" + unknown) + " " + Quoted(photo));
+    const ToolRun text = RunTool(dir.Path(), "show p.jpg");
+    EXPECT_NE(text.out.find("\nData Mining: " + unknown + "\n"), std::string::npos) << text.out;
+    const ToolRun json = RunTool(dir.Path(), "show --json p.jpg");
+    ASSERT_EQ(json.status, 0) << json.err;
+    EXPECT_EQ(nlohmann::json::parse(json.out).at(0).value("dataMining", ""), unknown);
+    WriteFile(dir.File("p.json"), json.out);
+
+    const Bytes before = ReadFile(photo);
+    const ToolRun again = RunTool(dir.Path(), "set --all --json=p.json p.jpg");
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(ReadFile(photo), before);
+    for (const std::string& bad :
+         {std::string("DMI-PROHIBITED-SEEFUTURE"), "https" + unknown.substr(4), kPlus, unknown + "/x"}) {
+        SCOPED_TRACE(bad);
+        const ToolRun refused = RunTool(dir.Path(), "set --data-mining " + Quoted(bad) + " p.jpg");
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(
+            refused.err.find("is no data mining term; the codes are unspecified (DMI-UNSPECIFIED), allowed"),
+            std::string::npos)
+            << refused.err;
+    }
+    EXPECT_EQ(ReadFile(photo), before);
+    ASSERT_EQ(RunTool(dir.Path(), "set --data-mining allowed p.jpg").status, 0);
+    ASSERT_EQ(RunTool(dir.Path(), "set --data-mining " + unknown + " p.jpg").status, 0);
+    ASSERT_EQ(RunTool(dir.Path(), "set --rating 5 p.jpg").status, 0);
+    EXPECT_EQ(::Run("exiftool -config " + Quoted(kAiConfig) + " -s3 -XMP-plus:DataMining -XMP-xmp:Rating " +
+                    Quoted(photo)),
+              unknown + "\n5\n");
+    EXPECT_EQ(::Run("exiftool -config " + Quoted(kAiConfig) + " -validate -warning -s3 " + Quoted(photo)),
+              "OK\n");
+}
+
+// A number row takes digits alone, a rating 0 to 5; anything else is a
+// usage error that writes nothing.
+TEST(MoreFields, NumbersOutsideTheirRangeAreUsageErrors)
+{
+    TempDir dir;
+    WriteFile(dir.File("p.jpg"), WithXmp());
+    const struct {
+        const char* args;
+        const char* says;
+    } cases[] = {
+        {"--rating 6", "--rating: 6 is no rating (0 to 5)"},
+        {"--rating=-1", "--rating: -1 is no rating (0 to 5)"},
+        {"--rating 2.5", "--rating: 2.5 is no rating (0 to 5)"},
+        {"--max-avail-width ' 6000'", "--max-avail-width:  6000 is no whole number"},
+        {"--MaxAvailHeight 4k", "--max-avail-height: 4k is no whole number"},
+        {"--model-release yes",
+         "--model-release: yes is no model release status; the codes are none (MR-NON)"},
+        {"--minor-model-age 13", "--minor-model-age: 13 is no minor model age"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const ToolRun usage = RunTool(dir.Path(), std::string("set ") + c.args + " p.jpg");
+        EXPECT_EQ(usage.status, 2);
+        EXPECT_NE(usage.err.find(c.says), std::string::npos) << usage.err;
+    }
+    EXPECT_EQ(ReadFile(dir.File("p.jpg")), WithXmp());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include "child_process.h"
 #include "jpeg_builder.h"
 #include "save_support.h"
 
@@ -19,12 +20,12 @@ std::string Quoted(const std::string& text)
 namespace {
 
 ToolRun RunWith(const std::string& dir, const std::string& prefix, const std::string& args,
-                const std::string& input)
+                const std::string& input, const std::string& tool = kTool)
 {
     ToolRun r;
     const std::string in = dir + "/.stdin", out = dir + "/.stdout", err = dir + "/.stderr";
     WriteFile(in, input);
-    Run("cd " + Quoted(dir) + " && " + prefix + Quoted(kTool) + " " + args + " <" + Quoted(in) + " >" +
+    Run("cd " + Quoted(dir) + " && " + prefix + Quoted(tool) + " " + args + " <" + Quoted(in) + " >" +
             Quoted(out) + " 2>" + Quoted(err),
         &r.status);
     r.out = ReadFile(out);
@@ -49,7 +50,8 @@ ToolRun RunToolAsUser(const std::string& dir, const std::string& args)
     // time of change, which a second run would see.
     Run("find " + Quoted(dir) +
         " \\( ! -user 65534 -o ! -group 65534 \\) -exec chown 65534:65534 {} + && chmod 0755 " + Quoted(dir));
-    return RunWith(dir, "setpriv --reuid=65534 --regid=65534 --clear-groups ", args, "");
+    return RunWith(dir, "setpriv --reuid=65534 --regid=65534 --clear-groups ", args, "",
+                   ReachableCopy(kTool));
 }
 
 } // namespace fixture

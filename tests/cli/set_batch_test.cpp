@@ -83,7 +83,7 @@ void MakeBatch(const TempDir& dir)
 
 TEST(SetBatch, FailuresInTheMiddleLeaveTheRestSaved)
 {
-    TempDir dir;
+    TempDir dir(SharedTempBase());
     MakeBatch(dir);
     const ToolRun r = RunToolAsUser(dir.Path(), std::string("set --caption=batch ") + kBatch);
     EXPECT_EQ(r.status, 1);
@@ -104,7 +104,7 @@ TEST(SetBatch, FailuresInTheMiddleLeaveTheRestSaved)
 
 TEST(SetBatch, ADryRunReportsWhatARunWouldAndWritesNothing)
 {
-    TempDir dir;
+    TempDir dir(SharedTempBase());
     MakeBatch(dir);
     WriteFile(dir.File("same.jpg"), Photo());
     const std::vector<std::string> names = {"a.jpg",     "readonly.jpg", "notes.txt",

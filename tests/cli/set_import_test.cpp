@@ -260,6 +260,76 @@ TEST(SetImportExiftool, ItsCsvAndJsonAreInput)
     }
 }
 
+// exiftool prints a value that looks like a number as a JSON number: its
+// export applied to another photo gives each value its characters back, as
+// exiftool's own import and the CSV do.
+TEST(SetImportExiftool, ItsNumbersKeepTheirCharacters)
+{
+    if (!HaveTool("exiftool"))
+        GTEST_FAIL() << "exiftool is needed (scripts/packages)";
+    const std::vector<std::pair<const char*, const char*>> values = {
+        {"Caption-Abstract", "1.10"},
+        {"Headline", "1e5"},
+        {"City", "123456789012345678901234567890"},
+        {"Source", "-0"},
+        {"Credit", "-12"},
+        {"ObjectName", "2.50E-3"},
+        {"Province-State", "0"},
+        {"Writer-Editor", "1.5e+10"},
+    };
+    TempDir dir;
+    WriteFile(dir.File("src.jpg"), Fixture("plain_jfif.jpg"));
+    std::string args;
+    for (const auto& [tag, value] : values)
+        args += std::string(" '-IPTC:") + tag + "=" + value + "'";
+    fixture::Run("exiftool -q -overwrite_original" + args + " " + Quoted(dir.File("src.jpg")));
+    for (const char* format : {"-j", "-csv"}) {
+        SCOPED_TRACE(format);
+        WriteFile(dir.File("dst.jpg"), Fixture("plain_jfif.jpg"));
+        const bool json = std::string(format) == "-j";
+        fixture::Run("cd " + Quoted(dir.Path()) + " && exiftool " + format + " -IPTC:all src.jpg > export");
+        if (json) {
+            ASSERT_NE(ReadFile(dir.File("export")).find("\"Headline\": 1e5"), std::string::npos)
+                << ReadFile(dir.File("export"));
+        }
+        const ToolRun r = RunTool(dir.Path(), std::string("set -q --all --create ") +
+                                                  (json ? "--json" : "--csv") + "=export dst.jpg");
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (const auto& [tag, value] : values)
+            EXPECT_EQ(
+                fixture::Run("exiftool -s3 -IPTC:" + std::string(tag) + " " + Quoted(dir.File("dst.jpg"))),
+                std::string(value) + "\n")
+                << tag;
+    }
+}
+
+// Objects without a file go to every FILE without a copy for each: 100,000
+// of them over 100 photos are applied in the input's order with those for
+// one file, the last one winning.
+TEST(SetImportMatching, ObjectsForEveryFileAreAppliedInOrder)
+{
+    TempDir dir;
+    std::string lines;
+    for (int i = 0; i < 100000; ++i)
+        lines += (i == 50000 ? R"({"file":"b.jpg","caption":"for b"})"
+                               "\n"
+                             : "") +
+                 std::string(R"({"caption":"row )") + std::to_string(i) + "\"}\n";
+    lines += R"({"file":"a.jpg","caption":"for a"})"
+             "\n";
+    WriteFile(dir.File("rows.json"), lines);
+    std::string files;
+    for (int i = 0; i < 100; ++i) {
+        const std::string name = i == 0 ? "a.jpg" : i == 1 ? "b.jpg" : "p" + std::to_string(i) + ".jpg";
+        WriteFile(dir.File(name), Fixture("exif_iptc.jpg"));
+        files += " " + name;
+    }
+    const ToolRun r = RunTool(dir.Path(), "set -q --json=rows.json" + files);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(RunTool(dir.Path(), "show --field=caption a.jpg b.jpg p2.jpg p99.jpg").out,
+              "a.jpg\tfor a\nb.jpg\trow 99999\np2.jpg\trow 99999\np99.jpg\trow 99999\n");
+}
+
 TEST(SetImportTree, HiddenFilesAndExtensions)
 {
     TempDir top;

@@ -137,7 +137,7 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
 {
     const struct {
         const char* args;
-        const char* input;
+        std::string input;
         const char* err;
     } cases[] = {
         {"set --json=- b.jpg", R"({"file":"a.jpg","caption":"x"})",
@@ -173,8 +173,26 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
          "set: --date-created: 1 May 2024 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
         {"set --DateCreated=2024-02-30 a.jpg", "",
          "set: --date-created: 2024-02-30 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
-        {"set --json=- a.jpg", R"({"dateCreated":"May 2024"})",
-         "set: --json: object 1: \"dateCreated\": May 2024 is no date (CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD)"},
+        {"set --json=- a.jpg", R"({"file":"a.jpg","caption":"a","caption":"b"})",
+         "set: --json: object 1: the key \"caption\" is there twice"},
+        {"set --json=- a.jpg", R"([{"caption":"x"},{"city":"y","sources":{"n":1,"n":2}}])",
+         "set: --json: object 2: the key \"n\" is there twice"},
+        {"set --json=- a.jpg", R"({"file":"a.jpg","SourceFile":"a.jpg","caption":"x"})",
+         "set: --json: object 1: \"SourceFile\" names a second file beside \"file\""},
+        {"set --json=- a.jpg", R"({"file":"a.jpg\u0000b.jpg","caption":"x"})",
+         "set: --json: object 1: \"file\" holds a NUL byte, which no path holds"},
+        {"set --csv=- a.jpg", "file,SourceFile,caption\na.jpg,a.jpg,x\n",
+         "set: --csv: line 1: \"SourceFile\" names a second file beside \"file\""},
+        {"set --csv=- a.jpg", std::string("file,caption\na.jpg\0b.jpg,x\n", 25),
+         "set: --csv: row 2: \"file\" holds a NUL byte, which no path holds"},
+        {"set --csv=- a.jpg", "caption\n" + std::string(65536, 'c') + "\n",
+         "set: --csv: row 2: \"caption\" is longer than 65535 bytes, more than any field holds"},
+        {"set --json=- a.jpg", "{\"caption\":\"" + std::string(65536, 'c') + "\"}",
+         "set: --json: object 1: \"caption\" is longer than 65535 bytes, more than any field holds"},
+        {"set --json=/dev/zero a.jpg", "",
+         "set: --json: the input is longer than 256 MiB, the most an input may be"},
+        {"set --csv=/dev/zero a.jpg", "",
+         "set: --csv: the input is longer than 256 MiB, the most an input may be"},
         {"set --creditt=x a.jpg", "", "set: unknown option --creditt; did you mean --credit or --credits?"},
         {"set --Captoin-Abstract=x a.jpg", "",
          "set: unknown option --Captoin-Abstract; did you mean --Caption-Abstract?"},
@@ -204,6 +222,60 @@ TEST(SetUsage, InputThatIsNoEditIsAUsageErrorBeforeAnythingIsWritten)
         EXPECT_EQ(ReadFile(dir.File("b.jpg")), before) << c.args;
         EXPECT_EQ(ListDir(dir.Path()), (std::vector<std::string>{"a.jpg", "b.jpg", "x.csv"})) << c.args;
     }
+}
+
+// Whatever show prints, and exiftool's export of it, set takes back, and
+// an unchanged photo is not written: partial dates as IIM allows them, an
+// XMP date with its time. A value that cannot be written fails its own
+// photo, named, and the others are applied.
+TEST(SetRoundTrip, WhatShowPrintsIsTakenBackAndWritesNothing)
+{
+    if (!NeedTool("exiftool", "it makes the photos and their exports"))
+        return;
+    const struct {
+        const char* name;
+        const char* tags;
+        const char* shown; // show's dateCreated
+    } cases[] = {
+        {"a year alone", "-IPTC:DateCreated=20040000", "20040000"},
+        {"a month alone", "-IPTC:DateCreated=2004:05:00", "20040500"},
+        {"XMP's date with its time", "'-XMP-photoshop:DateCreated=2005:09:29 16:51:00+02:00'", "20050929"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("a.jpg");
+        WriteFile(path, ReadFile(NORVANE_FIXTURES "/plain_jfif.jpg"));
+        fixture::Run("exiftool -q -overwrite_original " + std::string(c.tags) + " " + Quoted(path));
+        const Bytes before = ReadFile(path);
+        EXPECT_EQ(RunTool(dir.Path(), "show --field=dateCreated a.jpg").out,
+                  std::string("a.jpg\t") + c.shown + "\n");
+        const std::pair<const char*, std::string> exports[] = {
+            {"--json", RunTool(dir.Path(), "show --json a.jpg").out},
+            {"--csv", RunTool(dir.Path(), "show --csv a.jpg").out},
+            {"--json", fixture::Run("cd " + Quoted(dir.Path()) + " && exiftool -j -IPTC:all -XMP:all a.jpg")},
+            {"--csv",
+             fixture::Run("cd " + Quoted(dir.Path()) + " && exiftool -csv -IPTC:all -XMP:all a.jpg")},
+        };
+        for (const auto& [option, text] : exports) {
+            const ToolRun r = RunTool(dir.Path(), std::string("set -q ") + option + "=- a.jpg", text);
+            EXPECT_EQ(r.status, 0) << option << ": " << r.err << "\n" << text;
+            EXPECT_EQ(ReadFile(path), before) << option << "\n" << text;
+        }
+    }
+
+    TempDir dir;
+    for (const char* f : {"a.jpg", "b.jpg"})
+        WriteFile(dir.File(f), ReadFile(NORVANE_FIXTURES "/exif_iptc.jpg"));
+    const Bytes before = ReadFile(dir.File("a.jpg"));
+    const ToolRun r =
+        RunTool(dir.Path(), "set --json=- a.jpg b.jpg",
+                R"([{"file":"a.jpg","dateCreated":"May 2024"},{"file":"b.jpg","caption":"new"}])");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "norvane-iptc: a.jpg: --json: object 1: \"dateCreated\": May 2024 is no date (CCYYMMDD, "
+                     "CCYY-MM-DD or CCYY:MM:DD)\n1 image files updated, 1 failed\n");
+    EXPECT_EQ(ReadFile(dir.File("a.jpg")), before);
+    EXPECT_EQ(RunTool(dir.Path(), "show --field=caption b.jpg").out, "b.jpg\tnew\n");
 }
 
 // An option given an empty value keeps it, whatever stands next on the line:

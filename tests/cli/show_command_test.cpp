@@ -84,7 +84,7 @@ TEST(ShowFiles, DirectoriesArgumentFilesAndStandardInput)
 
 TEST(ShowFiles, AnUnreadableDirectoryIsOneFailureAndTheRestIsShown)
 {
-    TempDir dir;
+    TempDir dir(SharedTempBase());
     ASSERT_EQ(::mkdir(dir.File("tree").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(dir.File("tree/closed").c_str(), 0755), 0);
     WriteFile(dir.File("tree/closed/x.jpg"), kCaptioned);

@@ -120,7 +120,10 @@ TEST(ShowOutput, CsvReadsBackIntoTheSameEdits)
               "supplementalCategories,keywords,subLocation,countryCode,intellectualGenre,subjectCodes,"
               "sceneCodes,altText,extendedDescription,creatorEmail,creatorUrl,creatorPhone,usageTerms,"
               "webStatement,licensorUrl,event,personsShown,digitalSourceType,aiSystemUsed,"
-              "aiSystemVersionUsed,aiPromptInformation,aiPromptWriterName,error");
+              "aiSystemVersionUsed,aiPromptInformation,aiPromptWriterName,dataMining,otherConstraints,"
+              "modelReleaseStatus,modelReleaseIds,minorModelAgeDisclosure,propertyReleaseStatus,"
+              "propertyReleaseIds,digitalImageGuid,imageSupplierImageId,eventIds,maxAvailWidth,"
+              "maxAvailHeight,rating,error");
     EXPECT_NE(csv.find(",\"A fjord; dawn\",,,,,,,,,\"[\"\"Nordmann, Kari\"\",\"\"\xC3\x85se\"\"]\","),
               std::string::npos)
         << csv;

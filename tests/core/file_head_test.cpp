@@ -88,7 +88,9 @@ std::vector<HeadCase> Cases()
          65536 + 2 * 4096 + 4096},
         {"a segment runs past the end",
          "\xFF\xD8" + Jfif() + LargeApp1s(100000) + Bytes("\xFF\xED\xFF\xF0", 4), 200000, false, true},
-        {"no SOS", "\xFF\xD8" + Jfif() + LargeApp1s(100000) + kIptc, 200000},
+        // The Photoshop data ends where the head does: a segment further on
+        // could hold another IPTC resource, which the load reads too.
+        {"no SOS", "\xFF\xD8" + Jfif() + LargeApp1s(100000) + kIptc, 200000, true, true},
         {"no marker where one should be", "\xFF\xD8" + Jfif() + LargeApp1s(100000) + "xx" + kIptc,
          65536 + 2 * 4096, false},
         {"smaller than the first read", "\xFF\xD8" + Jfif() + kIptc + Scan(100), 65536},

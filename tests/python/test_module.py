@@ -188,6 +188,31 @@ def test_threads_read_and_write_side_by_side(tmp_path, fixtures):
     assert errors == []
 
 
+def test_threads_adding_to_one_photo_lose_no_keyword(tmp_path, fixtures):
+    # Each add is a load and a save of the same photo: the threads take
+    # turns, so every keyword a write reported saved is in the file.
+    photo = str(tmp_path / "one.jpg")
+    shutil.copy(fixtures[0], photo)
+    saved, errors = [], []
+
+    def work(thread):
+        for i in range(25):
+            word = f"t{thread}-{i}"
+            try:
+                norvane.write(photo, {"keywords": norvane.add(word)}, create=True)
+                saved.append(word)
+            except Exception as e:  # noqa: BLE001 - reported below
+                errors.append(e)
+
+    threads = [threading.Thread(target=work, args=(t,)) for t in range(4)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert errors == []
+    assert sorted(set(norvane.read(photo)["keywords"]) & set(saved)) == sorted(saved)
+
+
 def test_status_words_and_field_keys(fixtures):
     assert norvane.status_message(norvane.Status.FileBusy).startswith("another save of the file")
     keys = norvane.field_keys()

@@ -3,12 +3,19 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <filesystem>
 #include <grp.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <sched.h>
+#include <stdexcept>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "temp_dir.h"
 
 namespace fixture {
 
@@ -74,6 +81,26 @@ int Wait(pid_t pid)
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
         return -1;
     return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+const std::string& ReachableCopy(const std::string& program)
+{
+    static std::mutex lock;
+    static std::unique_ptr<TempDir> dir;
+    static std::map<std::string, std::string> copies;
+    const std::lock_guard<std::mutex> hold(lock);
+    auto& copy = copies[program];
+    if (copy.empty()) {
+        if (!dir) {
+            dir = std::make_unique<TempDir>(SharedTempBase());
+            std::filesystem::permissions(dir->Path(), std::filesystem::perms(0755));
+        }
+        const std::string path = dir->File(std::filesystem::path(program).filename());
+        std::filesystem::copy_file(program, path, std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
+        copy = path;
+    }
+    return copy;
 }
 
 bool Privileged()

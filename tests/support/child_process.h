@@ -49,6 +49,11 @@ pid_t Spawn(const std::vector<std::string>& argv, const std::string& errFile, co
 // Waits for it: its exit status, or 128 + the signal that ended it.
 int Wait(pid_t pid);
 
+// A copy of the program that every user may run, made once per test
+// process under SharedTempBase(): another user cannot reach a build tree
+// inside a home directory closed to others (root's, on a fresh machine).
+const std::string& ReachableCopy(const std::string& program);
+
 // True when this process may act as another user and mount (root in its
 // namespace): the cases of other users and bind mounts need it.
 bool Privileged();

@@ -11,11 +11,19 @@
 
 namespace fixture {
 
-Bytes RecordDatasets(const CIptcData& record)
+Bytes RecordDatasets(const CIptcData& record, const Bytes& oldDatasets)
 {
     // Written out here rather than taken from the field table's write order,
     // so that a change there shows.
     static const BYTE kOrder[] = {15, 116, 40, 105, 122, 120, 103, 101, 95, 90, 55, 5, 115, 110, 85, 80};
+    auto held = [&](BYTE n) {
+        for (std::size_t at = 0; at + 5 <= oldDatasets.size();) {
+            if (static_cast<BYTE>(oldDatasets[at + 1]) == 2 && static_cast<BYTE>(oldDatasets[at + 2]) == n)
+                return true;
+            at += 5 + (static_cast<BYTE>(oldDatasets[at + 3]) << 8 | static_cast<BYTE>(oldDatasets[at + 4]));
+        }
+        return false;
+    };
     Bytes out;
     for (const CString& k : record.m_saKeywords)
         out += Ds(25, Bytes(k.View()));
@@ -23,7 +31,7 @@ Bytes RecordDatasets(const CIptcData& record)
         out += Ds(20, Bytes(c.View()));
     for (const BYTE n : kOrder)
         for (std::size_t row = 0; row < kFirstMoreRow; ++row)
-            if (kFields[row].dataset == n && !(n == 55 && record.Text(row).IsEmpty()))
+            if (kFields[row].dataset == n && (!record.Text(row).IsEmpty() || (n != 55 && held(n))))
                 out += Ds(n, Bytes(record.Text(row).View()));
     return out;
 }

@@ -13,10 +13,12 @@
 
 namespace fixture {
 
-// The record's own datasets as a save of it writes them into a block that
-// holds none of them yet: each list in the record's order, then the sixteen
-// fields, an empty Date Created left out (no length bytes).
-Bytes RecordDatasets(const CIptcData& record);
+// The record's own datasets as a save of it writes them over a block of
+// the old datasets given, where each field the record changes has one
+// occurrence: each list in the record's order, then the sixteen fields, an
+// empty one left out unless the old block holds it (no dataset for a value
+// the photo lacks), and an empty Date Created always.
+Bytes RecordDatasets(const CIptcData& record, const Bytes& oldDatasets = {});
 
 // The names in a directory, sorted ("." and ".." left out).
 std::vector<std::string> ListDir(const std::string& dir);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <sys/stat.h>
 
 TempDir::TempDir(const std::string& base)
 {
@@ -26,4 +27,18 @@ TempDir::~TempDir()
     std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::add, ec);
     std::filesystem::remove_all(m_path, ec);
+}
+
+std::string SharedTempBase()
+{
+    const char* tmp = std::getenv("TMPDIR");
+    if (!tmp || *tmp != '/')
+        return "/tmp";
+    for (std::filesystem::path p = tmp;; p = p.parent_path()) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0 || !(st.st_mode & S_IXOTH))
+            return "/tmp";
+        if (p == p.parent_path())
+            return tmp;
+    }
 }

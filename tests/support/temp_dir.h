@@ -18,3 +18,8 @@ public:
 private:
     std::string m_path;
 };
+
+// A base for the directories of a test that acts as another user, who must
+// search every directory down to its photos: TMPDIR where others may, else
+// /tmp.
+std::string SharedTempBase();

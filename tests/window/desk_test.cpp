@@ -486,6 +486,7 @@ private slots:
     void stripShowsTheFolder();
     void stripClickLoadsAndSelects();
     void marksAfterDiscardAndThePad();
+    void longNamesKeepTheirMarks();
     void highlightIsThePhotoShown_data();
     void highlightIsThePhotoShown();
     void padAppliesToTheSelection_data();
@@ -1540,6 +1541,27 @@ void DeskTest::marksAfterDiscardAndThePad()
     });
 }
 
+// A long file name is shortened on its own line; the mark under it stays
+// whole, the name's start and end legible.
+void DeskTest::longNamesKeepTheirMarks()
+{
+    TempDir dir;
+    const std::string photo = dir.File("DSCF20241224_market_0042.jpg");
+    fixture::WriteFile(photo, fixture::Jpeg({fixture::Jfif(), fixture::ScanTail()}));
+    fixture::WriteFile(dir.File("a.jpg"), fixture::JfifWithIptc({Ds(80, "Per Olsen")}));
+    CMainDlg dlg;
+    RunDialog(dlg, [&] {
+        TypePath(dlg, dir.File("a.jpg"));
+        Click(dlg, IDC_SHOW_ME);
+        QTRY_COMPARE(Strip(dlg).GetPending(), 0);
+        const int at = Strip(dlg).Find(CString(photo));
+        QCOMPARE(Strip(dlg).GetMark(at), CString("no IPTC"));
+        QListWidgetItem* item = StripWidget(dlg)->item(at);
+        QCOMPARE(item->text(), "DSCF20241224_market_0042.jpg");
+        QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), "DSCF20241224_market_0042.jpg, no IPTC");
+    });
+}
+
 void DeskTest::highlightIsThePhotoShown_data()
 {
     QTest::addColumn<QString>("answer");
@@ -2132,12 +2154,12 @@ void DeskTest::morePageFollowsTheTable()
                 editorX << editor->x();
                 if (row.IsList()) {
                     QVERIFY2(qobject_cast<QListWidget*>(editor) != nullptr, qPrintable(where));
-                } else if (row.values == FieldValues::DigitalSourceType) {
+                } else if (const Vocabulary* v = VocabularyOf(row.values)) {
                     auto* combo = qobject_cast<QComboBox*>(editor);
                     QVERIFY2(combo != nullptr, qPrintable(where));
-                    QCOMPARE(combo->count(), qsizetype(kDigitalSourceTypes.size() + 1));
-                    QCOMPARE(combo->itemText(1), QString::fromUtf8(kDigitalSourceTypes[0].name.data(),
-                                                                   kDigitalSourceTypes[0].name.size()));
+                    QCOMPARE(combo->count(), qsizetype(v->terms.size() + 1));
+                    QCOMPARE(combo->itemText(1),
+                             QString::fromUtf8(v->terms[0].name.data(), v->terms[0].name.size()));
                 } else if (row.xmp.form == XmpForm::LangAlt) {
                     auto* lines = qobject_cast<QPlainTextEdit*>(editor);
                     QVERIFY2(lines != nullptr && !lines->isReadOnly(), qPrintable(where));

@@ -34,11 +34,16 @@ Bytes Created(const CIptcData& record)
 
 const Bytes kRecordVersion = Ds(0, Bytes("\x00\x04", 2));
 
-// The record's datasets without the empty Date Created, which no block holds.
-Bytes WithoutEmptyDate(const CIptcData& record)
+// The record's datasets without its empty fields, which a created block
+// leaves out (the photo held none of them).
+Bytes WithoutEmptyFields(const CIptcData& record)
 {
     Bytes all = RecordDatasets(record);
-    return all.erase(all.find(Ds(55, "")), 5);
+    for (std::size_t row = 0; row < kFirstMoreRow; ++row)
+        if (const std::size_t at = all.find(Ds(kFields[row].dataset, ""));
+            !kFields[row].IsList() && at != Bytes::npos)
+            all.erase(at, 5);
+    return all;
 }
 
 } // namespace
@@ -88,8 +93,8 @@ TEST(BlockBuilder, MoreFieldsStandBehindTheSixteenByNumber)
                                                 Ds(12, "IPTC:15000000") + Ds(92, "Bryggen"));
 }
 
-// A created block: its length, 2:00, the record's datasets (an empty date
-// left out, UTF-8 declared where a value needs it), and a pad byte when the
+// A created block: its length, 2:00, the record's datasets (the empty
+// fields left out, UTF-8 declared where a value needs it), and a pad byte when the
 // datasets' length is odd.
 TEST(BlockBuilder, ACreatedBlockHoldsTheRecordBehindItsVersion)
 {
@@ -102,10 +107,10 @@ TEST(BlockBuilder, ACreatedBlockHoldsTheRecordBehindItsVersion)
         CIptcData record;
         Bytes datasets;
     } rows[] = {
-        {"Empty", CIptcData{}, kRecordVersion + WithoutEmptyDate(CIptcData{})},
-        {"Plain", plain, kRecordVersion + WithoutEmptyDate(plain)},
+        {"Empty", CIptcData{}, kRecordVersion + WithoutEmptyFields(CIptcData{})},
+        {"Plain", plain, kRecordVersion + WithoutEmptyFields(plain)},
         {"Utf8", utf8,
-         Bytes("\x1C\x01\x5A\x00\x03\x1B\x25\x47", 8) + kRecordVersion + WithoutEmptyDate(utf8)},
+         Bytes("\x1C\x01\x5A\x00\x03\x1B\x25\x47", 8) + kRecordVersion + WithoutEmptyFields(utf8)},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -273,7 +273,7 @@ TEST(RepeatedFieldBytes, StayInOldOrderWhereTheRecordsDatasetWouldStand)
         c.edit(record);
         ASSERT_TRUE(record.SaveToFile(CString(path))) << c.name;
 
-        Bytes own = RecordDatasets(record);
+        Bytes own = RecordDatasets(record, c.oldBlock);
         const std::size_t at = own.find(c.single);
         ASSERT_NE(at, Bytes::npos) << c.name;
         own.replace(at, c.single.size(), c.kept);
@@ -322,7 +322,7 @@ TEST(CharacterSetBytes, ASecondSaveOfTheSameRecordChangesNothing)
         c.edit(record);
         ASSERT_TRUE(record.SaveToFile(CString(path))) << c.name;
 
-        Bytes own = RecordDatasets(record);
+        Bytes own = RecordDatasets(record, c.oldBlock);
         const std::size_t at = own.find(c.single);
         ASSERT_NE(at, Bytes::npos) << c.name;
         own.replace(at, c.single.size(), c.kept);

@@ -389,6 +389,58 @@ TEST(MwgSaveTest, AnUnreadablePacketIsReplacedWhenAsked)
     EXPECT_EQ(Digest(path, "IPTCDigest"), Digest(path, "CurrentIPTCDigest")) << "XMP and IIM agree";
 }
 
+// A field only XMP holds, edited where the one packet cannot be read, has
+// nowhere to go: that photo fails and is left as it was, alone or beside a
+// field IIM holds too, while the other photos of the run are saved; with
+// --replace-unreadable-xmp it is written and read back.
+TEST(MwgSaveTest, AFieldOnlyXmpHoldsFailsWhereThePacketCannotBeRead)
+{
+    if (!NeedOracles())
+        return;
+    TempDir dir;
+    const std::string path = Make(dir, kAgreeing);
+    std::string bytes = ReadFile(path);
+    bytes.replace(bytes.find("</rdf:RDF>"), 10, "</rdf:RDX>");
+    WriteFile(path, bytes);
+    WriteFile(dir.File("good.jpg"), ReadFile(Make(dir, kAgreeing)));
+    WriteFile(path, bytes);
+    const std::string set = "cd '" + dir.Path() + "' && " + NORVANE_BIN + "/norvane-iptc set ";
+    const struct {
+        const char* options;
+        const char* fields;
+    } rows[] = {
+        {"--alt-text=x", "Alt Text"},
+        {"--caption=new --alt-text=x --event=e", "Alt Text, Event"},
+        {"-n --alt-text=x", "Alt Text"},
+    };
+    for (const auto& row : rows) {
+        const Bytes good = ReadFile(dir.File("good.jpg"));
+        int status = 0;
+        const std::string err =
+            fixture::Run(set + row.options + " photo.jpg good.jpg 2>&1 >/dev/null", &status);
+        EXPECT_EQ(status, 1) << row.options;
+        EXPECT_EQ(err.substr(0, err.find('\n') + 1),
+                  "norvane-iptc: photo.jpg: " + std::string(row.fields) +
+                      " cannot be written: the XMP packet cannot be read; --replace-unreadable-xmp "
+                      "replaces it\n")
+            << row.options;
+        EXPECT_EQ(ReadFile(path), bytes) << row.options;
+        if (std::strncmp(row.options, "-n", 2) != 0)
+            EXPECT_EQ(Tags(dir.File("good.jpg"), "-XMP-iptcCore:AltTextAccessibility")
+                          .value("AltTextAccessibility", ""),
+                      "x")
+                << row.options;
+        else
+            EXPECT_EQ(ReadFile(dir.File("good.jpg")), good);
+    }
+    int status = 0;
+    const std::string err =
+        fixture::Run(set + "--replace-unreadable-xmp --alt-text=x photo.jpg 2>&1", &status);
+    EXPECT_EQ(status, 0) << err;
+    EXPECT_EQ(Tags(path, "-XMP-iptcCore:AltTextAccessibility").value("AltTextAccessibility", ""), "x");
+    EXPECT_EQ(Tags(path, "-IPTC:Caption-Abstract").value("Caption-Abstract", ""), "Old caption");
+}
+
 // Photoshop data over two APP13 segments, cut inside the digest's 16
 // bytes: the digest is found in the joined data and made current, and
 // exiftool, which joins the segments too, finds it so and warns of nothing

@@ -481,7 +481,11 @@ void ExpectMoreFieldAgrees(const IptcField& f, std::map<std::string, TagTable>& 
     if (f.dataset == 0) {
         EXPECT_EQ(tag.at("name"), name);
     }
-    if (f.place == XmpPlace::Property) {
+    if (f.values == FieldValues::WholeNumber || f.values == FieldValues::Rating) {
+        // A number is a simple value of exiftool's integer or real type.
+        EXPECT_EQ(f.xmp.form, XmpForm::Text) << id;
+        EXPECT_EQ(tag.at("type"), f.values == FieldValues::Rating ? "real" : "integer") << id;
+    } else if (f.place == XmpPlace::Property) {
         EXPECT_TRUE(SameForm(tag, f.xmp.form)) << id;
     } else {
         EXPECT_EQ(tag.at("type"), "string") << id;
@@ -502,11 +506,11 @@ TEST(FieldTable, NamesAndLimitsAgreeWithExifTool)
     for (std::size_t row = 0; row < kFirstMoreRow; ++row)
         ExpectAgreesWithExifTool(kFields[row], iptc, xmp);
 
-    // The AI properties are defined by a small config where this exiftool
-    // does not know them yet; the rest are exiftool's own.
-    auto more =
-        ExifToolTables("-f -XMP:All", {"XMP::iptcCore", "XMP::iptcExt", "XMP::xmpRights", "PLUS::XMP"},
-                       NORVANE_FIXTURES "/../support/exiftool-ai.config");
+    // The AI properties and data mining are defined by a small config where
+    // this exiftool does not know them yet; the rest are exiftool's own.
+    auto more = ExifToolTables("-f -XMP:All",
+                               {"XMP::iptcCore", "XMP::iptcExt", "XMP::xmpRights", "XMP::xmp", "PLUS::XMP"},
+                               NORVANE_FIXTURES "/../support/exiftool-ai.config");
     for (const auto& f : kMoreFields)
         ExpectMoreFieldAgrees(f, iptc, more);
 }

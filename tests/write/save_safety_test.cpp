@@ -65,9 +65,11 @@ struct SetRun {
     std::string err;
 };
 
-SetRun RunSet(const TempDir& scratch, const std::vector<std::string>& args, const ChildAs& as = {},
+SetRun RunSet(const TempDir& scratch, std::vector<std::string> args, const ChildAs& as = {},
               mode_t mask = 022)
 {
+    if (as.uid != static_cast<uid_t>(-1))
+        args[0] = ReachableCopy(args[0]);
     const std::string errFile = scratch.File("stderr.txt");
     SetRun r;
     r.status = Wait(Spawn(args, errFile, as, mask));
@@ -316,7 +318,7 @@ TEST(SaveSafety, NobodyElseCanOpenTheNewCopy)
 {
     if (!Privileged())
         GTEST_SKIP() << "needs root to run the watcher as another user";
-    TempDir top;
+    TempDir top(SharedTempBase());
     ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
 
     // A private photo: another user reads whatever appears.
@@ -428,7 +430,7 @@ TEST(SaveSafety, InPlaceOnlyWhereItMustAndSaidSo)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TempDir top;
+        TempDir top(SharedTempBase());
         ASSERT_EQ(::chmod(top.Path().c_str(), 0755), 0);
         const std::string d = top.File("d");
         ASSERT_EQ(::mkdir(d.c_str(), 0777), 0);
@@ -672,7 +674,7 @@ TEST(SaveSafety, ThePhotoKeepsItsMetadata)
         GTEST_SKIP() << "needs root to give photos other owners and act as other users";
     if (!NeedTools({"setfattr", "setfacl"}, "they give the photo the attributes and ACL to keep"))
         return;
-    TempDir top;
+    TempDir top(SharedTempBase());
     ASSERT_EQ(::chmod(top.Path().c_str(), 0777), 0);
     auto attrs = [](const std::string& p) {
         return fixture::Run("getfattr --absolute-names -d -m - " + p + " 2>&1; getfacl -cpn " + p +
@@ -765,7 +767,7 @@ TEST(SaveSafety, ADirectorySyncFailureAfterTheRenameIsAWarning)
 {
     if (!Privileged())
         GTEST_SKIP() << "needs root to act as another user";
-    TempDir top;
+    TempDir top(SharedTempBase());
     ASSERT_EQ(::chmod(top.Path().c_str(), 0777), 0);
     const std::string d = top.File("dropbox");
     ASSERT_EQ(::mkdir(d.c_str(), 0733), 0);

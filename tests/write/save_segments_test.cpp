@@ -30,12 +30,17 @@ Bytes Thumbnail(std::size_t n)
     return Resource(0x0409, data);
 }
 
+Bytes OldDatasets()
+{
+    return kVersion +
+           Ds(80, "Jens Tr\xFC"
+                  "biger") +
+           Ds(90, "Oslo") + Ds(25, "fjord");
+}
+
 Bytes OldIptc()
 {
-    return IptcResource({kVersion,
-                         Ds(80, "Jens Tr\xFC"
-                                "biger"),
-                         Ds(90, "Oslo"), Ds(25, "fjord")});
+    return IptcResource({OldDatasets()});
 }
 
 CIptcData Record(std::size_t captionBytes = 12)
@@ -50,7 +55,7 @@ CIptcData Record(std::size_t captionBytes = 12)
 // The block the save writes for the record over OldIptc(): 2:00 is carried.
 Bytes NewIptc(const CIptcData& r)
 {
-    return Resource(0x0404, kVersion + RecordDatasets(r));
+    return Resource(0x0404, kVersion + RecordDatasets(r, OldDatasets()));
 }
 
 // Equal bytes, or where they first differ (the files are too large to print).
@@ -125,9 +130,10 @@ TEST(SaveJoined, LaysTheDataOutAgainWhereTheFirstSegmentStood)
          Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution})), kApp14,
                Segment(0xED, Photoshop({OldIptc()}))}),
          Jpeg({Jfif(), Segment(0xED, Photoshop({kResolution, NewIptc(r)})), kApp14})},
+        // The second IPTC resource goes: what it holds is the one block's.
         {"TheFirstOfTwoIptcResources",
          Jpeg({Jfif(), Segment(0xED, Photoshop({OldIptc()})), Segment(0xED, Photoshop({OldIptc()}))}),
-         Jpeg({Jfif(), Segment(0xED, Photoshop({NewIptc(r), OldIptc()}))})},
+         Jpeg({Jfif(), Segment(0xED, Photoshop({NewIptc(r)}))})},
         // A later segment goes with the fill bytes before its marker.
         {"FillBytesGoWithALaterSegment",
          "\xFF\xD8" + Jfif() + Segment(0xED, Photoshop({kResolution})) + "\xFF\xFF" +
@@ -180,7 +186,7 @@ TEST(SaveJoined, CreatesAtTheEndOfTheJoinedData)
     // A created block too large for one new segment goes on in a second one.
     CIptcData huge;
     huge.m_strCaption = CString(std::string(32767, 'c'));
-    huge.m_strHeadline = CString(std::string(32666, 'h')); // T = 65,520
+    huge.m_strHeadline = CString(std::string(32731, 'h')); // T = 65,520
     const Bytes plain = Jpeg({Jfif(), Segment(0xDB, Bytes(65, 'q'))});
     const Saved s = SaveBytes(plain, huge, TRUE);
     ASSERT_TRUE(s.ok) << s.outcome.Message();

@@ -62,8 +62,8 @@ TEST(Save, App13LengthCountsTheChangeOfTheBlock)
     const Bytes before = JfifApp13({Resource(0x0404, old), other});
     ASSERT_EQ(before.substr(22, 2), Be16(0x0100));
 
-    CIptcData record; // T = 0x50: fifteen empty datasets and a five-byte By-line
-    record.m_strByline = "abcde";
+    CIptcData record; // T = 0x50: the emptied caption and a By-line of 70 bytes
+    record.m_strByline = CString(std::string(70, 'b'));
     TempDir dir;
     const Saved s = SaveBytes(dir, before, record);
     ASSERT_TRUE(s.ok) << s.outcome.Message();
@@ -114,16 +114,17 @@ TEST(Save, WalksFromTheFirstSegmentAfterSoi)
     TempDir dir;
     const Saved s = SaveBytes(dir, before, record);
     ASSERT_TRUE(s.ok) << s.outcome.Message();
-    EXPECT_EQ(s.after, Jpeg({Segment(0xE1, decoy),
-                             Segment(0xED, Photoshop({Resource(0x0404, RecordDatasets(record))}))}));
+    EXPECT_EQ(s.after,
+              Jpeg({Segment(0xE1, decoy),
+                    Segment(0xED, Photoshop({Resource(0x0404, RecordDatasets(record, Ds(80, "a")))}))}));
 }
 
 TEST(Save, KeepsTheResourceLayoutEven)
 {
     const Bytes next = Resource(0x03ED, "next");
-    CIptcData even; // T = 80
-    CIptcData odd;  // T = 81
-    odd.m_strByline = "x";
+    CIptcData even; // T = 6
+    CIptcData odd;  // T = 5: the emptied caption
+    even.m_strCaption = "x";
     const Bytes oddOld = Ds(120, "abcd"); // D = 9
     struct Case {
         const char* name;
@@ -133,13 +134,13 @@ TEST(Save, KeepsTheResourceLayoutEven)
     };
     const Case cases[] = {
         {"OddOldWithPadEvenNew", JfifApp13({Resource(0x0404, oddOld), next}), &even,
-         JfifApp13({Resource(0x0404, RecordDatasets(even)), next})},
+         JfifApp13({Resource(0x0404, RecordDatasets(even, oddOld)), next})},
         {"EvenOldOddNewGetsAPad", JfifApp13({Resource(0x0404, Ds(120, "abc")), next}), &odd,
-         JfifApp13({Resource(0x0404, RecordDatasets(odd)), next})},
+         JfifApp13({Resource(0x0404, RecordDatasets(odd, Ds(120, "abc"))), next})},
         // No pad behind the odd old data: the next resource starts at once
         // and loses nothing.
         {"OddOldWithoutPad", JfifApp13({Resource(0x0404, oddOld, "", false), next}), &even,
-         JfifApp13({Resource(0x0404, RecordDatasets(even)), next})},
+         JfifApp13({Resource(0x0404, RecordDatasets(even, oddOld)), next})},
     };
     for (const auto& c : cases) {
         TempDir dir;
