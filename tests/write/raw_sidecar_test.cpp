@@ -124,7 +124,8 @@ TEST_P(RawSidecar, ReadsTheSidecarAndWritesItBesideTheUntouchedRawFile)
     if (c.other) {
         const json o = ExiftoolXmp(dir.File(raw + ".xmp"));
         EXPECT_EQ(o.at("Description"), "New caption");
-        EXPECT_EQ(o.at("Rating"), 5); // its own, kept
+        EXPECT_EQ(o.at("Subject"), "k1");
+        EXPECT_EQ(o.at("Rating"), x.at("Rating")); // every field in step with the main one
     }
 
     ASSERT_EQ(Tool(dir, "show --json " + raw, &out), 0) << out;
