@@ -43,6 +43,7 @@ Step FileHead::ReadAt(CFile& file, std::size_t at, std::size_t n)
     const std::size_t got = file.ReadBig(m_pool.get() + m_poolSize, n);
     m_pieces.back().size += got;
     m_poolSize += got;
+    ++m_generation;
     if (m_pieces.back().size == 0)
         m_pieces.pop_back();
     return got < n ? Step(IptcStatus::ShortRead) : Step();
@@ -65,6 +66,7 @@ void FileHead::Drop(std::size_t from, std::size_t to)
     const Piece behind{to, tail, last.pool + (from - last.at)};
     last.size = from - last.at;
     m_poolSize -= to - from;
+    ++m_generation;
     if (last.size == 0)
         m_pieces.pop_back();
     if (tail)
@@ -144,6 +146,7 @@ Step FileHead::ReadStart(CFile& file, ULONGLONG length)
     m_length = length;
     m_pieces.clear();
     m_poolSize = 0;
+    ++m_generation;
     m_toScan = false;
     m_tailSize = 0;
     const Step first = ReadAt(file, 0, kLoadFirstRead);
@@ -247,6 +250,7 @@ Step FileHead::ReadAll(CFile& file)
     }
     const bool full = readGap(static_cast<std::size_t>(m_length));
     m_pool = std::move(whole);
+    ++m_generation;
     m_poolSize = m_poolCapacity = static_cast<std::size_t>(m_length);
     m_pieces.assign(1, Piece{0, static_cast<std::size_t>(m_length), 0});
     m_view.clear();

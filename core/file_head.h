@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -84,6 +85,10 @@ public:
     // The file's last kHeadTail bytes (all of a shorter file), as read.
     std::string_view Tail() const;
 
+    // Counts the changes to what the head holds: a view, and whatever was
+    // made of one, stays good while the count stays.
+    std::uint64_t Generation() const { return m_generation; }
+
     // The memory the head takes for what it holds.
     std::size_t HeldBytes() const;
 
@@ -107,6 +112,7 @@ private:
     ULONGLONG m_length = 0;
     BYTE m_tail[kHeadTail] = {};
     std::size_t m_tailSize = 0;
+    std::uint64_t m_generation = 0;
     bool m_toScan = false; // the header walk has been made
     mutable std::vector<ImagePiece> m_view;
     mutable bool m_metHole = false;

@@ -144,6 +144,10 @@ BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CL
         std::unique_ptr<PhotoLayout> layout;
         LoadFile(record, photo.m_file, photo.m_head, layout, &outcome);
         outcome = Reconciled(record, photo, layout, outcome);
+        if (layout && !photo.m_head.MetHole()) {
+            photo.m_layoutOf = photo.m_head.Generation();
+            photo.m_layout = std::move(layout);
+        }
     } catch (const CFileException& e) {
         outcome = FileFailure(IptcStatus::ReadFailed, e);
     }

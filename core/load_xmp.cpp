@@ -195,8 +195,7 @@ Step ReconcileLayout(CIptcData& record, bool hasIim, const PhotoLayout& layout, 
     const std::vector<meta::XmpProperty>& props = FieldProperties();
     std::vector<meta::XmpValue> seen(props.size());
     out.packets = packets.size();
-    for (const KeptPiece& p : packets) {
-        const meta::XmpReading r = meta::ReadXmpValues(p.body, props);
+    for (const meta::XmpReading& r : layout.XmpReadings(props)) {
         if (!r.readable) {
             ++out.unreadable;
             continue;

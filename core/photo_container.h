@@ -19,6 +19,7 @@
 #include "image_view.h"
 #include "iptc_data.h"
 #include "kept_piece.h"
+#include "mwg_sync.h"
 #include "photoshop_data.h"
 #include "save_plan.h"
 #include "step.h"
@@ -79,6 +80,22 @@ public:
     // moves (a JPEG's Multi-Picture index). Done, NeedMore, or
     // OffsetsNotAdjusted.
     virtual Step PlanPointers(SavePlan& plan) const = 0;
+
+    // Each packet of XmpPackets read once per layout, by the toolkit and,
+    // once asText is asked, as text: the load and the plan of the save
+    // behind it share them.
+    const std::vector<meta::LoadedXmp>& LoadedPackets(bool asText) const;
+    // What each packet holds for these properties (meta::ReadXmpValues),
+    // read once per layout for the same properties.
+    const std::vector<meta::XmpReading>& XmpReadings(const std::vector<meta::XmpProperty>& properties) const;
+
+private:
+    mutable std::vector<meta::LoadedXmp> m_loaded;
+    mutable bool m_loadedAny = false;
+    mutable bool m_loadedAsText = false;
+    mutable std::vector<meta::XmpProperty> m_readFor;
+    mutable std::vector<meta::XmpReading> m_readings;
+    mutable bool m_read = false;
 };
 
 // A kind of file.

@@ -89,12 +89,20 @@ bool ReadHead(const CString& path, CLoadedPhoto& photo, IptcOutcome& why)
 // that is not the whole file is made again on the whole file, so that
 // every refusal is decided as a walk over the file decides it. Then the
 // trailer behind the image data. A failing read raises.
-Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, bool create, bool replaceXmp,
-                SavePlan& plan, ULONGLONG& offset)
+Step PlanOnHead(const CIptcData& record, CFile& file, FileHead& head, const PhotoLayout* kept, bool create,
+                bool replaceXmp, SavePlan& plan, ULONGLONG& offset)
 {
-    const ImageView view = head.View();
-    Step s = PlanSave(record, view, create, plan, offset, replaceXmp);
-    if ((!s.Ok() || head.MetHole()) && !view.complete) {
+    Step s;
+    bool complete = false;
+    if (kept) {
+        complete = kept->Image().complete;
+        s = PlanOnLayout(record, *kept, create, plan, offset, replaceXmp);
+    } else {
+        const ImageView view = head.View();
+        complete = view.complete;
+        s = PlanSave(record, view, create, plan, offset, replaceXmp);
+    }
+    if ((!s.Ok() || head.MetHole()) && !complete) {
         if (Step r = head.ReadAll(file); r.Failed())
             return r;
         plan = SavePlan{};
@@ -130,6 +138,22 @@ bool OpenWritable(const CString& path, const CFileStatus& before, CFile& target,
 
 } // namespace
 
+Step PlanOnLayout(const CIptcData& record, const PhotoLayout& layout, bool create, SavePlan& plan,
+                  ULONGLONG& offset, bool replaceUnreadableXmp)
+{
+    BlockPlan block;
+    if (Step s = layout.PlanIim(record, create, block, offset); s.Failed())
+        return s;
+    if (Step s = PlanMetadata(record, layout, block, plan, offset, replaceUnreadableXmp); s.Failed())
+        return s;
+    if (Step s = layout.LayOutIim(block, plan); s.Failed())
+        return s;
+    if (Step s = layout.PlanPointers(plan); s.Failed())
+        return s;
+    // No piece may be written over another.
+    return plan.edits.Disjoint(layout.Image().size) ? Step() : Step(IptcStatus::MalformedSegment);
+}
+
 Step PlanSave(const CIptcData& record, const ImageView& image, bool create, SavePlan& plan, ULONGLONG& offset,
               bool replaceUnreadableXmp)
 {
@@ -137,18 +161,7 @@ Step PlanSave(const CIptcData& record, const ImageView& image, bool create, Save
     const PhotoContainer* container = ContainerOf(image);
     if (!container)
         return IptcStatus::NotJpeg;
-    const std::unique_ptr<PhotoLayout> layout = container->Layout(image);
-    BlockPlan block;
-    if (Step s = layout->PlanIim(record, create, block, offset); s.Failed())
-        return s;
-    if (Step s = PlanMetadata(record, *layout, block, plan, offset, replaceUnreadableXmp); s.Failed())
-        return s;
-    if (Step s = layout->LayOutIim(block, plan); s.Failed())
-        return s;
-    if (Step s = layout->PlanPointers(plan); s.Failed())
-        return s;
-    // No piece may be written over another.
-    return plan.edits.Disjoint(image.size) ? Step() : Step(IptcStatus::MalformedSegment);
+    return PlanOnLayout(record, *container->Layout(image), create, plan, offset, replaceUnreadableXmp);
 }
 
 struct CIptcSave::State {
@@ -296,7 +309,12 @@ BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPathGiven, Ip
         }
         if (pLoaded && pLoaded->m_valid && photo.m_stamp != *pLoaded)
             return Report(pOutcome, IptcStatus::FileChanged);
-        if (Step s = PlanOnHead(record, photo.m_file, photo.m_head, bCreateBlock != FALSE, m_replaceXmp,
+        // The load's layout, while the head is as the load left it.
+        const PhotoLayout* kept =
+            photo.m_layout && photo.m_layoutOf == photo.m_head.Generation() && !photo.m_head.MetHole()
+                ? photo.m_layout.get()
+                : nullptr;
+        if (Step s = PlanOnHead(record, photo.m_file, photo.m_head, kept, bCreateBlock != FALSE, m_replaceXmp,
                                 st.plan, offset);
             s.Failed())
             return Report(pOutcome, OutcomeAt(s.Stop(), offset));

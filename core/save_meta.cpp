@@ -214,9 +214,6 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
         (void)ReconcileLayout(before, site.oldBlock.has_value(), layout, sources);
 
         const std::vector<KeptPiece>& xmp = layout.XmpPackets();
-        std::vector<std::string_view> packets;
-        for (const KeptPiece& p : xmp)
-            packets.push_back(p.body);
         const KeptPiece& exif = layout.Exif();
         const bool hasXmp = !xmp.empty();
         // A field of XMP alone needs a packet: a photo without one is given
@@ -233,7 +230,7 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
                 return s;
         const bool hasExif = layout.ExifFound().Ok();
         const meta::MwgResult r = meta::PlanMwgSync(
-            packets, hasExif ? std::optional<std::string_view>(exif.body) : std::nullopt,
+            layout.LoadedPackets(true), hasExif ? std::optional<std::string_view>(exif.body) : std::nullopt,
             Fields(before, record),
             meta::MwgOptions{replaceUnreadableXmp, layout.MaxXmpPacket(), layout.KeepsXmpSize()});
         if (r.refusal != meta::MetaStatus::Ok) {

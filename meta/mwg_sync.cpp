@@ -179,15 +179,6 @@ bool LenientEditKept(const XmpText& before, const LoadedXmp& edited, const std::
 
 } // namespace
 
-MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<std::string_view> exifPayload,
-                      const std::vector<MwgField>& fields)
-{
-    std::vector<std::string_view> packets;
-    if (xmpPacket)
-        packets.push_back(*xmpPacket);
-    return PlanMwgSync(packets, exifPayload, fields);
-}
-
 std::string NewPacketOfFields(const std::vector<MwgField>& fields)
 {
     std::vector<XmpNewValue> values;
@@ -294,11 +285,6 @@ MwgResult PlanMwgSync(const std::vector<LoadedXmp>& packets, std::optional<std::
                              : !LenientEditKept(packets[i].text, edited[i], fields, written))
                 return refuse(MetaStatus::XmpEditNotKept);
             plan.changed = true;
-        }
-        if (!r.packets.empty()) {
-            r.xmpStatus = r.packets.front().status;
-            r.xmpChanged = r.packets.front().changed;
-            r.xmp = r.packets.front().bytes;
         }
 
         // What readers take from XMP after the save: each property from the

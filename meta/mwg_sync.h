@@ -119,10 +119,6 @@ struct MwgResult {
 
     // By the packets given, in order.
     std::vector<XmpPacketPlan> packets;
-    // The first packet's plan, for a file with one.
-    MetaStatus xmpStatus = MetaStatus::Ok;
-    bool xmpChanged = false;
-    std::string xmp;
 
     MetaStatus exifStatus = MetaStatus::Ok;
     bool exifChanged = false;
@@ -151,8 +147,5 @@ MwgResult PlanMwgSync(const std::vector<std::string_view>& packets,
 // The same over packets already read (each read as text too).
 MwgResult PlanMwgSync(const std::vector<LoadedXmp>& packets, std::optional<std::string_view> exifPayload,
                       const std::vector<MwgField>& fields, const MwgOptions& options = {});
-// The same for a file with one packet or none.
-MwgResult PlanMwgSync(std::optional<std::string_view> xmpPacket, std::optional<std::string_view> exifPayload,
-                      const std::vector<MwgField>& fields);
 
 } // namespace meta

@@ -47,6 +47,23 @@ const std::string kAgreeing = Packet(R"(
 <photoshop:DateCreated>2024-05-06T10:20:30</photoshop:DateCreated>
 <xmp:Rating>5</xmp:Rating>)");
 
+// The plan for a file with one packet or none.
+meta::MwgResult PlanMwgSync(std::optional<std::string_view> packet, std::optional<std::string_view> exif,
+                            const std::vector<MwgField>& fields)
+{
+    std::vector<std::string_view> packets;
+    if (packet)
+        packets.push_back(*packet);
+    return meta::PlanMwgSync(packets, exif, fields);
+}
+
+// What the plan does with a file's one packet.
+const meta::XmpPacketPlan& OnlyPacket(const meta::MwgResult& r)
+{
+    static const meta::XmpPacketPlan kNone;
+    return r.packets.size() == 1 ? r.packets.front() : kNone;
+}
+
 XmpPacket Parsed(const std::string& text)
 {
     XmpPacket p;
@@ -58,10 +75,10 @@ TEST(MwgSyncTest, ChangedFieldGoesIntoXmpAndTheDigestBecomesCurrent)
 {
     const auto r = PlanMwgSync(kAgreeing, std::nullopt, Fields({"Old caption"}, {"New caption"}));
     ASSERT_EQ(r.refusal, MetaStatus::Ok);
-    ASSERT_TRUE(r.xmpChanged);
+    ASSERT_TRUE(OnlyPacket(r).changed);
     EXPECT_TRUE(r.digestCurrent);
     EXPECT_TRUE(r.disagreeing.empty());
-    XmpPacket after = Parsed(r.xmp);
+    XmpPacket after = Parsed(OnlyPacket(r).bytes);
     EXPECT_EQ(after.Read(kDescription).text, "New caption");
     EXPECT_EQ(after.Read(kRating).text, "5");
     EXPECT_EQ(after.Read(kDateCreated).text, "2024-05-06T10:20:30") << "an unchanged date keeps its time";
@@ -70,7 +87,7 @@ TEST(MwgSyncTest, ChangedFieldGoesIntoXmpAndTheDigestBecomesCurrent)
 TEST(MwgSyncTest, NothingChangedLeavesXmpAlone)
 {
     const auto r = PlanMwgSync(kAgreeing, std::nullopt, Fields({"Old caption"}, {"Old caption"}));
-    EXPECT_FALSE(r.xmpChanged);
+    EXPECT_FALSE(OnlyPacket(r).changed);
     EXPECT_TRUE(r.digestCurrent);
 }
 
@@ -80,8 +97,8 @@ TEST(MwgSyncTest, AnXmpOnlyValueStaysAndKeepsTheDigestAsItWas)
 {
     const auto r =
         PlanMwgSync(kAgreeing, std::nullopt, Fields({}, {}, {"one", "two"}, {"one", "two", "three"}));
-    ASSERT_TRUE(r.xmpChanged);
-    XmpPacket after = Parsed(r.xmp);
+    ASSERT_TRUE(OnlyPacket(r).changed);
+    XmpPacket after = Parsed(OnlyPacket(r).bytes);
     EXPECT_EQ(after.Read(kDescription).text, "Old caption");
     EXPECT_EQ(after.Read(kSubject).items, (Items{"one", "two", "three"}));
     EXPECT_FALSE(r.digestCurrent);
@@ -91,8 +108,8 @@ TEST(MwgSyncTest, AnXmpOnlyValueStaysAndKeepsTheDigestAsItWas)
 TEST(MwgSyncTest, AnEmptiedFieldRemovesItsProperty)
 {
     const auto r = PlanMwgSync(kAgreeing, std::nullopt, Fields({"Old caption"}, {}, {"one", "two"}, {}));
-    ASSERT_TRUE(r.xmpChanged);
-    XmpPacket after = Parsed(r.xmp);
+    ASSERT_TRUE(OnlyPacket(r).changed);
+    XmpPacket after = Parsed(OnlyPacket(r).bytes);
     EXPECT_FALSE(after.Has(kDescription));
     EXPECT_FALSE(after.Has(kSubject));
     EXPECT_TRUE(r.digestCurrent);
@@ -111,8 +128,8 @@ TEST(MwgSyncTest, AMemberGoesIntoThePacketOfItsStructure)
                "xmlns/' rdf:parseType='Resource'><Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity>"
                "</Iptc4xmpCore:CreatorContactInfo>");
     const std::string second = Packet("<xmp:Rating>5</xmp:Rating>");
-    const auto r = PlanMwgSync(std::vector<std::string_view>{first, second}, std::nullopt,
-                               {{"Creator Email", email, false, {}, {"kari@example.no"}}});
+    const auto r = meta::PlanMwgSync(std::vector<std::string_view>{first, second}, std::nullopt,
+                                     {{"Creator Email", email, false, {}, {"kari@example.no"}}});
     ASSERT_EQ(r.refusal, MetaStatus::Ok);
     ASSERT_EQ(r.packets.size(), 2u);
     ASSERT_TRUE(r.packets[0].changed);
@@ -126,12 +143,12 @@ TEST(MwgSyncTest, DigestWithoutXmpOrWithUnreadableXmp)
 {
     const auto none = PlanMwgSync(std::nullopt, std::nullopt, Fields({"a"}, {"b"}));
     EXPECT_TRUE(none.digestCurrent);
-    EXPECT_FALSE(none.xmpChanged);
+    EXPECT_FALSE(OnlyPacket(none).changed);
 
     const auto broken = PlanMwgSync(std::string_view("<x:xmpmeta"), std::nullopt, Fields({"a"}, {"b"}));
     EXPECT_EQ(broken.refusal, MetaStatus::Ok);
-    EXPECT_EQ(broken.xmpStatus, MetaStatus::XmpUnparsable);
-    EXPECT_FALSE(broken.xmpChanged);
+    EXPECT_EQ(OnlyPacket(broken).status, MetaStatus::XmpUnparsable);
+    EXPECT_FALSE(OnlyPacket(broken).changed);
     EXPECT_FALSE(broken.digestCurrent);
 }
 
@@ -142,8 +159,8 @@ TEST(MwgSyncTest, DatesMapToTheXmpForm)
     std::vector<MwgField> fields = Fields({"Old caption"}, {"Old caption"});
     fields[4].after = {"20251231"};
     const auto r = PlanMwgSync(kAgreeing, std::nullopt, fields);
-    ASSERT_TRUE(r.xmpChanged);
-    EXPECT_EQ(Parsed(r.xmp).Read(kDateCreated).text, "2025-12-31");
+    ASSERT_TRUE(OnlyPacket(r).changed);
+    EXPECT_EQ(Parsed(OnlyPacket(r).bytes).Read(kDateCreated).text, "2025-12-31");
     EXPECT_TRUE(r.digestCurrent);
 }
 
