@@ -27,7 +27,7 @@ int PrintAndExit(const CLI::App& app, const CLI::Error& e)
 int main(int argc, char** argv)
 {
     CLI::App app{"Shows and edits the IPTC caption data (by-line, caption, keywords, copyright and more)\n"
-                 "that photographers and agencies keep inside their JPEG files.",
+                 "that photographers and agencies keep inside their photos (JPEG, PNG and WebP files).",
                  "norvane-iptc"};
     app.set_version_flag("--version", "norvane-iptc " NORVANE_VERSION);
     app.require_subcommand(1);

@@ -56,12 +56,15 @@ void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
     set->add_flag("-q,--quiet", options.run.quiet, "Say no warnings.");
     AddFileSourceOptions(*set, options.run.sources);
     set->add_option("FILE", options.run.sources.files,
-                    "Photos to change: JPEG files, XMP sidecars (.xmp), and camera raw files, whose sidecar "
-                    "NAME.xmp is written.")
+                    "Photos to change (JPEG, PNG, WebP; XMP sidecars, .xmp; camera raw files, whose sidecar "
+                    "NAME.xmp is written).")
         ->type_name("");
     set->footer(
         "Options act in the order given; TEXT is written as the bytes given.\n"
         "A FILE without an IPTC block is left alone unless --create is given.\n"
+        "PNG and WebP keep no IPTC block: every field changed goes into their XMP chunk (made when\n"
+        "missing, before a PNG's image data, at a WebP's end with its VP8X header), and the caption,\n"
+        "by-line and copyright into Exif's where they have Exif; every other chunk stays byte for byte.\n"
         "--date-created takes CCYYMMDD, CCYY-MM-DD or CCYY:MM:DD and writes CCYYMMDD.\n"
         "--json and --csv give each object its \"file\" (or exiftool's \"SourceFile\"), found by the file\n"
         "itself, or every FILE when it names none; a field that is null or missing is left alone,\n"

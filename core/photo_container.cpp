@@ -4,7 +4,9 @@
 #include <array>
 
 #include "jpeg_layout.h"
+#include "png_layout.h"
 #include "raw_sidecar.h"
+#include "webp_layout.h"
 #include "xmp_sidecar_layout.h"
 
 namespace {
@@ -55,7 +57,8 @@ std::span<const PhotoContainer* const> Containers()
 {
     // A new container is one more row, behind the ones whose start is
     // stricter.
-    static const std::array<const PhotoContainer*, 3> all = {&JpegPhotos(), &XmpSidecars(), &RawPhotos()};
+    static const std::array<const PhotoContainer*, 5> all = {&JpegPhotos(), &PngPhotos(), &WebpPhotos(),
+                                                             &XmpSidecars(), &RawPhotos()};
     return all;
 }
 
@@ -70,7 +73,7 @@ const PhotoContainer* ContainerOf(const ImageView& image)
 Step CheckPhotoStart(const ImageView& image)
 {
     Step first;
-    bool more = false; // a part of the image that may still start as one
+    bool more = false; // a start too short to tell for some container
     for (const PhotoContainer* c : Containers()) {
         const Step s = c->CheckStart(image);
         if (s.Ok())

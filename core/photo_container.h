@@ -41,6 +41,9 @@ public:
     // something else stands in their place), NoIptcData (none), NeedMore,
     // OutOfMemory, or what the read met.
     virtual Step PhotoshopFound() const = 0;
+    // Whether the kind keeps IIM at all: where it does not, every field
+    // a save changes needs an XMP packet.
+    virtual bool KeepsIim() const { return true; }
     virtual const PhotoshopData& Photoshop() const = 0;
     // The IIM: the IPTC block's length bytes in that data. Done, or why
     // there is none (as above, or NoIptcResource).
@@ -123,8 +126,8 @@ std::span<const PhotoContainer* const> Containers();
 const PhotoContainer* ContainerOf(const ImageView& image);
 // The one check of a file's start, so that the load and the save give the
 // same reason for the same bytes: done when a container takes it, NeedMore
-// when a part of the image may still start as one, else the
-// first container's reason.
+// when a partial image is too short for one to tell, else the first
+// container's reason.
 Step CheckPhotoStart(const ImageView& image);
 // Whether any container takes a file of this name.
 bool TakesPhotoName(std::string_view fileName);

@@ -218,11 +218,12 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
         const bool hasXmp = !xmp.empty();
         // A field of XMP alone needs a packet: a photo without one is given
         // one, holding it and every field the IIM has, so that readers of
-        // either agree. A field IIM holds too needs none, as the sixteen.
+        // either agree. A field IIM holds too needs none, as the sixteen,
+        // unless the kind keeps no IIM.
         bool created = false;
         if (!hasXmp)
             for (std::size_t row = 0; row < kFieldCount; ++row)
-                if (kFields[row].dataset == 0 && !before.SameRow(record, row))
+                if ((kFields[row].dataset == 0 || !layout.KeepsIim()) && !before.SameRow(record, row))
                     created = true;
         if (created)
             if (Step s = layout.PlanNewXmp(meta::NewPacketOfFields(Fields(before, record)), plan, offset);

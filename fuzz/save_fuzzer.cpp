@@ -40,6 +40,7 @@
 #include "fuzz_segments.h"
 #include "fuzz_temp.h"
 #include "iptc_data.h"
+#include "jpeg_layout.h"
 #include "photoshop_data.h"
 #include "text_codec.h"
 
@@ -371,6 +372,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The input's Photoshop data cut up over segments as the input says.
     if ((select >> 5) & 1)
         in = fuzz::Relaid(in, fuzz::Photoshop(in), fuzz::SizesFrom(data, size, 16));
+    // The rules below are a JPEG's: a photo of another kind is the
+    // container target's.
+    if (const PhotoContainer* c =
+            ContainerOf(ImageView{reinterpret_cast<const BYTE*>(in.data()), in.size(), true});
+        c && c != &JpegPhotos())
+        return 0;
 
     const std::string dir = fuzz::ScratchPath() + "/save";
     ::mkdir(dir.c_str(), 0700);

@@ -107,13 +107,13 @@ TEST(Session, FailedLoadKeepsTheEditedRecord)
 TEST(Session, StepOntoAnUnreadableFile)
 {
     Photos p;
-    const std::string png = p.dir.File("png.jpg");
-    fixture::WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const std::string gif = p.dir.File("gif.jpg");
+    fixture::WriteFile(gif, std::string("GIF89a\1\0\1\0\0\0\0;", 14));
     const struct {
         std::string path;
         const char* status;
     } cases[] = {
-        {png, "Not a JPEG file: png.jpg"},
+        {gif, "Not a JPEG file: gif.jpg"},
         {p.dir.File("missing.jpg"), "Cannot open missing.jpg: No such file or directory"},
     };
     for (const auto& c : cases) {

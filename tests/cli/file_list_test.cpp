@@ -43,7 +43,7 @@ TEST(FileList, JpegExtensionsInAnyCase)
     for (const char* yes : {"s.xmp", "s.XMP", "r.CR2", "r.nef", "r.Raf", "r.3fr", "r.x3f"})
         EXPECT_TRUE(HasJpegExtension(yes)) << yes;
     for (const char* no :
-         {"a.jpgx", "a.png", "jpg", "a.jp", "a.jpg~", "a.jpeg.bak", "a_jpg", "r.cr2x", "xmp", "cr2"})
+         {"a.jpgx", "a.gif", "jpg", "a.jp", "a.jpg~", "a.jpeg.bak", "a_jpg", "r.cr2x", "xmp", "cr2"})
         EXPECT_FALSE(HasJpegExtension(no)) << no;
 }
 
@@ -55,7 +55,7 @@ TEST(FileList, RecursiveWalkTakesJpegFilesInNameOrderAndFollowsNoDirectoryLink)
     ASSERT_EQ(::mkdir((t + "/b").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir((t + "/b/c").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(dir.File("elsewhere").c_str(), 0755), 0);
-    for (const char* f : {"Z.JPG", "a.jpeg", "b.jpe", "notes.txt", "b/one.jpg", "b/c/two.Jpg", "b/c/x.png"})
+    for (const char* f : {"Z.JPG", "a.jpeg", "b.jpe", "notes.txt", "b/one.jpg", "b/c/two.Jpg", "b/c/x.gif"})
         Touch(t + "/" + f);
     Touch(dir.File("elsewhere/outside.jpg"));
     Touch(dir.File("target.jpg"));

@@ -337,7 +337,7 @@ TEST(SetImportTree, HiddenFilesAndExtensions)
         ::mkdir(top.File(d).c_str(), 0755);
     for (const char* f : {"t/a.JPG", "t/.dot.jpg", "t/.hidden/h.jpg", "t/sub/c.jpeg", "t/sub/d.jpe"})
         WriteFile(top.File(f), Fixture("exif_iptc.jpg"));
-    WriteFile(top.File("t/b.png"), "not a photo");
+    WriteFile(top.File("t/b.gif"), "not a photo");
     const struct {
         const char* args;
         const char* files; // show --field lines' files, in order
@@ -349,7 +349,7 @@ TEST(SetImportTree, HiddenFilesAndExtensions)
         {"-r --ext jpg t", "t/a.JPG", ""},
         {"-r --ext .JPEG --ext jpe t", "t/sub/c.jpeg t/sub/d.jpe", ""},
         {"--ext jpeg t/a.JPG t/sub/c.jpeg", "t/sub/c.jpeg", ""},
-        {"-r --ext '*' t", "t/a.JPG t/sub/c.jpeg t/sub/d.jpe", "norvane-iptc: t/b.png: not a JPEG file\n"},
+        {"-r --ext '*' t", "t/a.JPG t/sub/c.jpeg t/sub/d.jpe", "norvane-iptc: t/b.gif: not a JPEG file\n"},
     };
     for (const auto& c : cases) {
         const ToolRun r = RunTool(top.Path(), std::string("show --field=city ") + c.args);

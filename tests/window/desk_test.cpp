@@ -1230,7 +1230,7 @@ void DeskTest::folderSteps()
     for (const char* name : {"img1.jpg", "img2.JPG", "img10.jpeg"})
         fixture::WriteFile(dir.File(name), fixture::JfifWithIptc({Ds(80, name)}));
     fixture::WriteFile(dir.File("notes.txt"), "not a photo\n");
-    fixture::WriteFile(dir.File("img3.png"), "not a JPEG either\n");
+    fixture::WriteFile(dir.File("img3.gif"), "not a JPEG either\n");
     const auto full = [&](const QString& name) {
         return name.isEmpty() ? QString() : QString::fromStdString(dir.File(name.toStdString()));
     };
@@ -1255,16 +1255,16 @@ void DeskTest::stepOntoAnUnreadableFile()
 {
     TempDir dir;
     fixture::WriteFile(dir.File("a.jpg"), fixture::JfifWithIptc({Ds(80, "Ingrid Haugen"), Ds(120, "Choir")}));
-    const std::string png = dir.File("b.jpg");
-    fixture::WriteFile(png, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const std::string gif = dir.File("b.jpg");
+    fixture::WriteFile(gif, std::string("GIF89a\1\0\1\0\0\0\0;", 14));
     fixture::WriteFile(dir.File("c.jpg"), fixture::JfifWithIptc({Ds(80, "Per Olsen")}));
-    const auto before = fixture::ReadFile(png);
+    const auto before = fixture::ReadFile(gif);
     CMainDlg dlg;
     RunDialog(dlg, [&] {
         TypePath(dlg, dir.File("a.jpg"));
         Click(dlg, IDC_SHOW_ME);
         Key(Control(dlg, IDC_CAPTION), Qt::Key_PageDown, Qt::ControlModifier);
-        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(png));
+        QCOMPARE(Edit(dlg, IDC_FILE_PATH)->text(), QString::fromStdString(gif));
         QCOMPARE(Status(dlg), "Not a JPEG file: b.jpg (2 of 3)");
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "");
         QCOMPARE(BoxText(dlg, IDC_CAPTION), "");
@@ -1275,7 +1275,7 @@ void DeskTest::stepOntoAnUnreadableFile()
         QCOMPARE(Edit(dlg, IDC_BYLINE)->text(), "Per Olsen");
         QCOMPARE(Strip(dlg).GetCurrent(), 2);
     });
-    QCOMPARE(fixture::ReadFile(png), before);
+    QCOMPARE(fixture::ReadFile(gif), before);
 }
 
 // A shoot captioned by keys: a caption typed, Ctrl+Enter saves it and
