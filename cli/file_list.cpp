@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <set>
 #include <sys/stat.h>
 
 #include "ascii_case.h"
 #include "photo_container.h"
+#include "raw_sidecar.h"
 
 namespace norvane::cli {
 
@@ -131,6 +133,15 @@ void FileLister::Walk(const std::string& dir, const std::function<void(const Lis
     }
     const std::error_code readError = ec;
     std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    // A raw file's sidecars are its own (the raw file stands for them), not
+    // photos of their own: the default set leaves them to it.
+    std::set<std::string> sidecars;
+    if (m_sources.extensions.empty())
+        for (const auto& e : entries)
+            if (IsRawFileName(e.name)) {
+                sidecars.insert(e.name.substr(0, e.name.rfind('.')) + ".xmp");
+                sidecars.insert(e.name + ".xmp");
+            }
 
     for (const auto& e : entries) {
         const std::string path = e.path.string();
@@ -145,7 +156,7 @@ void FileLister::Walk(const std::string& dir, const std::function<void(const Lis
             Walk(path, visit);
             continue;
         }
-        if (!Wanted(e.name))
+        if (!Wanted(e.name) || sidecars.count(e.name))
             continue;
         // A link to a directory is not followed (it could lead in a circle
         // or out of the tree); a link to a file is that file.

@@ -55,7 +55,10 @@ void AddSetCommand(CLI::App& app, SetOptions& options, bool withOptions)
                   "Load, apply and plan each save, report it, and write nothing.");
     set->add_flag("-q,--quiet", options.run.quiet, "Say no warnings.");
     AddFileSourceOptions(*set, options.run.sources);
-    set->add_option("FILE", options.run.sources.files, "Photos to change (JPEG, PNG, WebP).")->type_name("");
+    set->add_option("FILE", options.run.sources.files,
+                    "Photos to change (JPEG, PNG, WebP; XMP sidecars, .xmp; camera raw files, whose sidecar "
+                    "NAME.xmp is written).")
+        ->type_name("");
     set->footer(
         "Options act in the order given; TEXT is written as the bytes given.\n"
         "A FILE without an IPTC block is left alone unless --create is given.\n"

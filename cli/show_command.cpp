@@ -44,7 +44,10 @@ void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions)
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->allow_extra_args(false);
     AddFileSourceOptions(*show, options.sources);
-    show->add_option("FILE", options.sources.files, "Photos to read (JPEG, PNG, WebP).")->type_name("");
+    show->add_option("FILE", options.sources.files,
+                     "Photos to read (JPEG, PNG, WebP; XMP sidecars, .xmp; camera raw files, read through "
+                     "their sidecar).")
+        ->type_name("");
     std::string keys;
     for (const IptcField& f : kFields)
         keys += std::string(keys.empty() ? "" : ", ") + f.key;
@@ -56,10 +59,12 @@ void AddShowCommand(CLI::App& app, ShowOptions& options, bool withOptions)
 
 void AddFileSourceOptions(CLI::App& command, FileSources& sources)
 {
-    command.add_flag(
-        "-r,--recursive", sources.recursive,
-        "A FILE that is a directory stands for the photos (JPEG, PNG, WebP) in it and in its subdirectories, "
-        "hidden ones left out.");
+    command.add_flag("-r,--recursive", sources.recursive,
+                     "A FILE that is a directory stands for the photos (JPEG, PNG, WebP; .xmp sidecars; the "
+                     "camera raw files "
+                     ".cr2, .cr3, .nef, .nrw, .arw, .sr2, .raf, .orf, .rw2, .pef, .srw, .3fr, .iiq, .erf, "
+                     ".mrw, .x3f) in it and "
+                     "in its subdirectories, hidden ones left out.");
     command
         .add_option("-@,--argfile", sources.argFiles,
                     "Read more FILEs from ARGFILE, one path per line (- for standard input).")

@@ -28,4 +28,7 @@ struct PhotoSources {
     // By the rows of kFields; empty before a load. A row XMP alone holds
     // has its XMP side alone.
     std::vector<FieldOrigin> origins;
+    // The file the values were read from when it is not the one named: a
+    // raw file's sidecar ("IMG_1.xmp").
+    std::string sidecar;
 };

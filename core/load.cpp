@@ -5,6 +5,7 @@
 // input.
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 #include "block_walk.h"
 #include "file.h"
@@ -13,6 +14,7 @@
 #include "iptc_data.h"
 #include "outcome.h"
 #include "photo_container.h"
+#include "raw_sidecar.h"
 #include "xmp_fields.h"
 
 namespace {
@@ -162,12 +164,37 @@ BOOL LoadPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CL
     return Report(pOutcome, outcome);
 }
 
+// A raw file is read through its sidecar (raw_sidecar.h); one without a
+// sidecar has no fields yet, as a photo without an IPTC block. A raw file
+// that is not there is opened as any photo, to say why.
+BOOL LoadRawPhoto(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CLoadedPhoto& photo)
+{
+    struct stat st {};
+    if (::stat(path.GetString(), &st) != 0 || !S_ISREG(st.st_mode))
+        return LoadPhoto(record, path, pOutcome, photo);
+    const RawSidecars sidecars = SidecarsOf(path.Str());
+    if (sidecars.ToRead().empty()) {
+        photo.Release();
+        record = CIptcData();
+        return Report(pOutcome, IptcStatus::NoIptcData);
+    }
+    const BOOL ok = LoadPhoto(record, CString(sidecars.ToRead()), pOutcome, photo);
+    photo.m_sources.sidecar = std::string(BaseName(sidecars.ToRead()));
+    return ok;
+}
+
+BOOL LoadNamed(CIptcData& record, const CString& path, IptcOutcome* pOutcome, CLoadedPhoto& photo)
+{
+    return IsRawFileName(path.View()) ? LoadRawPhoto(record, path, pOutcome, photo)
+                                      : LoadPhoto(record, path, pOutcome, photo);
+}
+
 } // namespace
 
 BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CFileStamp* pStamp)
 {
     CLoadedPhoto photo;
-    const BOOL ok = LoadPhoto(*this, strPath, pOutcome, photo);
+    const BOOL ok = LoadNamed(*this, strPath, pOutcome, photo);
     if (pStamp)
         *pStamp = photo.m_stamp;
     return ok;
@@ -175,5 +202,5 @@ BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CFileStamp*
 
 BOOL CIptcData::LoadFromFile(CString strPath, IptcOutcome* pOutcome, CLoadedPhoto& keep)
 {
-    return LoadPhoto(*this, strPath, pOutcome, keep);
+    return LoadNamed(*this, strPath, pOutcome, keep);
 }

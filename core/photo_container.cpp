@@ -5,7 +5,9 @@
 
 #include "jpeg_layout.h"
 #include "png_layout.h"
+#include "raw_sidecar.h"
 #include "webp_layout.h"
+#include "xmp_sidecar_layout.h"
 
 namespace {
 
@@ -55,7 +57,8 @@ std::span<const PhotoContainer* const> Containers()
 {
     // A new container is one more row, behind the ones whose start is
     // stricter.
-    static const std::array<const PhotoContainer*, 3> all = {&JpegPhotos(), &PngPhotos(), &WebpPhotos()};
+    static const std::array<const PhotoContainer*, 5> all = {&JpegPhotos(), &PngPhotos(), &WebpPhotos(),
+                                                             &XmpSidecars(), &RawPhotos()};
     return all;
 }
 

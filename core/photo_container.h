@@ -23,6 +23,7 @@
 #include "photoshop_data.h"
 #include "save_plan.h"
 #include "step.h"
+#include "xmp_packet.h"
 
 // Where one photo keeps its metadata: made of one read of its head, asked
 // by the load, `show`, the save's steps and the pointer step instead of
@@ -52,6 +53,11 @@ public:
     // property wins): done, none found included, or NeedMore.
     virtual Step XmpFound() const = 0;
     virtual const std::vector<KeptPiece>& XmpPackets() const = 0;
+    // The largest packet a save may give it (a JPEG segment's room), and
+    // whether a packet keeps its size by its padding (a packet in a file of
+    // its own need not).
+    virtual std::size_t MaxXmpPacket() const { return meta::kMaxXmpPacket; }
+    virtual bool KeepsXmpSize() const { return true; }
 
     // The Exif data whose IFD0 holds the three texts: "Exif\0\0" and the
     // TIFF structure behind it, as Exif readers take it (a container that

@@ -26,18 +26,24 @@
 //
 // A failing operation of the file layer ends the save as ReadFailed (while
 // reading) or WriteFailed (from the check on).
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
+
+#include "file_create.h"
 
 #include "file_journal.h"
 #include "file_lock.h"
 #include "file_site.h"
 #include "outcome.h"
 #include "photo_container.h"
+#include "raw_sidecar.h"
 #include "save.h"
 #include "save_meta.h"
 #include "save_pointers.h"
 #include "save_replace.h"
 #include "save_steps.h"
+#include "xmp_text.h"
 
 namespace {
 
@@ -159,6 +165,10 @@ Step PlanSave(const CIptcData& record, const ImageView& image, bool create, Save
 }
 
 struct CIptcSave::State {
+    // A raw file's other sidecar (NAME.EXT.xmp), saved with the same record
+    // once the main one is in place.
+    std::string inStep;
+    CIptcData record;
     CFileLock lock;
     CLoadedPhoto own;           // the photo read here, when the load left none
     CLoadedPhoto* photo = &own; // the one saved into
@@ -182,11 +192,90 @@ std::size_t CIptcSave::Bytes() const
                                             : 0;
 }
 
-BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPath, IptcOutcome* pOutcome,
+namespace {
+
+// Gives a raw file the sidecar it lacks (raw_sidecar.h): the record's
+// fields saved into the other sidecar's text when there is one, else into
+// an empty packet, planned as any sidecar's save and written as a new file
+// whole, never over one made meanwhile.
+IptcOutcome CreateSidecar(const CIptcData& record, const RawSidecars& sidecars, bool planOnly,
+                          bool replaceXmp, SavePlan& plan)
+{
+    try {
+        std::string start;
+        if (sidecars.otherExists) {
+            std::ifstream in(sidecars.other, std::ios::binary);
+            start.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in.eof() && in.fail())
+                return OutcomeWithError(IptcStatus::ReadFailed, errno);
+        } else {
+            // An empty packet without the padding a segment's packet keeps.
+            start = meta::NewXmpPacket({});
+            const std::size_t end = start.rfind("<?xpacket end");
+            const std::size_t text = start.find_last_not_of(" \n", end - 1);
+            if (end != std::string::npos && text != std::string::npos)
+                start.replace(text + 1, end - text - 1, "\n");
+        }
+        const ImageView view{reinterpret_cast<const BYTE*>(start.data()), start.size(), true};
+        ULONGLONG offset = 0;
+        if (Step s = PlanSave(record, view, true, plan, offset, replaceXmp); s.Failed())
+            return OutcomeAt(s.Stop(), offset);
+        if (planOnly)
+            return Outcome(IptcStatus::Saved);
+        std::string bytes;
+        (void)plan.edits.ForEachPiece(
+            start.size(),
+            [&](std::size_t from, std::size_t to) {
+                bytes.append(start, from, to - from);
+                return true;
+            },
+            [&](const EditList::Edit& e) {
+                bytes.append(e.View());
+                return true;
+            });
+        if (const int err = CreateWhole(CString(sidecars.main), bytes))
+            return err == EEXIST ? Outcome(IptcStatus::FileChanged)
+                                 : OutcomeWithError(IptcStatus::WriteFailed, err);
+        return Outcome(IptcStatus::Saved);
+    } catch (const std::bad_alloc&) {
+        return Outcome(IptcStatus::OutOfMemory);
+    }
+}
+
+bool IsRegularFile(const CString& path)
+{
+    struct stat st {};
+    return ::stat(path.GetString(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+BOOL CIptcSave::Prepare(const CIptcData& record, const CString& strPathGiven, IptcOutcome* pOutcome,
                         BOOL bCreateBlock, const CFileStamp* pLoaded, bool bPlanOnly, CLoadedPhoto* pPhoto)
 {
     m_state = std::make_unique<State>();
     State& st = *m_state;
+    // A raw file is saved into its sidecar, and never opened for writing.
+    CString strPath = strPathGiven;
+    if (IsRawFileName(strPathGiven.View()) && IsRegularFile(strPathGiven)) {
+        const RawSidecars sidecars = SidecarsOf(strPathGiven.Str());
+        if (sidecars.otherExists) {
+            st.inStep = sidecars.other;
+            st.record = record;
+        }
+        if (!sidecars.mainExists) {
+            const IptcOutcome made = CreateSidecar(record, sidecars, bPlanOnly, m_replaceXmp, st.plan);
+            if (!IsSaved(made.status) || bPlanOnly)
+                return Report(pOutcome, WithNotes(made, st.plan));
+            return Commit(pOutcome);
+        }
+        strPath = CString(sidecars.main);
+        // A photo the load read from the other sidecar is not this one.
+        if (pPhoto && pPhoto->m_sources.sidecar != BaseName(sidecars.main)) {
+            pPhoto = nullptr;
+            pLoaded = nullptr;
+        }
+    }
     // Another holder is the one reason to stop here; a lock that cannot be
     // had otherwise (no such file, no locks on this file system) lets the
     // read below tell what is wrong.
@@ -272,8 +361,15 @@ BOOL CIptcSave::Commit(IptcOutcome* pOutcome)
 {
     State& st = *m_state;
     try {
-        const IptcOutcome o =
+        IptcOutcome o =
             WithNotes(st.replace.pending ? CommitReplace(st.replace) : Outcome(IptcStatus::Saved), st.plan);
+        // The other sidecar follows the one now in place.
+        if (IsSaved(o.status) && !st.inStep.empty()) {
+            IptcOutcome other;
+            if (!st.record.SaveToFile(CString(st.inStep), &other, TRUE))
+                o = other;
+            st.inStep.clear();
+        }
         if (st.replace.committed) {
             // What the directory sync does not need goes now: a batch keeps
             // one save of each directory until its sync.

@@ -232,7 +232,8 @@ Step PlanMetadata(const CIptcData& record, const PhotoLayout& layout, BlockPlan&
         const bool hasExif = layout.ExifFound().Ok();
         const meta::MwgResult r = meta::PlanMwgSync(
             layout.LoadedPackets(true), hasExif ? std::optional<std::string_view>(exif.body) : std::nullopt,
-            Fields(before, record), meta::MwgOptions{replaceUnreadableXmp});
+            Fields(before, record),
+            meta::MwgOptions{replaceUnreadableXmp, layout.MaxXmpPacket(), layout.KeepsXmpSize()});
         if (r.refusal != meta::MetaStatus::Ok) {
             offset = r.refusal == meta::MetaStatus::ExifTooLarge ? exif.at
                      : r.refusedPacket < xmp.size()              ? xmp[r.refusedPacket].at

@@ -104,6 +104,9 @@ nlohmann::ordered_json FileToJson(const ShownFile& photo)
     }
     j["ok"] = true;
     j["iptc"] = photo.iptc;
+    // A raw file's values come from its sidecar, which is named.
+    if (photo.sources && !photo.sources->sidecar.empty())
+        j["sidecar"] = photo.sources->sidecar;
     for (const FieldValue& v : RecordValues(*photo.record))
         j[v.field->key] = JsonOf(v);
     if (!photo.sources)

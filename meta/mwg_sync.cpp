@@ -255,7 +255,7 @@ MwgResult PlanMwgSync(const std::vector<LoadedXmp>& packets, std::optional<std::
                     if (!f.after.empty())
                         values.push_back({f.property, XmpItemsFor(f)});
                 plan.bytes = NewXmpPacket(values);
-                if (plan.bytes.size() > kMaxXmpPacket)
+                if (plan.bytes.size() > options.maxPacket)
                     return refuse(MetaStatus::XmpTooLarge);
                 plan.changed = plan.replaced = true;
                 edited[i] = LoadXmp(plan.bytes, false);
@@ -277,7 +277,8 @@ MwgResult PlanMwgSync(const std::vector<LoadedXmp>& packets, std::optional<std::
             }
             if (written.empty())
                 continue;
-            if (const MetaStatus s = text.Write(plan.bytes); s != MetaStatus::Ok)
+            if (const MetaStatus s = text.Write(plan.bytes, options.maxPacket, options.keepPacketSize);
+                s != MetaStatus::Ok)
                 return refuse(s);
             edited[i] = LoadXmp(plan.bytes, !byToolkit[i]);
             if (byToolkit[i] ? !EditKept(packets[i].toolkit, edited[i], written)

@@ -103,6 +103,11 @@ struct MwgOptions {
     // A packet that cannot be read at all is replaced by one that holds the
     // fields being saved.
     bool replaceUnreadable = false;
+    // The largest packet the file has room for.
+    std::size_t maxPacket = kMaxXmpPacket;
+    // Whether a packet's padding gives or takes what an edit changes in
+    // size, as in a segment; a file of its own grows and shrinks instead.
+    bool keepPacketSize = true;
 };
 
 struct MwgResult {

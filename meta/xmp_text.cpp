@@ -188,7 +188,7 @@ void XmpText::Apply(const EditList& edits)
     m_scan = std::move(scan);
 }
 
-MetaStatus XmpText::Write(std::string& out, std::size_t limit) const
+MetaStatus XmpText::Write(std::string& out, std::size_t limit, bool keepSize) const
 {
     if (!m_loaded)
         return MetaStatus::XmpNotParsed;
@@ -201,7 +201,7 @@ MetaStatus XmpText::Write(std::string& out, std::size_t limit) const
         // found one (not text that only reads like one, inside another
         // instruction or a comment).
         const std::size_t trailer = m_scan->scan.trailer;
-        if (trailer != rdf::kNone) {
+        if (keepSize && trailer != rdf::kNone) {
             const xml::Range pad = xml::LeadOf(text, trailer);
             if (size > m_originalSize) {
                 const std::size_t take = std::min((size - m_originalSize) / unit, pad.end - pad.begin);

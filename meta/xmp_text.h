@@ -64,9 +64,10 @@ public:
 
     // The packet in its own encoding. Its padding (the white space before
     // the <?xpacket end=...?> the scan found) gives or takes what the edits took or gave, so
-    // that the packet keeps its size where it can; XmpTooLarge when it does
-    // not fit in limit bytes.
-    MetaStatus Write(std::string& out, std::size_t limit = kMaxXmpPacket) const;
+    // that the packet keeps its size where it can (unless keepSize is
+    // false: a file of its own has no room to keep); XmpTooLarge when it
+    // does not fit in limit bytes.
+    MetaStatus Write(std::string& out, std::size_t limit = kMaxXmpPacket, bool keepSize = true) const;
 
     // The packet as UTF-8 text.
     const std::string& Utf8() const { return m_text; }

@@ -40,7 +40,10 @@ TEST(FileList, JpegExtensionsInAnyCase)
 {
     for (const char* yes : {"a.jpg", "a.JPG", "a.Jpeg", "a.jpe", "x.y.JPE", ".jpg"})
         EXPECT_TRUE(HasJpegExtension(yes)) << yes;
-    for (const char* no : {"a.jpgx", "a.gif", "jpg", "a.jp", "a.jpg~", "a.jpeg.bak", "a_jpg"})
+    for (const char* yes : {"s.xmp", "s.XMP", "r.CR2", "r.nef", "r.Raf", "r.3fr", "r.x3f"})
+        EXPECT_TRUE(HasJpegExtension(yes)) << yes;
+    for (const char* no :
+         {"a.jpgx", "a.gif", "jpg", "a.jp", "a.jpg~", "a.jpeg.bak", "a_jpg", "r.cr2x", "xmp", "cr2"})
         EXPECT_FALSE(HasJpegExtension(no)) << no;
 }
 
@@ -75,6 +78,24 @@ TEST(FileList, RecursiveWalkTakesJpegFilesInNameOrderAndFollowsNoDirectoryLink)
     EXPECT_EQ(List(s), (std::vector<std::string>{t + "/dirlink/outside.jpg", t + "/notes.txt"}));
     s.recursive = false;
     EXPECT_EQ(List(s), (std::vector<std::string>{t + "/dirlink", t + "/notes.txt"}));
+}
+
+TEST(FileList, TheWalkTakesSidecarsAndRawFilesAndLeavesARawFilesSidecarsToIt)
+{
+    TempDir dir;
+    for (const char* f : {"IMG_1.CR2", "IMG_1.xmp", "IMG_1.CR2.xmp", "DSC_2.nef", "lone.xmp", "scan.tif~",
+                          "a.jpg", "a.JPG.xmp"})
+        Touch(dir.File(f));
+    FileSources s;
+    s.files = {dir.Path()};
+    s.recursive = true;
+    EXPECT_EQ(List(s),
+              (std::vector<std::string>{dir.File("DSC_2.nef"), dir.File("IMG_1.CR2"), dir.File("a.JPG.xmp"),
+                                        dir.File("a.jpg"), dir.File("lone.xmp")}));
+    // Asked for by extension, a sidecar is listed as any file.
+    s.extensions = {"xmp"};
+    EXPECT_EQ(List(s), (std::vector<std::string>{dir.File("IMG_1.CR2.xmp"), dir.File("IMG_1.xmp"),
+                                                 dir.File("a.JPG.xmp"), dir.File("lone.xmp")}));
 }
 
 TEST(FileList, AnUnreadableDirectoryIsAFailureOfItsOwnAndTheWalkGoesOn)
