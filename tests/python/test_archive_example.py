@@ -90,11 +90,14 @@ def fault(real):
         names = [os.path.basename(os.fsdecode(i if isinstance(i, (str, bytes)) else i[0])) for i in items]
         if MODE == "once":  # the first task to finish dies after its writes, once
             results = real(items, *args, **kwargs)
-            if not os.path.exists(MARK):
-                with open(MARK, "w") as f:
-                    f.write(str(len(items)))
-                os._exit(1)
-            return results
+            # Made exclusively: two workers finishing at once must not both die.
+            try:
+                fd = os.open(MARK, os.O_WRONLY | os.O_CREAT | os.O_EXCL)
+            except FileExistsError:
+                return results
+            os.write(fd, str(len(items)).encode())
+            os.close(fd)
+            os._exit(1)
         if "poison.jpg" in names:
             with open(MARK, "a") as f:
                 f.write("x")
